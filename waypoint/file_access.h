@@ -1,0 +1,71 @@
+#pragma once
+
+// The platform seam of file access: byte-offset reads and writes on a handle
+// that other handles to the same file may share, and the crash-safe rewrite.
+
+#include "waypoint/result.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <vector>
+
+namespace trovela {
+
+enum class Access { Read, ReadWrite };
+
+/// One open handle to a file. Closed by its destructor; never shared between actions.
+class FileHandle {
+public:
+    static Result<FileHandle> open(const std::filesystem::path& path, Access access);
+
+    FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle();
+
+    /// Current size of the file in bytes.
+    Result<std::int64_t> size() const;
+    /// Reads exactly out.size() bytes at offset; fewer bytes in the file is ShortRead.
+    Status readAt(std::int64_t offset, std::span<std::uint8_t> out) const;
+    /// Reads up to count bytes at offset; the result is shorter only at the end of the file.
+    Result<std::vector<std::uint8_t>> readUpTo(std::int64_t offset, std::size_t count) const;
+    /// Writes all bytes at offset. A write that would extend the file is PastEnd.
+    Status writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
+
+private:
+    explicit FileHandle(std::intptr_t native) : m_native(native) {}
+    void close();
+    std::intptr_t m_native = -1;
+};
+
+/// Reads the whole file into memory.
+Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path);
+
+/// Options of the crash-safe rewrite.
+struct ReplaceOptions {
+    /// Flush the temporary file to disk before it replaces the document. Tests and
+    /// fuzzing turn it off: it changes nothing but what a power cut leaves.
+    bool flush = true;
+};
+
+/// Process-wide default used by the actions that rewrite a document.
+ReplaceOptions& defaultReplaceOptions();
+
+/// Marks the temporary files of a rewrite: "<name>.trovela-tmp-<random>".
+inline constexpr const char* temporaryFileMarker = ".trovela-tmp-";
+
+/// Replaces the file at path with bytes in one step: the bytes go to a temporary
+/// file in the same folder, which is flushed and renamed over the original. A
+/// symlink is followed to its target; the original's permissions are kept. On any
+/// failure the original is untouched and the temporary file removed.
+Status replaceFileAtomically(const std::filesystem::path& path,
+                             std::span<const std::uint8_t> bytes,
+                             const ReplaceOptions& options = defaultReplaceOptions());
+
+/// The folder that holds the running executable.
+std::filesystem::path executableFolder();
+
+} // namespace trovela

@@ -1,0 +1,191 @@
+#include "waypoint/waypoint_file.h"
+
+#include <bit>
+#include <cstring>
+
+namespace trovela {
+
+std::int16_t loadInt16(const std::uint8_t* b) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
+}
+
+std::int32_t loadInt32(const std::uint8_t* b) {
+    std::uint32_t v = std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) |
+                      (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[3]} << 24);
+    return static_cast<std::int32_t>(v);
+}
+
+float loadFloat32(const std::uint8_t* b) {
+    return std::bit_cast<float>(static_cast<std::uint32_t>(loadInt32(b)));
+}
+
+void storeInt16(std::uint8_t* b, std::int16_t value) {
+    auto v = static_cast<std::uint16_t>(value);
+    b[0] = static_cast<std::uint8_t>(v & 0xFF);
+    b[1] = static_cast<std::uint8_t>(v >> 8);
+}
+
+void storeInt32(std::uint8_t* b, std::int32_t value) {
+    auto v = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) {
+        b[i] = static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF);
+    }
+}
+
+void storeFloat32(std::uint8_t* b, float value) {
+    storeInt32(b, static_cast<std::int32_t>(std::bit_cast<std::uint32_t>(value)));
+}
+
+PointBytes encodePoint(const PointRecord& p) {
+    using namespace layout;
+    PointBytes b{};
+    storeFloat32(&b[pointX], p.x);
+    storeFloat32(&b[pointY], p.y);
+    storeFloat32(&b[pointZ], p.z);
+    storeInt16(&b[pointType], p.type);
+    storeInt16(&b[pointNp], p.np);
+    storeInt16(&b[pointNen1], p.nen1);
+    storeInt16(&b[pointNen2], p.nen2);
+    b[pointNen31] = p.nen31;
+    b[pointNen32] = p.nen32;
+    storeInt16(&b[pointNen4], p.nen4);
+    storeInt16(&b[pointNen5], p.nen5);
+    storeInt16(&b[pointNen6], p.nen6);
+    b[pointLinkCount] = p.linkCount;
+    b[pointLinkCount2] = p.linkCount2;
+    return b;
+}
+
+PointRecord decodePoint(std::span<const std::uint8_t, layout::pointRecordSize> b) {
+    using namespace layout;
+    PointRecord p;
+    p.x = loadFloat32(&b[pointX]);
+    p.y = loadFloat32(&b[pointY]);
+    p.z = loadFloat32(&b[pointZ]);
+    p.type = loadInt16(&b[pointType]);
+    p.np = loadInt16(&b[pointNp]);
+    p.nen1 = loadInt16(&b[pointNen1]);
+    p.nen2 = loadInt16(&b[pointNen2]);
+    p.nen31 = b[pointNen31];
+    p.nen32 = b[pointNen32];
+    p.nen4 = loadInt16(&b[pointNen4]);
+    p.nen5 = loadInt16(&b[pointNen5]);
+    p.nen6 = loadInt16(&b[pointNen6]);
+    p.linkCount = b[pointLinkCount];
+    p.linkCount2 = b[pointLinkCount2];
+    return p;
+}
+
+LinkBytes encodeLink(const LinkRecord& l) {
+    LinkBytes b{};
+    storeInt16(&b[layout::linkTarget], l.target);
+    storeInt16(&b[layout::linkType], l.linkType);
+    storeFloat32(&b[layout::linkDistance], l.distance);
+    return b;
+}
+
+LinkRecord decodeLink(std::span<const std::uint8_t, layout::linkRecordSize> b) {
+    LinkRecord l;
+    l.target = loadInt16(&b[layout::linkTarget]);
+    l.linkType = loadInt16(&b[layout::linkType]);
+    l.distance = loadFloat32(&b[layout::linkDistance]);
+    return l;
+}
+
+Result<WaypointFile> WaypointFile::open(const std::filesystem::path& path, Access access) {
+    auto file = FileHandle::open(path, access);
+    if (!file) {
+        return file.error();
+    }
+    return WaypointFile(std::move(*file));
+}
+
+Result<std::int32_t> WaypointFile::readPointCount() const {
+    std::array<std::uint8_t, 4> b{};
+    if (auto read = m_file.readAt(layout::pointCountOffset, b); !read) {
+        return read.error();
+    }
+    return loadInt32(b.data());
+}
+
+Status WaypointFile::writePointCount(std::int32_t count) {
+    std::array<std::uint8_t, 4> b{};
+    storeInt32(b.data(), count);
+    return m_file.writeAt(layout::pointCountOffset, b);
+}
+
+Result<PointRecord> WaypointFile::readPoint(std::int32_t k) const {
+    if (k < 0) {
+        return Error{ErrorCode::ShortRead, pointOffset(k)};
+    }
+    PointBytes b{};
+    if (auto read = m_file.readAt(pointOffset(k), b); !read) {
+        return read.error();
+    }
+    return decodePoint(b);
+}
+
+Status WaypointFile::writePoint(std::int32_t k, const PointRecord& point) {
+    if (k < 0) {
+        return Error{ErrorCode::PastEnd, pointOffset(k)};
+    }
+    return m_file.writeAt(pointOffset(k), encodePoint(point));
+}
+
+Result<std::vector<PointRecord>> WaypointFile::readPoints(std::int32_t first,
+                                                          std::int32_t count) const {
+    if (first < 0 || count < 0) {
+        return Error{ErrorCode::ShortRead, pointOffset(first)};
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * layout::pointRecordSize);
+    if (auto read = m_file.readAt(pointOffset(first), bytes); !read) {
+        return read.error();
+    }
+    std::vector<PointRecord> points;
+    points.reserve(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        points.push_back(decodePoint(
+            std::span<const std::uint8_t, layout::pointRecordSize>(
+                bytes.data() + i * layout::pointRecordSize, layout::pointRecordSize)));
+    }
+    return points;
+}
+
+Result<LinkRecord> WaypointFile::readLink(std::int64_t offset) const {
+    LinkBytes b{};
+    if (auto read = m_file.readAt(offset, b); !read) {
+        return read.error();
+    }
+    return decodeLink(b);
+}
+
+Status WaypointFile::writeLink(std::int64_t offset, const LinkRecord& link) {
+    return m_file.writeAt(offset, encodeLink(link));
+}
+
+Result<LinkPosition> WaypointFile::firstLinkOffset(std::int32_t k, std::int32_t pointCount) const {
+    if (k < 0) {
+        return Error{ErrorCode::ShortRead, pointOffset(k)};
+    }
+    const auto count = static_cast<std::size_t>(k) + 1;
+    std::vector<std::uint8_t> bytes(count * layout::pointRecordSize);
+    if (auto read = m_file.readAt(pointOffset(0), bytes); !read) {
+        return read.error();
+    }
+    std::int64_t sum = 0;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
+        sum += bytes[i * layout::pointRecordSize + layout::pointLinkCount];
+    }
+    LinkPosition position;
+    position.point = decodePoint(std::span<const std::uint8_t, layout::pointRecordSize>(
+        bytes.data() + (count - 1) * layout::pointRecordSize, layout::pointRecordSize));
+    position.firstLinkOffset = linkBlockOffset(pointCount) + layout::linkRecordSize * sum;
+    return position;
+}
+
+void insertBlock(std::vector<std::uint8_t>& image, std::int64_t offset,
+                 std::span<const std::uint8_t> block) {
+    image.insert(image.begin() + static_cast<std::ptrdiff_t>(offset), block.begin(), block.end());
+}
+
+} // namespace trovela
