@@ -148,7 +148,9 @@ class Checker {
                             num(holder->second));
             }
         }
-        if (k == m_image.firstShortPoint) {
+        // With the point table cut short, the link block lies past the end as a whole,
+        // which the file-wide error already says.
+        if (k == m_image.firstShortPoint && m_image.pointsComplete) {
             error(FindingKind::LinksPastEnd, k, {},
                   "its " + num(p.linkCount) + " links end at offset " +
                       num(ip.firstLinkOffset + layout::linkRecordSize * p.linkCount) +
