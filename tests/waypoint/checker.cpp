@@ -1,6 +1,7 @@
 #include "waypoint/checker.h"
 
 #include "support/fixtures.h"
+#include "tools/generators/checkbin_generator.h"
 
 #include <QTest>
 #include <limits>
@@ -147,6 +148,29 @@ class CheckerTest : public QObject {
         QCOMPARE(wrong[0].point, 1);
         QCOMPARE(wrong[0].linkRow, std::optional<int>(1));
         QVERIFY(hasErrors(wrong));
+    }
+
+    void everyCutAndCorruptionIsReadSafely() {
+        // Run under the sanitizers, this finds any read outside the image.
+        GeneratorOptions options;
+        options.points = 12;
+        const Bytes sound = generateCheckBin(options);
+        for (std::size_t size = 0; size <= sound.size(); ++size) {
+            const Bytes cut(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(size));
+            const auto findings = checkWaypointImage(parseWaypointImage(cut));
+            QCOMPARE(hasErrors(findings), size != sound.size());
+        }
+        std::uint64_t state = 5;
+        for (int round = 0; round < 3000; ++round) {
+            Bytes bytes = sound;
+            for (int flips = 0; flips < 4; ++flips) {
+                state = state * 6364136223846793005ull + 1442695040888963407ull;
+                bytes[(state >> 33) % bytes.size()] = static_cast<std::uint8_t>(state >> 20);
+            }
+            const WaypointImage image = parseWaypointImage(bytes);
+            QVERIFY(image.points.size() * 30 + image.links.size() * 8 <= bytes.size());
+            (void)checkWaypointImage(image);
+        }
     }
 
     void hostileCountsStayWithinTheFile() {
