@@ -7,13 +7,36 @@
 
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+namespace trovela {
+/// Lets QCOMPARE print a link that differs.
+inline char* toString(const LinkRecord& l) {
+    return QTest::toString(QString("{target %1, type %2, distance %3}")
+                               .arg(l.target)
+                               .arg(l.linkType)
+                               .arg(double(l.distance)));
+}
+} // namespace trovela
+
 namespace trovela::test {
+
+/// The first offset at which two images differ, for a failing comparison's message.
+inline QByteArray imageDifference(const std::vector<std::uint8_t>& actual,
+                                  const std::vector<std::uint8_t>& expected) {
+    std::size_t i = 0;
+    while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) {
+        ++i;
+    }
+    return QString("sizes %1 and %2, first difference at offset %3")
+        .arg(actual.size())
+        .arg(expected.size())
+        .arg(i)
+        .toUtf8();
+}
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -53,9 +76,35 @@ inline Bytes buildFile(const std::vector<FixturePoint>& points) {
     return bytes;
 }
 
+/// The points of a well-formed image with their links, grouped by linkCount; reading
+/// stops at the end of the bytes, so a short image gives fewer points or links.
+inline std::vector<FixturePoint> decodeFile(const Bytes& bytes) {
+    std::vector<FixturePoint> points;
+    if (bytes.size() < static_cast<std::size_t>(layout::headerSize)) {
+        return points;
+    }
+    const std::int64_t count = loadInt32(bytes.data() + layout::pointCountOffset);
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    for (std::int64_t k = 0; k < count && pointOffset(k + 1) <= size; ++k) {
+        points.push_back({decodePoint(std::span<const std::uint8_t, layout::pointRecordSize>(
+                              bytes.data() + pointOffset(k), layout::pointRecordSize)),
+                          {}});
+    }
+    std::int64_t at = linkBlockOffset(count);
+    for (auto& p : points) {
+        for (int i = 0; i < p.record.linkCount && at + layout::linkRecordSize <= size; ++i) {
+            p.links.push_back(decodeLink(std::span<const std::uint8_t, layout::linkRecordSize>(
+                bytes.data() + at, layout::linkRecordSize)));
+            at += layout::linkRecordSize;
+        }
+    }
+    return points;
+}
+
 inline void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 inline Bytes readBytes(const std::filesystem::path& path) {
@@ -65,7 +114,7 @@ inline Bytes readBytes(const std::filesystem::path& path) {
 
 /// A folder that lives as long as the test object, with helpers for files in it.
 class TempFolder {
-public:
+  public:
     std::filesystem::path path(const char* name) const {
         return std::filesystem::path(m_dir.path().toStdString()) / name;
     }
@@ -75,7 +124,7 @@ public:
         return p;
     }
 
-private:
+  private:
     QTemporaryDir m_dir;
 };
 
