@@ -3,6 +3,7 @@
 // Builds check.bin images in memory and writes them to temporary files, so that
 // each test states the bytes it starts from.
 
+#include "browser/feedback.h"
 #include "waypoint/waypoint_file.h"
 
 #include <QTemporaryDir>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <vector>
 
 namespace trovela {
@@ -126,6 +128,22 @@ class TempFolder {
 
   private:
     QTemporaryDir m_dir;
+};
+
+/// Feedback that remembers every message box and beep, in order.
+class RecordingFeedback : public Feedback {
+public:
+    struct Shown {
+        std::string caption;
+        std::string body;
+    };
+    void message(std::string_view caption, std::string_view body) override {
+        messages.push_back({std::string(caption), std::string(body)});
+    }
+    void beep() override { ++beeps; }
+
+    std::vector<Shown> messages;
+    int beeps = 0;
 };
 
 } // namespace trovela::test
