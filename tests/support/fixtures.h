@@ -3,7 +3,7 @@
 // Builds check.bin images in memory and writes them to temporary files, so that
 // each test states the bytes it starts from.
 
-#include "browser/feedback.h"
+#include "support/recording_feedback.h"
 #include "waypoint/waypoint_file.h"
 
 #include <QTemporaryDir>
@@ -130,20 +130,5 @@ class TempFolder {
     QTemporaryDir m_dir;
 };
 
-/// Feedback that remembers every message box and beep, in order.
-class RecordingFeedback : public Feedback {
-public:
-    struct Shown {
-        std::string caption;
-        std::string body;
-    };
-    void message(std::string_view caption, std::string_view body) override {
-        messages.push_back({std::string(caption), std::string(body)});
-    }
-    void beep() override { ++beeps; }
-
-    std::vector<Shown> messages;
-    int beeps = 0;
-};
 
 } // namespace trovela::test
