@@ -40,7 +40,7 @@ std::optional<double> box(double value) {
 
 class Proximity : public QObject {
     Q_OBJECT
-  private slots:
+private slots:
     void matchesStrictlyWithinTheRoundedRange_data();
     void matchesStrictlyWithinTheRoundedRange();
     void stepsForwardWithoutWrapping();

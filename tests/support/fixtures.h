@@ -102,7 +102,7 @@ inline Bytes concat(const std::vector<Bytes>& parts) {
 
 /// Feedback that remembers what an action showed, in order.
 class RecordingFeedback : public Feedback {
-  public:
+public:
     struct Shown {
         std::string caption, body;
     };
@@ -117,7 +117,7 @@ class RecordingFeedback : public Feedback {
 
 /// A folder that lives as long as the test object, with helpers for files in it.
 class TempFolder {
-  public:
+public:
     std::filesystem::path path(const char* name) const {
         return std::filesystem::path(m_dir.path().toStdString()) / name;
     }
@@ -127,7 +127,7 @@ class TempFolder {
         return p;
     }
 
-  private:
+private:
     QTemporaryDir m_dir;
 };
 
