@@ -3,6 +3,7 @@
 
 #include <QProcess>
 #include <QTest>
+
 #include <charconv>
 #include <clocale>
 #include <cmath>

@@ -3,6 +3,7 @@
 #include "support/fixtures.h"
 
 #include <QTest>
+
 #include <clocale>
 #include <string>
 

@@ -9,6 +9,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -58,8 +59,7 @@ inline Bytes buildFile(const std::vector<FixturePoint>& points) {
 
 inline void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 inline Bytes readBytes(const std::filesystem::path& path) {
