@@ -11,13 +11,6 @@ using namespace trovela::test;
 
 Q_DECLARE_METATYPE(std::optional<trovela::test::Bytes>)
 
-namespace {
-
-Bytes bytesOf(std::string_view text) {
-    return Bytes(text.begin(), text.end());
-}
-
-} // namespace
 
 class LangSetting : public QObject {
     Q_OBJECT
