@@ -7,7 +7,6 @@
 
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -55,7 +54,8 @@ inline Bytes buildFile(const std::vector<FixturePoint>& points) {
 
 inline void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 inline Bytes readBytes(const std::filesystem::path& path) {
@@ -65,7 +65,8 @@ inline Bytes readBytes(const std::filesystem::path& path) {
 
 /// A folder that lives as long as the test object, with helpers for files in it.
 class TempFolder {
-public:
+  public:
+    std::filesystem::path root() const { return std::filesystem::path(m_dir.path().toStdString()); }
     std::filesystem::path path(const char* name) const {
         return std::filesystem::path(m_dir.path().toStdString()) / name;
     }
@@ -75,7 +76,7 @@ public:
         return p;
     }
 
-private:
+  private:
     QTemporaryDir m_dir;
 };
 
