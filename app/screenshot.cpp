@@ -38,7 +38,9 @@ int main(int argc, char** argv) {
     }
     if (argc == 4) {
         window.control<QLineEdit>("Text5")->setText(QString::fromLocal8Bit(argv[3]));
-        window.control<QPushButton>("Command1")->click();
+        auto* goTo = window.control<QPushButton>("Command1");
+        goTo->setFocus();
+        goTo->click();
     }
     QApplication::processEvents();
     if (!window.grab().save(output, "PNG")) {
