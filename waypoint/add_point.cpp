@@ -50,11 +50,15 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
     if (insertion->beep) {
         feedback.beep();
     }
-    // The route's message shows while the file on disk is still the old one.
+    // The route's message shows while the file on disk is still the old one, and the
+    // route options already stand as the ended route leaves them.
+    const RouteOptions optionsBefore = m_routeOptions;
     if (insertion->routeCompleted) {
+        m_routeOptions = insertion->state.options;
         feedback.message(routeCreatedCaption, {});
     }
     if (!replaceFileAtomically(m_documentPath, insertion->image)) {
+        m_routeOptions = optionsBefore;
         return {};
     }
 
