@@ -1,16 +1,10 @@
 #include "browser/editor.h"
+#include "lang/ui_texts.h"
 #include "waypoint/file_access.h"
 #include "waypoint/insertion.h"
 #include "waypoint/numbers.h"
 
 namespace trovela {
-
-namespace {
-
-/// The message that ends a route; the same in every interface language.
-constexpr std::string_view routeCreatedCaption = "Маршрут создан.";
-
-} // namespace
 
 AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
     // The window's selection is the truth; keep it, so that an action that leaves the
@@ -34,8 +28,8 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
 
     // Every byte of the action is prepared in memory; no handle stays open.
     auto image = readWholeFile(m_documentPath);
-    if (!image) {
-        return {};
+    if (!image || static_cast<std::int64_t>(image->size()) < m_knownSize) {
+        return {}; // gone, or shortened by another program since it was read
     }
     InsertionInput request{m_pointCount, input.kind, input.position, *x,      *y,
                            *z,           *input.x,   *input.y,       *input.z};
@@ -55,7 +49,7 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
     const RouteOptions optionsBefore = m_routeOptions;
     if (insertion->routeCompleted) {
         m_routeOptions = insertion->state.options;
-        feedback.message(routeCreatedCaption, {});
+        feedback.message(messageText(Message::RouteCreated, m_languageCode), {});
     }
     if (!replaceFileAtomically(m_documentPath, insertion->image)) {
         m_routeOptions = optionsBefore;
@@ -63,6 +57,7 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
     }
 
     m_pointCount += 1;
+    m_knownSize = static_cast<std::int64_t>(insertion->image.size());
     m_route = insertion->state.route;
     m_routeOptions = insertion->state.options;
     m_buffers.linkBuffer = insertion->state.linkBuffer;

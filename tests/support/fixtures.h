@@ -3,6 +3,8 @@
 // Builds check.bin images in memory and writes them to temporary files, so that
 // each test states the bytes it starts from.
 
+#include "location/location_file.h"
+#include "support/recording_feedback.h"
 #include "waypoint/waypoint_file.h"
 
 #include <QTemporaryDir>
@@ -10,6 +12,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace trovela {
@@ -112,9 +116,43 @@ inline Bytes readBytes(const std::filesystem::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+/// The bytes of a text as they stand in a file (the string's own bytes, no terminator).
+inline Bytes bytesOf(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+/// One 161-byte location record: the name padded with namePad to 128 bytes, each
+/// coordinate text padded with spaces to 9 bytes, and "#" in the unused gaps so that
+/// a field read at a wrong offset shows.
+inline Bytes locationRecord(const Bytes& name, std::string_view x, std::string_view y,
+                            std::string_view z, std::uint8_t namePad = ' ') {
+    Bytes record(locationLayout::recordSize, '#');
+    auto put = [&](int offset, int size, const Bytes& text, std::uint8_t pad) {
+        for (int i = 0; i < size; ++i) {
+            record[static_cast<std::size_t>(offset + i)] =
+                i < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(i)] : pad;
+        }
+    };
+    put(locationLayout::nameOffset, locationLayout::nameSize, name, namePad);
+    put(locationLayout::xOffset, locationLayout::coordinateSize, bytesOf(x), ' ');
+    put(locationLayout::yOffset, locationLayout::coordinateSize, bytesOf(y), ' ');
+    put(locationLayout::zOffset, locationLayout::coordinateSize, bytesOf(z), ' ');
+    return record;
+}
+
+/// Records appended one after another, as a location file holds them.
+inline Bytes concat(const std::vector<Bytes>& parts) {
+    Bytes all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
 /// A folder that lives as long as the test object, with helpers for files in it.
 class TempFolder {
   public:
+    std::filesystem::path root() const { return std::filesystem::path(m_dir.path().toStdString()); }
     std::filesystem::path path(const char* name) const {
         return std::filesystem::path(m_dir.path().toStdString()) / name;
     }
@@ -127,5 +165,6 @@ class TempFolder {
   private:
     QTemporaryDir m_dir;
 };
+
 
 } // namespace trovela::test

@@ -1,7 +1,7 @@
 #pragma once
 
 // A Feedback that records what an action asked for, in order, and can run a check
-// while a message box would be open.
+// while a message box would be open (to see what the file held then).
 
 #include "browser/feedback.h"
 
@@ -13,6 +13,10 @@ namespace trovela::test {
 
 class RecordingFeedback : public Feedback {
   public:
+    struct Shown {
+        std::string caption;
+        std::string body;
+    };
     struct Event {
         bool isBeep = false;
         std::string caption;
@@ -21,6 +25,7 @@ class RecordingFeedback : public Feedback {
 
     void message(std::string_view caption, std::string_view body) override {
         events.push_back({false, std::string(caption), std::string(body)});
+        messages.push_back({std::string(caption), std::string(body)});
         if (whileMessageShows) {
             whileMessageShows();
         }
@@ -36,15 +41,14 @@ class RecordingFeedback : public Feedback {
     }
     std::vector<std::string> captions() const {
         std::vector<std::string> out;
-        for (const auto& e : events) {
-            if (!e.isBeep) {
-                out.push_back(e.caption);
-            }
+        for (const auto& m : messages) {
+            out.push_back(m.caption);
         }
         return out;
     }
 
-    std::vector<Event> events;
+    std::vector<Event> events;   ///< messages and beeps in order
+    std::vector<Shown> messages; ///< the messages alone
     /// Runs inside message(), as if the user looked at the file before pressing OK.
     std::function<void()> whileMessageShows;
 };
