@@ -1,8 +1,10 @@
 #include "browser/main_window_widgets.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -231,6 +233,22 @@ QCursor saveCursor() {
     painter.drawPolygon(QPolygonF({QPointF(1, 1), QPointF(4, 2), QPointF(2, 4)}));
     painter.end();
     return QCursor(pixmap, 1, 1);
+}
+
+void MessageBoxFeedback::message(std::string_view caption, std::string_view body) {
+    if (m_beforeMessage) {
+        m_beforeMessage();
+    }
+    QMessageBox box(QMessageBox::NoIcon,
+                    QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+                    QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size())),
+                    QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+void MessageBoxFeedback::beep() {
+    ++m_beeps;
+    QApplication::beep();
 }
 
 } // namespace trovela
