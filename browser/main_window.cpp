@@ -2,6 +2,7 @@
 
 #include "browser/main_window_layout.h"
 #include "browser/main_window_widgets.h"
+#include "browser/vvod.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -32,6 +33,15 @@ namespace {
 
 QString rowName(const char* base, int row) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(row);
+}
+
+/// Remembers what a float box was given when its point was shown, so that a save can
+/// tell an untouched box from an edited one.
+constexpr const char* shownTextProperty = "trovelaShownText";
+
+void showStoredFloat(QLineEdit* box, const QString& text) {
+    box->setText(text);
+    box->setProperty(shownTextProperty, text);
 }
 
 QPalette withColour(QPalette palette, QPalette::ColorRole role, const QColor& colour) {
@@ -137,10 +147,10 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
 MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
     : QMainWindow(parent), m_programFolder(std::move(programFolder)),
       m_digitOnly(new DigitOnlyFilter(this)),
-      m_feedback(std::make_unique<MessageBoxFeedback>(this)) {
+      m_messageBoxes(std::make_unique<MessageBoxFeedback>(this)) {
     setObjectName(QStringLiteral("Form1"));
     // The route options change before the message that ends a route.
-    m_feedback->setBeforeMessage([this] { showRouteOptions(); });
+    m_messageBoxes->setBeforeMessage([this] { showRouteOptions(); });
     setFont(controlFont({}));
     setWindowIcon(trovelaIcon());
     buildControls();
@@ -389,8 +399,8 @@ void MainWindow::showPointFields(const std::optional<PointRecord>& point) {
     }
     const PointRecord& p = *point;
     f.x->setText(formatFloat(p.x));
-    f.y->setText(formatFloat(p.y));
-    f.z->setText(formatFloat(p.z));
+    showStoredFloat(f.y, formatFloat(p.y));
+    showStoredFloat(f.z, formatFloat(p.z));
     f.type->setText(formatInt(p.type));
     f.np->setText(formatInt(p.np));
     f.nen1->setText(formatInt(p.nen1));
@@ -414,7 +424,7 @@ void MainWindow::showLinkRow(GridRow& row, const LinkRecord& link) {
         row.save->setEnabled(true);
     }
     row.target->setText(formatInt(link.target));
-    row.distance->setText(formatFloat(link.distance));
+    showStoredFloat(row.distance, formatFloat(link.distance));
 }
 
 void MainWindow::showEmptyRow(GridRow& row) {
@@ -429,7 +439,7 @@ void MainWindow::showEmptyRow(GridRow& row) {
         row.save->setEnabled(false);
     }
     row.target->setText(QString());
-    row.distance->clear();
+    showStoredFloat(row.distance, QString());
 }
 
 void MainWindow::showRouteOptions() {
@@ -469,33 +479,140 @@ void MainWindow::onFollowLink(int row) {
     }
 }
 
-// ----- actions wired here and carried out elsewhere
+// ----- editing point fields and links
+
+void MainWindow::setFeedback(Feedback* feedback) {
+    m_feedback = feedback;
+}
+
+Vvod* MainWindow::numberInput() const {
+    return m_vvod.data();
+}
+
+Feedback& MainWindow::actionFeedback() {
+    return m_feedback ? *m_feedback : static_cast<Feedback&>(*m_messageBoxes);
+}
+
+bool MainWindow::readEditedFloat(const QLineEdit* box, std::optional<double>& value) {
+    const bool edited =
+        box->isModified() || box->text() != box->property(shownTextProperty).toString();
+    value.reset();
+    if (!edited) {
+        return true;
+    }
+    value = readNumber(box->text());
+    return value.has_value();
+}
 
 void MainWindow::onSaveY() {
-    // Save the Y box into the point on show.
+    std::optional<double> y;
+    if (!m_fields.y->text().isEmpty() && readEditedFloat(m_fields.y, y)) {
+        (void)m_editor.saveY(y);
+    }
 }
 
 void MainWindow::onSaveZ() {
-    // Save the Z box into the point on show.
+    std::optional<double> z;
+    if (!m_fields.z->text().isEmpty() && readEditedFloat(m_fields.z, z)) {
+        (void)m_editor.saveZ(z);
+    }
 }
 
 void MainWindow::onSaveNp() {
-    // Save the N.P. box into the point on show, after the uniqueness check.
+    if (const auto np = readNumber(m_fields.np->text())) {
+        (void)m_editor.saveNp(*np, actionFeedback());
+    }
 }
 
 void MainWindow::onSaveNen() {
-    // Save the seven nen boxes into the point on show.
+    // The save is tied to the Z box: with Z empty nothing is saved.
+    if (m_fields.z->text().isEmpty()) {
+        return;
+    }
+    const FieldBoxes& f = m_fields;
+    std::array<double, 7> values{};
+    const QLineEdit* const boxes[] = {f.nen1, f.nen2, f.nen31, f.nen32, f.nen4, f.nen5, f.nen6};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto value = readNumber(boxes[i]->text());
+        if (!value) {
+            return;
+        }
+        values[i] = *value;
+    }
+    (void)m_editor.saveNen(
+        {values[0], values[1], values[2], values[3], values[4], values[5], values[6]});
 }
 
 void MainWindow::onEditLinkTarget(int row) {
-    // Ask for a new target of the link in this row with the number-input dialog.
-    (void)row;
+    // Not modal: only the disabled main window keeps the user to the dialog. The dialog
+    // is created after the main window is disabled and enabled on its own, so that it
+    // alone takes input.
+    setEnabled(false);
+    if (m_vvod) {
+        m_vvod->finish();
+    }
+    auto* vvod = new Vvod(m_editor.languageCode(), this);
+    vvod->setEnabled(true);
+    connect(vvod, &Vvod::accepted, this, &MainWindow::onNumberInputAccepted);
+    connect(vvod, &Vvod::cancelled, this, &MainWindow::endLinkEdit);
+    vvod->centreOver(*this);
+    vvod->show();
+    vvod->activateWindow();
+    m_vvod = vvod;
+    m_editor.beginLinkEdit(row);
+}
+
+void MainWindow::onNumberInputAccepted(const QString& text) {
+    const int row = m_editor.editedLinkRow();
+    if (row < 0 || row >= linkGridRowCount) {
+        endLinkEdit();
+        return;
+    }
+    GridRow& gridRow = m_grid[static_cast<std::size_t>(row)];
+    const auto target = readNumber(text);
+    std::optional<double> distance;
+    const bool distanceRead = readEditedFloat(gridRow.distance, distance);
+    const Status written = target && distanceRead ? m_editor.acceptLinkEdit(*target, distance)
+                                                  : Status(Error{ErrorCode::InvalidInput});
+    if (!written && written.error().code == ErrorCode::InvalidInput) {
+        // A number the link cannot take: the dialog stays open for another try.
+        actionFeedback().beep();
+        return;
+    }
+    if (written) {
+        // Shown as typed: "007" stays "007" on the button, while 7 is written.
+        gridRow.target->setText(text);
+    }
+    endLinkEdit();
+}
+
+void MainWindow::endLinkEdit() {
+    // The dialog is deleted once control returns to the event loop; from now on it is
+    // gone for the window.
+    if (Vvod* vvod = m_vvod.data()) {
+        m_vvod = nullptr;
+        vvod->finish();
+    }
+    setEnabled(true);
+    activateWindow();
+    setFocus();
 }
 
 void MainWindow::onSaveLinkRow(int row) {
-    // Save this grid row's target and distance as the link of its row.
-    (void)row;
+    m_editor.beginLinkEdit(row);
+    const GridRow& gridRow = m_grid[static_cast<std::size_t>(row)];
+    std::optional<double> distance;
+    if (!readEditedFloat(gridRow.distance, distance)) {
+        return;
+    }
+    const auto target = readNumber(gridRow.target->text());
+    const auto type = readNumber(m_fields.type->text());
+    if (target && type) {
+        (void)m_editor.saveLinkRow(row, distance, *target, *type);
+    }
 }
+
+// ----- actions wired here and carried out elsewhere
 
 void MainWindow::onFindNp() {
     // Find the next point with the N.P. number typed in Text7.
@@ -524,7 +641,7 @@ void MainWindow::onAdd() {
     input.position = checked("Option3")   ? RoutePosition::End
                      : checked("Option2") ? RoutePosition::Middle
                                           : RoutePosition::Start;
-    const AddOutcome outcome = m_editor.add(input, *m_feedback);
+    const AddOutcome outcome = m_editor.add(input, actionFeedback());
     showRouteOptions();
     if (!outcome.inserted) {
         return;

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPalette>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <filesystem>
@@ -25,6 +26,7 @@ namespace trovela {
 
 class DigitOnlyFilter;
 class MessageBoxFeedback;
+class Vvod;
 
 /// Title of the open dialog for check.bin files in the given language.
 QString checkBinDialogTitle(char languageCode);
@@ -50,9 +52,16 @@ class MainWindow : public QMainWindow {
     /// changes, or when forceShow is set and it stays. Every mover goes through here.
     void moveBrowserTo(int position, bool forceShow = false);
 
+    /// Where the actions' message boxes and beeps go; nothing restores the window's own
+    /// message boxes. Tests put a recorder here.
+    void setFeedback(Feedback* feedback);
+
+    /// The number-input dialog while it is open, else nothing.
+    Vvod* numberInput() const;
+
     const Editor& editor() const { return m_editor; }
-    /// The message boxes and beeps of every action.
-    MessageBoxFeedback& feedback() { return *m_feedback; }
+    /// The window's own message boxes and beeps.
+    MessageBoxFeedback& feedback() { return *m_messageBoxes; }
     const std::filesystem::path& programFolder() const { return m_programFolder; }
 
     /// A control of this window by its name ("Text2(0)", "Command5(3)", "open1").
@@ -82,6 +91,9 @@ class MainWindow : public QMainWindow {
     void onFindNearby();
     void onLanguageChosen(char code);
     void onAbout();
+    void onNumberInputAccepted(const QString& text);
+    /// Closes the number-input dialog and gives the input back to the window.
+    void endLinkEdit();
 
   private:
     struct GridRow {
@@ -108,6 +120,13 @@ class MainWindow : public QMainWindow {
     void showNoPoint();
     /// Shows the route-position options as the editor holds them.
     void showRouteOptions();
+    /// A float box read for a save. Nothing in value while the box still shows the text
+    /// it was given when its point was shown: seven digits need not give back the
+    /// stored float, so an unedited box keeps it exactly. False for an edited box that
+    /// does not hold a number.
+    static bool readEditedFloat(const QLineEdit* box, std::optional<double>& value);
+    Feedback& actionFeedback();
+
     std::optional<std::filesystem::path> chooseCheckBinInDialog(const std::filesystem::path& last);
 
     std::filesystem::path m_programFolder;
@@ -124,9 +143,11 @@ class MainWindow : public QMainWindow {
     QPalette m_emptyButtonLook, m_emptyDistanceLook;
     QScrollBar* m_browser = nullptr; ///< VScroll1
     DigitOnlyFilter* m_digitOnly = nullptr;
-    std::unique_ptr<MessageBoxFeedback> m_feedback;
     CheckBinChooser m_chooseCheckBin;
     std::filesystem::path m_lastCheckBin; ///< the open dialog's last chosen file
+    std::unique_ptr<MessageBoxFeedback> m_messageBoxes;
+    Feedback* m_feedback = nullptr; ///< set by setFeedback; else m_messageBoxes
+    QPointer<Vvod> m_vvod;
 };
 
 } // namespace trovela

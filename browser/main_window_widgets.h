@@ -13,6 +13,7 @@
 #include <QIcon>
 #include <QObject>
 #include <QPushButton>
+#include <QWidget>
 #include <filesystem>
 #include <functional>
 #include <optional>
