@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPalette>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <filesystem>
@@ -22,6 +23,7 @@ class QScrollBar;
 
 namespace trovela {
 
+class AboutWindow;
 class DigitOnlyFilter;
 
 /// Title of the open dialog for check.bin files in the given language.
@@ -122,6 +124,8 @@ class MainWindow : public QMainWindow {
     DigitOnlyFilter* m_digitOnly = nullptr;
     CheckBinChooser m_chooseCheckBin;
     std::filesystem::path m_lastCheckBin; ///< the open dialog's last chosen file
+    /// frmAbout while it is open; it deletes itself when closed.
+    QPointer<AboutWindow> m_about;
 };
 
 } // namespace trovela

@@ -1,14 +1,28 @@
 #include "browser/main_window_widgets.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QStyleOptionButton>
 
 namespace trovela {
+
+void MessageBoxFeedback::message(std::string_view caption, std::string_view body) {
+    QMessageBox box(QMessageBox::NoIcon,
+                    QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+                    QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size())),
+                    QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+void MessageBoxFeedback::beep() {
+    QApplication::beep();
+}
 
 std::optional<double> readNumber(const QString& text) {
     const QString trimmed = text.trimmed();

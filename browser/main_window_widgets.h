@@ -4,6 +4,7 @@
 // text boxes, the digit-only key filter, the flat coloured buttons and frames, fonts
 // with fallbacks, and the images the program paints for itself.
 
+#include "browser/feedback.h"
 #include "browser/main_window_layout.h"
 
 #include <QCursor>
@@ -38,6 +39,18 @@ class DigitOnlyFilter : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+};
+
+/// Feedback through the window: a modal message box with one OK button over parent,
+/// and the system beep. An action that asks for it waits until the box is closed.
+class MessageBoxFeedback : public Feedback {
+  public:
+    explicit MessageBoxFeedback(QWidget* parent) : m_parent(parent) {}
+    void message(std::string_view caption, std::string_view body) override;
+    void beep() override;
+
+  private:
+    QWidget* m_parent;
 };
 
 /// An ordinary push button whose caption wraps onto a second line when it is too wide.
