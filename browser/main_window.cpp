@@ -3,33 +3,57 @@
 #include "browser/main_window_layout.h"
 #include "browser/main_window_widgets.h"
 #include "browser/vvod.h"
+#include "lang/about_window.h"
+#include "lang/lang_setting.h"
+#include "lang/ui_texts.h"
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <cassert>
 
 namespace trovela {
 
-QString checkBinDialogTitle(char languageCode) {
-    switch (languageCode) {
-    case 'r':
-        return QStringLiteral("Загрузить файл check.bin");
-    case 'f':
-        return QStringLiteral("Ouvrir un check.bin");
-    default:
-        return QStringLiteral("Open check.bin");
+namespace {
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+/// Sets a caption or tooltip on whatever kind of control carries it.
+void setControlText(QObject* control, TextProperty property, const QString& text) {
+    if (property == TextProperty::Tooltip) {
+        if (auto* widget = qobject_cast<QWidget*>(control)) {
+            widget->setToolTip(text);
+        }
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setText(text);
+    } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+        frame->setTitle(text);
+    } else if (auto* menu = qobject_cast<QMenu*>(control)) {
+        menu->setTitle(text);
+    } else if (auto* action = qobject_cast<QAction*>(control)) {
+        action->setText(text);
     }
 }
 
-namespace {
+/// Only the digits 0 to 9 make an N.P. number; pasted text may hold anything else.
+bool allDigits(const QString& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
 
 QString rowName(const char* base, int row) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(row);
@@ -159,7 +183,15 @@ MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
     startUp();
 }
 
-MainWindow::~MainWindow() = default;
+QString checkBinDialogTitle(char languageCode) {
+    return fromUtf8(dialogTitle(Dialog::OpenCheckBin, languageCode));
+}
+
+MainWindow::~MainWindow() {
+    // The About window has no parent, so that it stays when the main window closes;
+    // it goes with the window object all the same.
+    delete m_about;
+}
 
 void MainWindow::buildControls() {
     auto* client = new QWidget(this);
@@ -272,7 +304,12 @@ void MainWindow::wireEvents() {
 }
 
 void MainWindow::startUp() {
-    applyLanguage();
+    // The stored choice is applied as a click on its option would, and that option
+    // replaces the design's selection (RUS) before the window is first shown.
+    const char code = readLanguageSetting(m_programFolder);
+    onLanguageChosen(code);
+    const char* option = code == 'r' ? "Option9" : code == 'f' ? "Option10" : "Option8";
+    control<QRadioButton>(QString::fromUtf8(option))->setChecked(true);
     setWindowTitle(
         QStringLiteral("Trovela %1.%2").arg(TROVELA_VERSION_MAJOR).arg(TROVELA_VERSION_MINOR));
     control<QComboBox>("Combo1")->setEnabled(false);
@@ -285,7 +322,27 @@ void MainWindow::startUp() {
 }
 
 void MainWindow::applyLanguage() {
-    // Captions, menu texts, tooltips and the type list in languageCode's language.
+    const char code = m_editor.languageCode();
+    for (const AppliedText& text : textsForLanguage(code)) {
+        setControlText(m_controls.value(fromUtf8(text.control)), text.property,
+                       fromUtf8(text.text));
+    }
+    // The 13 items are made once; later only their texts change, so the chosen
+    // entry stays chosen.
+    auto* types = control<QComboBox>("Combo1");
+    const bool firstFill = types->count() == 0;
+    for (std::size_t i = 0; i < typeSearchTable.size(); ++i) {
+        const QString text = fromUtf8(typeSearchText(i, code));
+        const int item = static_cast<int>(i);
+        if (item < types->count()) {
+            types->setItemText(item, text);
+        } else {
+            types->addItem(text);
+        }
+    }
+    if (firstFill) {
+        types->setCurrentIndex(-1); // adding the first item would choose it
+    }
 }
 
 // ----- opening and browsing
@@ -615,15 +672,30 @@ void MainWindow::onSaveLinkRow(int row) {
 // ----- actions wired here and carried out elsewhere
 
 void MainWindow::onFindNp() {
-    // Find the next point with the N.P. number typed in Text7.
+    const QString text = control<QLineEdit>("Text7")->text();
+    if (text.isEmpty() || !allDigits(text)) {
+        return;
+    }
+    const auto value = readNumber(text);
+    if (!value) {
+        return;
+    }
+    // The number shown for the point on show, typed again: go on after that point,
+    // so that pressing again steps through the points that carry it.
+    const bool startAfterCurrent = text == m_fields.np->text();
+    if (const auto position = m_editor.findNp(*value, startAfterCurrent, actionFeedback())) {
+        moveBrowserTo(*position);
+    }
 }
 
 void MainWindow::onTypeChosen() {
-    // A type was picked in Combo1: start its search from the first point.
+    moveBrowserTo(1);
 }
 
 void MainWindow::onFindType() {
-    // Find the next point of the type chosen in Combo1.
+    if (const auto position = m_editor.findNextType(control<QComboBox>("Combo1")->currentIndex())) {
+        moveBrowserTo(*position);
+    }
 }
 
 void MainWindow::onAdd() {
@@ -670,12 +742,20 @@ void MainWindow::onFindNearby() {
 }
 
 void MainWindow::onLanguageChosen(char code) {
-    // Switch the interface to this language and store the choice in lang.ini.
-    (void)code;
+    m_editor.setLanguageCode(code);
+    applyLanguage();
+    storeLanguageSetting(m_programFolder, code);
 }
 
 void MainWindow::onAbout() {
-    // Show the About window.
+    if (m_about) {
+        // Already open: to the front, with the texts of its opening.
+        m_about->raise();
+        m_about->activateWindow();
+        return;
+    }
+    m_about = new AboutWindow(m_editor.languageCode());
+    m_about->show();
 }
 
 } // namespace trovela

@@ -24,6 +24,7 @@ class QScrollBar;
 
 namespace trovela {
 
+class AboutWindow;
 class DigitOnlyFilter;
 class MessageBoxFeedback;
 class Vvod;
@@ -148,6 +149,8 @@ class MainWindow : public QMainWindow {
     std::unique_ptr<MessageBoxFeedback> m_messageBoxes;
     Feedback* m_feedback = nullptr; ///< set by setFeedback; else m_messageBoxes
     QPointer<Vvod> m_vvod;
+    /// frmAbout while it is open; it deletes itself when closed.
+    QPointer<AboutWindow> m_about;
 };
 
 } // namespace trovela

@@ -28,7 +28,7 @@ QStringList setTexts(char code, std::string_view control, TextProperty property)
 
 class UiTexts : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void controlTextsPerLanguage_data();
     void controlTextsPerLanguage();
     void eachLanguageSetsEachTextOnce();
