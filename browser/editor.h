@@ -71,7 +71,7 @@ struct ProximityInput {
 };
 
 class Editor {
-public:
+  public:
     // ----- state
     bool hasDocument() const { return m_hasDocument; }
     const std::filesystem::path& documentPath() const { return m_documentPath; }
@@ -122,7 +122,7 @@ public:
     // ----- adding points and routes
     AddOutcome add(const AddInput& input, Feedback& feedback);
 
-private:
+  private:
     std::filesystem::path m_documentPath;
     bool m_hasDocument = false;
     std::int32_t m_pointCount = 0;

@@ -136,7 +136,8 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
 
 MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
     : QMainWindow(parent), m_programFolder(std::move(programFolder)),
-      m_digitOnly(new DigitOnlyFilter(this)) {
+      m_digitOnly(new DigitOnlyFilter(this)),
+      m_messageBoxes(std::make_unique<MessageBoxFeedback>(this)), m_feedback(m_messageBoxes.get()) {
     setObjectName(QStringLiteral("Form1"));
     setFont(controlFont({}));
     setWindowIcon(trovelaIcon());

@@ -12,6 +12,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -39,6 +40,11 @@ class MainWindow : public QMainWindow {
     using CheckBinChooser =
         std::function<std::optional<std::filesystem::path>(const std::filesystem::path& last)>;
     void setCheckBinChooser(CheckBinChooser chooser) { m_chooseCheckBin = std::move(chooser); }
+
+    /// Where the actions' message boxes and beeps go; the window's own message boxes
+    /// unless replaced (tests record them instead). The feedback must outlive the window.
+    void setFeedback(Feedback* feedback) { m_feedback = feedback; }
+    Feedback& feedback() const { return *m_feedback; }
 
     /// The window's LANG routine: puts every language-dependent caption, tooltip and
     /// list item into the current languageCode.
@@ -121,6 +127,8 @@ class MainWindow : public QMainWindow {
     QScrollBar* m_browser = nullptr; ///< VScroll1
     DigitOnlyFilter* m_digitOnly = nullptr;
     CheckBinChooser m_chooseCheckBin;
+    std::unique_ptr<Feedback> m_messageBoxes;
+    Feedback* m_feedback = nullptr;
     std::filesystem::path m_lastCheckBin; ///< the open dialog's last chosen file
 };
 

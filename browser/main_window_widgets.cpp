@@ -1,8 +1,10 @@
 #include "browser/main_window_widgets.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -129,6 +131,18 @@ void FrameBox::paintEvent(QPaintEvent*) {
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(caption, Qt::AlignCenter, title());
     }
+}
+
+void MessageBoxFeedback::message(std::string_view caption, std::string_view body) {
+    QMessageBox box(QMessageBox::NoIcon,
+                    QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+                    QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size())),
+                    QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+void MessageBoxFeedback::beep() {
+    QApplication::beep();
 }
 
 QString pathToQString(const std::filesystem::path& path) {

@@ -4,6 +4,7 @@
 // text boxes, the digit-only key filter, the flat coloured buttons and frames, fonts
 // with fallbacks, and the images the program paints for itself.
 
+#include "browser/feedback.h"
 #include "browser/main_window_layout.h"
 
 #include <QCursor>
@@ -70,6 +71,18 @@ class FrameBox : public QGroupBox {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+/// Feedback as the person in front of the window gets it: a modal message box with one
+/// OK button (the caption as its title, the body as its text), and the system beep.
+class MessageBoxFeedback : public Feedback {
+  public:
+    explicit MessageBoxFeedback(QWidget* parent) : m_parent(parent) {}
+    void message(std::string_view caption, std::string_view body) override;
+    void beep() override;
+
+  private:
+    QWidget* m_parent;
 };
 
 /// A file path as the window shows it, and back.

@@ -10,9 +10,26 @@
 #include <QTest>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace trovela::test {
+
+/// Feedback that records what the person would have seen.
+class RecordingFeedback : public Feedback {
+  public:
+    struct Message {
+        std::string caption, body;
+    };
+    void message(std::string_view caption, std::string_view body) override {
+        messages.push_back({std::string(caption), std::string(body)});
+    }
+    void beep() override { ++beeps; }
+
+    std::vector<Message> messages;
+    int beeps = 0;
+};
 
 /// A control of window by its objectName, or a failed test.
 template <typename T> T* child(const QWidget& window, const QString& name) {
@@ -26,6 +43,7 @@ template <typename T> T* child(const QWidget& window, const QString& name) {
 class WindowFixture {
   public:
     WindowFixture() : window(programFolder.root()) {
+        window.setFeedback(&feedback);
         window.setCheckBinChooser([this](const std::filesystem::path& last) {
             offeredLast.push_back(last);
             return nextChoice;
@@ -47,6 +65,7 @@ class WindowFixture {
 
     TempFolder programFolder;
     TempFolder files;
+    RecordingFeedback feedback; ///< the window's message boxes and beeps
     MainWindow window;
     std::optional<std::filesystem::path> nextChoice;
     /// The last chosen file the dialog was offered, one entry per open.
