@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QMainWindow>
-#include <QPalette>
 #include <QString>
 #include <array>
 #include <filesystem>
@@ -24,6 +23,8 @@ class QScrollBar;
 namespace trovela {
 
 class DigitOnlyFilter;
+class FlatTextBox;
+class GraphicButton;
 
 /// Title of the open dialog for check.bin files in the given language.
 QString checkBinDialogTitle(char languageCode);
@@ -87,10 +88,10 @@ class MainWindow : public QMainWindow {
 
   private:
     struct GridRow {
-        QPushButton* target = nullptr; ///< Command5(r)
-        QPushButton* edit = nullptr;   ///< Command11(r)
-        QLineEdit* distance = nullptr; ///< Text8(r)
-        QPushButton* save = nullptr;   ///< Command12(r)
+        GraphicButton* target = nullptr; ///< Command5(r)
+        GraphicButton* edit = nullptr;   ///< Command11(r)
+        FlatTextBox* distance = nullptr; ///< Text8(r)
+        GraphicButton* save = nullptr;   ///< Command12(r)
         enum class Look { Design, Link, Empty } look = Look::Design;
     };
 
@@ -121,9 +122,6 @@ class MainWindow : public QMainWindow {
     } m_fields{};
     QLabel* m_indexLabel = nullptr; ///< Label8(0)
     std::array<GridRow, 16> m_grid;
-    /// The two looks of a grid row, made once: showing a point only swaps palettes.
-    QPalette m_linkTargetLook, m_linkButtonLook, m_linkDistanceLook;
-    QPalette m_emptyButtonLook, m_emptyDistanceLook;
     QScrollBar* m_browser = nullptr; ///< VScroll1
     DigitOnlyFilter* m_digitOnly = nullptr;
     CheckBinChooser m_chooseCheckBin;
