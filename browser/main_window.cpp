@@ -353,6 +353,9 @@ void MainWindow::showNoPoint() {
 }
 
 void MainWindow::moveBrowserTo(int position, bool forceShow) {
+    if (!m_editor.hasDocument()) {
+        return; // no point to show, and the scroll bar must not pretend otherwise
+    }
     const int before = m_browser->value();
     m_browser->setValue(position); // a change of position shows the point
     if (forceShow && m_browser->value() == before) {
