@@ -68,10 +68,11 @@ void showStoredFloat(QLineEdit* box, const QString& text) {
     box->setProperty(shownTextProperty, text);
 }
 
-QPalette withColour(QPalette palette, QPalette::ColorRole role, const QColor& colour) {
-    palette.setColor(role, colour);
-    return palette;
-}
+
+// The two looks of a link-grid row.
+const QColor linkTargetColour(206, 255, 203);
+const QColor linkButtonColour(137, 215, 111);
+const QColor emptyRowColour(192, 192, 192);
 
 QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
     const QString text = QString::fromUtf8(spec.text);
@@ -94,15 +95,23 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
         break;
     }
     case ControlKind::TextBox: {
-        auto* box = new QLineEdit(text, parent);
+        FlatTextBox* flat = nullptr;
+        QLineEdit* box = nullptr;
+        if (spec.flags & look::noBorder) {
+            box = flat = new FlatTextBox(text, parent);
+            palette = flat->palette();
+        } else {
+            box = new QLineEdit(text, parent);
+        }
         box->setAlignment((spec.flags & look::centred) ? Qt::AlignCenter
                                                        : Qt::AlignLeft | Qt::AlignVCenter);
         box->setReadOnly(spec.flags & look::readOnly);
-        box->setFrame(!(spec.flags & look::noBorder));
         if (spec.maxLength > 0) {
             box->setMaxLength(spec.maxLength);
         }
-        if (spec.backColour) {
+        if (flat && spec.backColour) {
+            flat->setFill(*spec.backColour);
+        } else if (spec.backColour) {
             palette.setColor(QPalette::Base, *spec.backColour);
         }
         widget = box;
@@ -111,12 +120,14 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
     case ControlKind::Button:
         widget = new CaptionButton(text, parent);
         break;
-    case ControlKind::GraphicButton:
-        widget = new GraphicButton(text, parent);
+    case ControlKind::GraphicButton: {
+        auto* button = new GraphicButton(text, parent);
         if (spec.backColour) {
-            palette.setColor(QPalette::Button, *spec.backColour);
+            button->setFace(*spec.backColour);
         }
+        widget = button;
         break;
+    }
     case ControlKind::Option: {
         auto* option = new QRadioButton(text, parent);
         option->setChecked(spec.flags & look::selected);
@@ -223,19 +234,11 @@ void MainWindow::buildControls() {
     m_indexLabel = control<QLabel>("Label8(0)");
     for (int r = 0; r < linkGridRowCount; ++r) {
         GridRow& row = m_grid[static_cast<std::size_t>(r)];
-        row.target = control<QPushButton>(rowName("Command5", r));
-        row.edit = control<QPushButton>(rowName("Command11", r));
-        row.distance = control<QLineEdit>(rowName("Text8", r));
-        row.save = control<QPushButton>(rowName("Command12", r));
+        row.target = control<GraphicButton>(rowName("Command5", r));
+        row.edit = control<GraphicButton>(rowName("Command11", r));
+        row.distance = control<FlatTextBox>(rowName("Text8", r));
+        row.save = control<GraphicButton>(rowName("Command12", r));
     }
-
-    const GridRow& first = m_grid[0];
-    const QColor linkTarget(206, 255, 203), linkButton(137, 215, 111), empty(192, 192, 192);
-    m_linkTargetLook = withColour(first.target->palette(), QPalette::Button, linkTarget);
-    m_linkButtonLook = withColour(first.edit->palette(), QPalette::Button, linkButton);
-    m_emptyButtonLook = withColour(first.edit->palette(), QPalette::Button, empty);
-    m_linkDistanceLook = withColour(first.distance->palette(), QPalette::Base, linkTarget);
-    m_emptyDistanceLook = withColour(first.distance->palette(), QPalette::Base, empty);
 
     m_browser = control<QScrollBar>("VScroll1");
     // A dragged thumb shows its point once released, not on the way.
@@ -420,6 +423,9 @@ void MainWindow::showNoPoint() {
 }
 
 void MainWindow::moveBrowserTo(int position, bool forceShow) {
+    if (!m_editor.hasDocument()) {
+        return; // no point to show, and the scroll bar must not pretend otherwise
+    }
     const int before = m_browser->value();
     m_browser->setValue(position); // a change of position shows the point
     if (forceShow && m_browser->value() == before) {
@@ -472,10 +478,10 @@ void MainWindow::showPointFields(const std::optional<PointRecord>& point) {
 void MainWindow::showLinkRow(GridRow& row, const LinkRecord& link) {
     if (row.look != GridRow::Look::Link) {
         row.look = GridRow::Look::Link;
-        row.target->setPalette(m_linkTargetLook);
-        row.edit->setPalette(m_linkButtonLook);
-        row.save->setPalette(m_linkButtonLook);
-        row.distance->setPalette(m_linkDistanceLook);
+        row.target->setFace(linkTargetColour);
+        row.edit->setFace(linkButtonColour);
+        row.save->setFace(linkButtonColour);
+        row.distance->setFill(linkTargetColour);
         row.target->setEnabled(true);
         row.edit->setEnabled(true);
         row.save->setEnabled(true);
@@ -487,10 +493,10 @@ void MainWindow::showLinkRow(GridRow& row, const LinkRecord& link) {
 void MainWindow::showEmptyRow(GridRow& row) {
     if (row.look != GridRow::Look::Empty) {
         row.look = GridRow::Look::Empty;
-        row.target->setPalette(m_emptyButtonLook);
-        row.edit->setPalette(m_emptyButtonLook);
-        row.save->setPalette(m_emptyButtonLook);
-        row.distance->setPalette(m_emptyDistanceLook);
+        row.target->setFace(emptyRowColour);
+        row.edit->setFace(emptyRowColour);
+        row.save->setFace(emptyRowColour);
+        row.distance->setFill(emptyRowColour);
         row.target->setEnabled(false);
         row.edit->setEnabled(false);
         row.save->setEnabled(false);

@@ -7,7 +7,6 @@
 
 #include <QHash>
 #include <QMainWindow>
-#include <QPalette>
 #include <QPointer>
 #include <QString>
 #include <array>
@@ -26,6 +25,8 @@ namespace trovela {
 
 class AboutWindow;
 class DigitOnlyFilter;
+class FlatTextBox;
+class GraphicButton;
 class MessageBoxFeedback;
 class Vvod;
 
@@ -98,10 +99,10 @@ class MainWindow : public QMainWindow {
 
   private:
     struct GridRow {
-        QPushButton* target = nullptr; ///< Command5(r)
-        QPushButton* edit = nullptr;   ///< Command11(r)
-        QLineEdit* distance = nullptr; ///< Text8(r)
-        QPushButton* save = nullptr;   ///< Command12(r)
+        GraphicButton* target = nullptr; ///< Command5(r)
+        GraphicButton* edit = nullptr;   ///< Command11(r)
+        FlatTextBox* distance = nullptr; ///< Text8(r)
+        GraphicButton* save = nullptr;   ///< Command12(r)
         enum class Look { Design, Link, Empty } look = Look::Design;
     };
 
@@ -139,9 +140,6 @@ class MainWindow : public QMainWindow {
     } m_fields{};
     QLabel* m_indexLabel = nullptr; ///< Label8(0)
     std::array<GridRow, 16> m_grid;
-    /// The two looks of a grid row, made once: showing a point only swaps palettes.
-    QPalette m_linkTargetLook, m_linkButtonLook, m_linkDistanceLook;
-    QPalette m_emptyButtonLook, m_emptyDistanceLook;
     QScrollBar* m_browser = nullptr; ///< VScroll1
     DigitOnlyFilter* m_digitOnly = nullptr;
     CheckBinChooser m_chooseCheckBin;

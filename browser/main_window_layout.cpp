@@ -1,6 +1,5 @@
 #include "browser/main_window_layout.h"
 
-#include <algorithm>
 #include <array>
 
 namespace trovela {
@@ -457,13 +456,6 @@ std::vector<ControlSpec> buildLayout() {
 const std::vector<ControlSpec>& mainWindowLayout() {
     static const std::vector<ControlSpec> layout = buildLayout();
     return layout;
-}
-
-const ControlSpec* findControlSpec(std::string_view name) {
-    const auto& all = mainWindowLayout();
-    auto it = std::find_if(all.begin(), all.end(),
-                           [&](const ControlSpec& spec) { return spec.name == name; });
-    return it == all.end() ? nullptr : &*it;
 }
 
 const std::vector<MenuSpec>& mainWindowMenus() {

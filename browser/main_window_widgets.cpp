@@ -79,10 +79,21 @@ void CaptionButton::paintEvent(QPaintEvent*) {
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, caption);
 }
 
+void GraphicButton::setFace(const QColor& colour) {
+    if (colour != m_face) {
+        m_face = colour;
+        update();
+    }
+}
+
+QColor GraphicButton::face() const {
+    return m_face.isValid() ? m_face : palette().color(QPalette::Button);
+}
+
 void GraphicButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect r = rect();
-    painter.fillRect(r, palette().color(QPalette::Button));
+    painter.fillRect(r, face());
     const bool down = isDown();
     const QColor light(255, 255, 255), shadow(128, 128, 128), dark(0, 0, 0);
     const int x0 = r.left(), y0 = r.top(), x1 = r.right(), y1 = r.bottom();
@@ -114,6 +125,29 @@ void GraphicButton::paintEvent(QPaintEvent*) {
         painter.setPen(pen);
         painter.drawRect(r.adjusted(3, 3, -4, -4));
     }
+}
+
+FlatTextBox::FlatTextBox(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+    setFrame(false);
+    // The box paints its fill itself; the panel the style draws over it stays clear.
+    QPalette clear = palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
+}
+
+void FlatTextBox::setFill(const QColor& colour) {
+    if (colour != m_fill) {
+        m_fill = colour;
+        update();
+    }
+}
+
+void FlatTextBox::paintEvent(QPaintEvent* event) {
+    if (m_fill.isValid()) {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_fill);
+    }
+    QLineEdit::paintEvent(event);
 }
 
 void FrameBox::paintEvent(QPaintEvent*) {

@@ -11,6 +11,7 @@
 #include <QFont>
 #include <QGroupBox>
 #include <QIcon>
+#include <QLineEdit>
 #include <QObject>
 #include <QPushButton>
 #include <QWidget>
@@ -53,15 +54,38 @@ class CaptionButton : public QPushButton {
     void paintEvent(QPaintEvent* event) override;
 };
 
-/// A button drawn flat in its palette's Button colour with a thin raised edge, so that
-/// the colour on screen is exactly the one set; changing the colour is a palette change.
+/// A button drawn flat in its face colour with a thin raised edge, so that the colour on
+/// screen is exactly the one set. Changing the face is a repaint, not a palette change:
+/// the link grid recolours its rows on every point shown.
 class GraphicButton : public QPushButton {
     Q_OBJECT
   public:
     using QPushButton::QPushButton;
+    /// The face colour; an invalid colour paints the palette's Button colour.
+    void setFace(const QColor& colour);
+    QColor face() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QColor m_face;
+};
+
+/// A text box without a border whose whole area is painted in its fill colour; as with
+/// GraphicButton, a new fill is only a repaint.
+class FlatTextBox : public QLineEdit {
+    Q_OBJECT
+  public:
+    explicit FlatTextBox(const QString& text, QWidget* parent = nullptr);
+    void setFill(const QColor& colour);
+    QColor fill() const { return m_fill; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QColor m_fill;
 };
 
 /// A frame: an etched border whose top edge runs at half the caption's height, with the

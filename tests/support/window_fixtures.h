@@ -10,6 +10,8 @@
 #include <QTest>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace trovela::test {
