@@ -6,7 +6,9 @@
 #include "lang/about_window.h"
 #include "lang/lang_setting.h"
 #include "lang/ui_texts.h"
+#include "map/map_window.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -198,6 +200,63 @@ QString checkBinDialogTitle(char languageCode) {
     return fromUtf8(dialogTitle(Dialog::OpenCheckBin, languageCode));
 }
 
+// ----- the map
+
+void MainWindow::onMap() {
+    if (m_map) {
+        m_map->show();
+        m_map->raise();
+        m_map->activateWindow();
+        return;
+    }
+    // A child window: it is disabled with the main window while Vvod is open, and goes
+    // with it.
+    m_map = new MapWindow(this);
+    m_map->setAttribute(Qt::WA_DeleteOnClose);
+    m_map->setLanguage(m_editor.languageCode());
+    connect(m_map, &MapWindow::pointActivated, this, [this](std::int32_t point) {
+        if (m_editor.hasDocument() && point >= 0 && point < m_editor.pointCount()) {
+            moveBrowserTo(point + 1);
+        }
+    });
+    documentWritten();
+    probeChanged();
+    if (m_editor.hasDocument()) {
+        m_map->setCurrentPoint(m_editor.currentPoint());
+        m_map->centreOnCurrent();
+    }
+    m_map->show();
+}
+
+void MainWindow::documentWritten() {
+    if (!m_map) {
+        return;
+    }
+    if (m_editor.hasDocument()) {
+        m_map->loadFile(m_editor.documentPath());
+    } else {
+        m_map->loadFile({});
+    }
+}
+
+void MainWindow::probeChanged() {
+    if (!m_map) {
+        return;
+    }
+    const auto x = readNumber(control<QLineEdit>("Text10")->text());
+    const auto z = readNumber(control<QLineEdit>("Text12")->text());
+    const auto range = readNumber(control<QLineEdit>("Text14")->text());
+    m_map->setProbe(x && z ? std::optional<QPointF>(QPointF(*x, *z)) : std::nullopt,
+                    range ? std::max(*range, 0.0) : 0.0);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_map) {
+        m_map->close();
+    }
+    QMainWindow::closeEvent(event);
+}
+
 MainWindow::~MainWindow() {
     // The About window has no parent, so that it stays when the main window closes;
     // it goes with the window object all the same.
@@ -273,6 +332,11 @@ void MainWindow::wireEvents() {
                 slot);
     };
     connect(control<QAction>("open1"), &QAction::triggered, this, &MainWindow::onOpen);
+    connect(control<QAction>("mapItem"), &QAction::triggered, this, &MainWindow::onMap);
+    for (const char* box : {"Text10", "Text12", "Text14"}) {
+        connect(control<QLineEdit>(QString::fromUtf8(box)), &QLineEdit::textChanged, this,
+                &MainWindow::probeChanged);
+    }
     connect(m_browser, &QScrollBar::valueChanged, this, &MainWindow::onBrowserPositionChanged);
     clicked("Command1", &MainWindow::onGoTo);
     for (int r = 0; r < linkGridRowCount; ++r) {
@@ -346,6 +410,9 @@ void MainWindow::applyLanguage() {
     if (firstFill) {
         types->setCurrentIndex(-1); // adding the first item would choose it
     }
+    if (m_map) {
+        m_map->setLanguage(code);
+    }
 }
 
 // ----- opening and browsing
@@ -370,6 +437,7 @@ void MainWindow::onOpen() {
     }
     control<QComboBox>("Combo1")->setEnabled(true);
     control<QLabel>("Label9")->setText(pathToQString(m_editor.documentPath()));
+    documentWritten();
 }
 
 std::optional<std::filesystem::path>
@@ -439,6 +507,9 @@ void MainWindow::onBrowserPositionChanged(int position) {
 
 void MainWindow::showPoint(int position) {
     const PointView view = m_editor.showPoint(position);
+    if (m_map) {
+        m_map->setCurrentPoint(view.index);
+    }
     showPointFields(view.point);
     m_indexLabel->setText(formatInt(view.index));
     for (std::size_t r = 0; r < m_grid.size(); ++r) {
@@ -570,20 +641,26 @@ bool MainWindow::readEditedFloat(const QLineEdit* box, std::optional<double>& va
 void MainWindow::onSaveY() {
     std::optional<double> y;
     if (!m_fields.y->text().isEmpty() && readEditedFloat(m_fields.y, y)) {
-        (void)m_editor.saveY(y);
+        if (m_editor.saveY(y)) {
+            documentWritten();
+        }
     }
 }
 
 void MainWindow::onSaveZ() {
     std::optional<double> z;
     if (!m_fields.z->text().isEmpty() && readEditedFloat(m_fields.z, z)) {
-        (void)m_editor.saveZ(z);
+        if (m_editor.saveZ(z)) {
+            documentWritten();
+        }
     }
 }
 
 void MainWindow::onSaveNp() {
     if (const auto np = readNumber(m_fields.np->text())) {
-        (void)m_editor.saveNp(*np, actionFeedback());
+        if (m_editor.saveNp(*np, actionFeedback())) {
+            documentWritten();
+        }
     }
 }
 
@@ -602,8 +679,10 @@ void MainWindow::onSaveNen() {
         }
         values[i] = *value;
     }
-    (void)m_editor.saveNen(
-        {values[0], values[1], values[2], values[3], values[4], values[5], values[6]});
+    if (m_editor.saveNen(
+            {values[0], values[1], values[2], values[3], values[4], values[5], values[6]})) {
+        documentWritten();
+    }
 }
 
 void MainWindow::onEditLinkTarget(int row) {
@@ -647,6 +726,9 @@ void MainWindow::onNumberInputAccepted(const QString& text) {
         gridRow.target->setText(text);
     }
     endLinkEdit();
+    if (written) {
+        documentWritten();
+    }
 }
 
 void MainWindow::endLinkEdit() {
@@ -671,7 +753,9 @@ void MainWindow::onSaveLinkRow(int row) {
     const auto target = readNumber(gridRow.target->text());
     const auto type = readNumber(m_fields.type->text());
     if (target && type) {
-        (void)m_editor.saveLinkRow(row, distance, *target, *type);
+        if (m_editor.saveLinkRow(row, distance, *target, *type)) {
+            documentWritten();
+        }
     }
 }
 
@@ -726,6 +810,7 @@ void MainWindow::onAdd() {
     }
     control<QLabel>("Label1(0)")->setText(formatInt(outcome.pointCount));
     m_browser->setMaximum(m_browser->maximum() + 1);
+    documentWritten();
     // The new point may take the index on show: it is shown all the same.
     moveBrowserTo(outcome.newIndex + 1, true);
 }

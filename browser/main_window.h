@@ -27,6 +27,7 @@ class AboutWindow;
 class DigitOnlyFilter;
 class FlatTextBox;
 class GraphicButton;
+class MapWindow;
 class MessageBoxFeedback;
 class Vvod;
 
@@ -93,11 +94,20 @@ class MainWindow : public QMainWindow {
     void onFindNearby();
     void onLanguageChosen(char code);
     void onAbout();
+    void onMap();
+    /// The map, when open, follows the boxes of Add and the proximity search.
+    void probeChanged();
     void onNumberInputAccepted(const QString& text);
     /// Closes the number-input dialog and gives the input back to the window.
     void endLinkEdit();
 
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
   private:
+    /// After every action that wrote the document or opened another: the map reads it again.
+    void documentWritten();
+
     struct GridRow {
         GraphicButton* target = nullptr; ///< Command5(r)
         GraphicButton* edit = nullptr;   ///< Command11(r)
@@ -149,6 +159,7 @@ class MainWindow : public QMainWindow {
     QPointer<Vvod> m_vvod;
     /// frmAbout while it is open; it deletes itself when closed.
     QPointer<AboutWindow> m_about;
+    QPointer<MapWindow> m_map; ///< the map while it is open
 };
 
 } // namespace trovela

@@ -465,6 +465,8 @@ const std::vector<MenuSpec>& mainWindowMenus() {
         // A separator drawn as text: twelve underscores, never enabled.
         {"zzzzz", "file", "____________", false},
         {"otkl", "file", "Открыть файл локаций"},
+        {"view", nullptr, "Вид"},
+        {"mapItem", "view", "Карта"},
         {"help", nullptr, "Помощь"},
         {"opr", "help", "О программе"},
     };

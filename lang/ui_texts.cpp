@@ -60,6 +60,8 @@ constexpr ControlText languageRows[] = {
      TextProperty::Caption,
      {"Открыть location file", "Open location file", "Ouvrir fichier de position"}},
     {"opr", TextProperty::Caption, {"О программе...", "About...", " A propos de..."}},
+    {"view", TextProperty::Caption, {"Вид", "View", "Affichage"}},
+    {"mapItem", TextProperty::Caption, {"Карта", "Map", "Carte"}},
     {"Command10", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
     {"Command7", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
     {"Command8", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},

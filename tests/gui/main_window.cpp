@@ -170,9 +170,10 @@ void MainWindowTest::clientAreaIsFixedUnderTheMenuBar() {
 void MainWindowTest::menusCarryTheirNamesAndTheDisabledSeparator() {
     WindowFixture f;
     const auto menus = f.window.menuBar()->actions();
-    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus.size(), 3);
     QCOMPARE(menus[0]->menu()->objectName(), QStringLiteral("file"));
-    QCOMPARE(menus[1]->menu()->objectName(), QStringLiteral("help"));
+    QCOMPARE(menus[1]->menu()->objectName(), QStringLiteral("view"));
+    QCOMPARE(menus[2]->menu()->objectName(), QStringLiteral("help"));
     QStringList items;
     for (QAction* action : menus[0]->menu()->actions()) {
         items << action->objectName();
@@ -182,7 +183,8 @@ void MainWindowTest::menusCarryTheirNamesAndTheDisabledSeparator() {
     QCOMPARE(separator->text(), QStringLiteral("____________"));
     QVERIFY(!separator->isEnabled());
     QVERIFY(f.get<QAction>("open1")->isEnabled());
-    QCOMPARE(menus[1]->menu()->actions(), QList<QAction*>({f.get<QAction>("opr")}));
+    QCOMPARE(menus[1]->menu()->actions(), QList<QAction*>({f.get<QAction>("mapItem")}));
+    QCOMPARE(menus[2]->menu()->actions(), QList<QAction*>({f.get<QAction>("opr")}));
 }
 
 void MainWindowTest::designSelectionsOfTheOptions() {
