@@ -39,6 +39,12 @@ class MainWindow : public QMainWindow {
     using CheckBinChooser =
         std::function<std::optional<std::filesystem::path>(const std::filesystem::path& last)>;
     void setCheckBinChooser(CheckBinChooser chooser) { m_chooseCheckBin = std::move(chooser); }
+    /// Chooses the location file to open, in the same way; the default shows
+    /// CommonDialog2, which keeps its own last chosen file.
+    using LocationFileChooser = CheckBinChooser;
+    void setLocationFileChooser(LocationFileChooser chooser) {
+        m_chooseLocationFile = std::move(chooser);
+    }
 
     /// The window's LANG routine: puts every language-dependent caption, tooltip and
     /// list item into the current languageCode.
@@ -105,6 +111,8 @@ class MainWindow : public QMainWindow {
     /// Shows the route-position options as the editor holds them.
     void showRouteOptions();
     std::optional<std::filesystem::path> chooseCheckBinInDialog(const std::filesystem::path& last);
+    std::optional<std::filesystem::path>
+    chooseLocationFileInDialog(const std::filesystem::path& last);
 
     std::filesystem::path m_programFolder;
     Editor m_editor;
@@ -122,6 +130,8 @@ class MainWindow : public QMainWindow {
     DigitOnlyFilter* m_digitOnly = nullptr;
     CheckBinChooser m_chooseCheckBin;
     std::filesystem::path m_lastCheckBin; ///< the open dialog's last chosen file
+    LocationFileChooser m_chooseLocationFile;
+    std::filesystem::path m_lastLocationFile; ///< CommonDialog2's last chosen file
 };
 
 } // namespace trovela

@@ -1,14 +1,32 @@
 #include "browser/main_window_widgets.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QStyleOptionButton>
 
 namespace trovela {
+
+namespace {
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+} // namespace
+
+void MessageBoxFeedback::message(std::string_view caption, std::string_view body) {
+    QMessageBox box(QMessageBox::NoIcon, fromUtf8(caption), fromUtf8(body), QMessageBox::Ok,
+                    m_parent);
+    box.exec();
+}
+
+void MessageBoxFeedback::beep() {
+    QApplication::beep();
+}
 
 std::optional<double> readNumber(const QString& text) {
     const QString trimmed = text.trimmed();

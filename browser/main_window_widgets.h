@@ -4,6 +4,7 @@
 // text boxes, the digit-only key filter, the flat coloured buttons and frames, fonts
 // with fallbacks, and the images the program paints for itself.
 
+#include "browser/feedback.h"
 #include "browser/main_window_layout.h"
 
 #include <QCursor>
@@ -70,6 +71,18 @@ class FrameBox : public QGroupBox {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+/// What an action asks of the user, as the window shows it: a modal message box with
+/// the caption and body given and one OK button, or the system's beep.
+class MessageBoxFeedback : public Feedback {
+  public:
+    explicit MessageBoxFeedback(QWidget* parent) : m_parent(parent) {}
+    void message(std::string_view caption, std::string_view body) override;
+    void beep() override;
+
+  private:
+    QWidget* m_parent;
 };
 
 /// A file path as the window shows it, and back.
