@@ -137,8 +137,11 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
 
 MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
     : QMainWindow(parent), m_programFolder(std::move(programFolder)),
-      m_digitOnly(new DigitOnlyFilter(this)) {
+      m_digitOnly(new DigitOnlyFilter(this)),
+      m_feedback(std::make_unique<MessageBoxFeedback>(this)) {
     setObjectName(QStringLiteral("Form1"));
+    // The route options change before the message that ends a route.
+    m_feedback->setBeforeMessage([this] { showRouteOptions(); });
     setFont(controlFont({}));
     setWindowIcon(trovelaIcon());
     buildControls();
@@ -511,11 +514,34 @@ void MainWindow::onFindType() {
 }
 
 void MainWindow::onAdd() {
-    // Add a point from Text10..Text12 with the chosen type and route position.
+    const auto checked = [this](const char* name) {
+        return control<QRadioButton>(QString::fromUtf8(name))->isChecked();
+    };
+    AddInput input;
+    input.x = readNumber(control<QLineEdit>("Text10")->text());
+    input.y = readNumber(control<QLineEdit>("Text11")->text());
+    input.z = readNumber(control<QLineEdit>("Text12")->text());
+    input.kind = checked("Option7")   ? PointKind::Np
+                 : checked("Option6") ? PointKind::Techno
+                 : checked("Option5") ? PointKind::Pedestrian
+                                      : PointKind::Bars;
+    input.position = checked("Option3")   ? RoutePosition::End
+                     : checked("Option2") ? RoutePosition::Middle
+                                          : RoutePosition::Start;
+    const AddOutcome outcome = m_editor.add(input, *m_feedback);
+    showRouteOptions();
+    if (!outcome.inserted) {
+        return;
+    }
+    control<QLabel>("Label1(0)")->setText(formatInt(outcome.pointCount));
+    m_browser->setMaximum(m_browser->maximum() + 1);
+    // The new point may take the index on show: it is shown all the same.
+    moveBrowserTo(outcome.newIndex + 1, true);
 }
 
 void MainWindow::onTypeOptionClicked() {
-    // Show or hide Frame7 over the route options for the chosen point type.
+    // Frame7 covers the route options while the N.P. type is selected.
+    control<QWidget>("Frame7")->setVisible(control<QRadioButton>("Option7")->isChecked());
 }
 
 // ----- the location list and the proximity search
@@ -589,8 +615,7 @@ void MainWindow::onFindNearby() {
     }
     const ProximityInput input{readNumber(x), readNumber(control<QLineEdit>("Text12")->text()),
                                readNumber(control<QLineEdit>("Text14")->text())};
-    MessageBoxFeedback feedback(this);
-    if (const auto position = m_editor.findNearby(input, feedback)) {
+    if (const auto position = m_editor.findNearby(input, *m_feedback)) {
         moveBrowserTo(*position);
     }
 }

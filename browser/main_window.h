@@ -12,6 +12,7 @@
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -23,6 +24,7 @@ class QScrollBar;
 namespace trovela {
 
 class DigitOnlyFilter;
+class MessageBoxFeedback;
 
 /// Title of the open dialog for check.bin files in the given language.
 QString checkBinDialogTitle(char languageCode);
@@ -55,6 +57,8 @@ class MainWindow : public QMainWindow {
     void moveBrowserTo(int position, bool forceShow = false);
 
     const Editor& editor() const { return m_editor; }
+    /// The message boxes and beeps of every action.
+    MessageBoxFeedback& feedback() { return *m_feedback; }
     const std::filesystem::path& programFolder() const { return m_programFolder; }
 
     /// A control of this window by its name ("Text2(0)", "Command5(3)", "open1").
@@ -128,6 +132,7 @@ class MainWindow : public QMainWindow {
     QPalette m_emptyButtonLook, m_emptyDistanceLook;
     QScrollBar* m_browser = nullptr; ///< VScroll1
     DigitOnlyFilter* m_digitOnly = nullptr;
+    std::unique_ptr<MessageBoxFeedback> m_feedback;
     CheckBinChooser m_chooseCheckBin;
     std::filesystem::path m_lastCheckBin; ///< the open dialog's last chosen file
     LocationFileChooser m_chooseLocationFile;

@@ -12,22 +12,6 @@
 
 namespace trovela {
 
-namespace {
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-} // namespace
-
-void MessageBoxFeedback::message(std::string_view caption, std::string_view body) {
-    QMessageBox box(QMessageBox::NoIcon, fromUtf8(caption), fromUtf8(body), QMessageBox::Ok,
-                    m_parent);
-    box.exec();
-}
-
-void MessageBoxFeedback::beep() {
-    QApplication::beep();
-}
-
 std::optional<double> readNumber(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty()) {
@@ -249,6 +233,22 @@ QCursor saveCursor() {
     painter.drawPolygon(QPolygonF({QPointF(1, 1), QPointF(4, 2), QPointF(2, 4)}));
     painter.end();
     return QCursor(pixmap, 1, 1);
+}
+
+void MessageBoxFeedback::message(std::string_view caption, std::string_view body) {
+    if (m_beforeMessage) {
+        m_beforeMessage();
+    }
+    QMessageBox box(QMessageBox::NoIcon,
+                    QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+                    QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size())),
+                    QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+void MessageBoxFeedback::beep() {
+    ++m_beeps;
+    QApplication::beep();
 }
 
 } // namespace trovela
