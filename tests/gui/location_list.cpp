@@ -4,9 +4,10 @@
 
 #include "browser/main_window_widgets.h"
 #include "lang/ui_texts.h"
-#include "support/modal_watcher.h"
+#include "support/message_boxes.h"
 #include "support/window_fixtures.h"
 
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +85,8 @@ class LocationListWindow : public QObject {
     void openingClosesThePreviousFileEvenWhenCancelled();
     void dialogKeepsItsOwnLastFile();
     void dialogSettings();
+    void pickedLocationThenAddCreatesThePointThere_data();
+    void pickedLocationThenAddCreatesThePointThere();
     void proximityMovesTheBrowser_data();
     void proximityMovesTheBrowser();
     void proximityWithAPickedLocationUnderEveryLocale_data();
@@ -104,6 +107,7 @@ void LocationListWindow::init() {
 
 void LocationListWindow::cleanup() {
     QLocale::setDefault(QLocale::c());
+    defaultReplaceOptions().flush = true;
 }
 
 void LocationListWindow::openFillsTheListWithNothingPicked() {
@@ -205,25 +209,35 @@ void LocationListWindow::dialogSettings() {
     f.openLocations(places);             // through the seam: the dialog then has a last file
     f.window.setLocationFileChooser({}); // from here on the real dialog
 
+    // Looks at the dialog once it is up, then cancels it; gives up after five seconds.
     QString title, objectName;
-    QStringList filters;
+    QStringList filters, selected;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
-    QStringList selected;
     bool hidesDetails = false;
-    {
-        ModalWatcher watcher([&](QWidget* modal) {
-            auto* dialog = qobject_cast<QFileDialog*>(modal);
-            QVERIFY(dialog);
+    int seen = 0;
+    QTimer look(qApp);
+    QElapsedTimer waited;
+    waited.start();
+    connect(&look, &QTimer::timeout, &look, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog && dialog->isVisible()) {
+            ++seen;
             title = dialog->windowTitle();
             objectName = dialog->objectName();
             filters = dialog->nameFilters();
             mode = dialog->fileMode();
             selected = dialog->selectedFiles();
             hidesDetails = dialog->testOption(QFileDialog::HideNameFilterDetails);
-        });
-        f.window.findChild<QAction*>("otkl")->trigger();
-        QCOMPARE(watcher.seen.size(), std::size_t(1));
-    }
+            dialog->reject();
+        } else if (QWidget* other = QApplication::activeModalWidget();
+                   other && waited.elapsed() > 5000) {
+            other->close();
+        }
+    });
+    look.start(10);
+    f.window.findChild<QAction*>("otkl")->trigger();
+    look.stop();
+    QCOMPARE(seen, 1);
     QCOMPARE(title, QString("Open Kolbrante's location file"));
     QCOMPARE(objectName, QString("CommonDialog2"));
     QCOMPARE(filters, QStringList({"(*.bin) (*.bin)"}));
@@ -232,6 +246,45 @@ void LocationListWindow::dialogSettings() {
     QCOMPARE(selected, QStringList({pathToQString(places)}));
     // Cancelled: the list stays empty.
     QCOMPARE(f.get<QListWidget>("List1")->count(), 0);
+}
+
+void LocationListWindow::pickedLocationThenAddCreatesThePointThere_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("shownX");
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates) << "20.5";
+    QTest::newRow("French") << QLocale(QLocale::French, QLocale::France) << "20,5";
+}
+
+void LocationListWindow::pickedLocationThenAddCreatesThePointThere() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, shownX);
+    QLocale::setDefault(locale);
+    defaultReplaceOptions().flush = false;
+    WindowFixture f;
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    const auto check = f.files.write("check.bin", pointsAt({10, 30}));
+    f.open(check);
+    f.openLocations(f.files.write("places.bin",
+                                  concat({locationRecord(bytesOf("Elsewhere"), "99", "99", "99"),
+                                          locationRecord(station1251, "20.5", "-3.25", "7.75")})));
+    clickEntry(f.get<QListWidget>("List1"), 1);
+    QCOMPARE(boxes(f), QStringList({"20,5     ", "-3,25    ", "7,75     "}));
+
+    MessageBoxCloser closer;
+    QTest::mouseClick(f.get<QPushButton>("Command2"), Qt::LeftButton);
+    QVERIFY(closer.seen().empty());
+    // Inserted by X between the two points, and shown.
+    QCOMPARE(f.get<QLabel>("Label1(0)")->text(), QString("3"));
+    QCOMPARE(f.get<QLabel>("Label8(0)")->text(), QString("1"));
+    QCOMPARE(f.get<QLineEdit>("Text2(0)")->text(), shownX);
+    auto file = WaypointFile::open(check, Access::Read);
+    QVERIFY(file.ok());
+    auto added = file->readPoint(1);
+    QVERIFY(added.ok());
+    QCOMPARE(added->x, 20.5f);
+    QCOMPARE(added->y, -3.25f);
+    QCOMPARE(added->z, 7.75f);
 }
 
 void LocationListWindow::proximityMovesTheBrowser_data() {
@@ -261,11 +314,11 @@ void LocationListWindow::proximityMovesTheBrowser() {
     f.get<QLineEdit>("Text10")->setText(x);
     f.get<QLineEdit>("Text12")->setText(z);
     f.get<QLineEdit>("Text14")->setText(range);
-    ModalWatcher watcher;
+    MessageBoxCloser closer;
     QTest::mouseClick(f.get<QPushButton>("Command6"), Qt::LeftButton);
     QCOMPARE(f.get<QScrollBar>("VScroll1")->value(), position);
     QCOMPARE(f.get<QLabel>("Label8(0)")->text(), QString::number(position - 1));
-    QCOMPARE(watcher.seen.size(), std::size_t(position == 1 ? 1 : 0));
+    QCOMPARE(closer.seen().size(), std::size_t(position == 1 ? 1 : 0));
 }
 
 void LocationListWindow::proximityWithAPickedLocationUnderEveryLocale_data() {
@@ -292,10 +345,10 @@ void LocationListWindow::proximityWithAPickedLocationUnderEveryLocale() {
     clickEntry(f.get<QListWidget>("List1"), 0);
     QCOMPARE(boxes(f), QStringList({"1000,5   ", "3        ", "-20,5    "}));
 
-    ModalWatcher watcher;
+    MessageBoxCloser closer;
     QTest::mouseClick(f.get<QPushButton>("Command6"), Qt::LeftButton);
     QCOMPARE(f.get<QScrollBar>("VScroll1")->value(), 3);
-    QVERIFY(watcher.seen.empty());
+    QVERIFY(closer.seen().empty());
 }
 
 void LocationListWindow::proximityNotFoundShowsItsMessage() {
@@ -304,28 +357,27 @@ void LocationListWindow::proximityNotFoundShowsItsMessage() {
     f.open(f.files.write("check.bin", pointsAt({0, 109.4f, 95})));
     f.get<QLineEdit>("Text10")->setText("100");
     f.get<QLineEdit>("Text12")->setText("50");
-    ModalWatcher watcher;
+    MessageBoxCloser closer;
     auto* find = f.get<QPushButton>("Command6");
     QTest::mouseClick(find, Qt::LeftButton);
     QTest::mouseClick(find, Qt::LeftButton);
     QCOMPARE(f.get<QScrollBar>("VScroll1")->value(), 3);
-    QVERIFY(watcher.seen.empty());
+    QVERIFY(closer.seen().empty());
 
     // After the last near point: the message, and the browser stays.
     QTest::mouseClick(find, Qt::LeftButton);
-    QCOMPARE(watcher.seen.size(), std::size_t(1));
-    QCOMPARE(watcher.seen[0].className, QString("QMessageBox"));
-    QCOMPARE(watcher.seen[0].title, QString("Point not found"));
-    QCOMPARE(watcher.seen[0].text, QString());
-    QCOMPARE(watcher.seen[0].buttons, 1);
+    QCOMPARE(closer.seen().size(), std::size_t(1));
+    QCOMPARE(closer.seen()[0].caption, QString("Point not found"));
+    QCOMPARE(closer.seen()[0].text, QString());
+    QCOMPARE(closer.seen()[0].buttons, 1);
     QCOMPARE(f.get<QScrollBar>("VScroll1")->value(), 3);
 
     // With the last point on show the boxes are not read at all.
     f.get<QLineEdit>("Text10")->setText("abc");
     f.get<QLineEdit>("Text12")->clear();
     QTest::mouseClick(find, Qt::LeftButton);
-    QCOMPARE(watcher.seen.size(), std::size_t(2));
-    QCOMPARE(watcher.seen[1].title, QString("Point not found"));
+    QCOMPARE(closer.seen().size(), std::size_t(2));
+    QCOMPARE(closer.seen()[1].caption, QString("Point not found"));
 }
 
 void LocationListWindow::proximityEndsQuietly_data() {
@@ -368,9 +420,9 @@ void LocationListWindow::proximityEndsQuietly() {
     f.get<QLineEdit>("Text10")->setText(x);
     f.get<QLineEdit>("Text12")->setText(z);
     f.get<QLineEdit>("Text14")->setText(range);
-    ModalWatcher watcher;
+    MessageBoxCloser closer;
     QTest::mouseClick(f.get<QPushButton>("Command6"), Qt::LeftButton);
-    QVERIFY(watcher.seen.empty());
+    QVERIFY(closer.seen().empty());
     QCOMPARE(browser->value(), before);
 }
 
