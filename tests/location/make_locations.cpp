@@ -41,7 +41,7 @@ double number(std::string text) {
 
 class MakeLocations : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { std::setlocale(LC_CTYPE, "C"); }
     void writesNamedRecordsNearTheGivenPoints();
     void sampleLocationsLieNearTheSamplePoints();
