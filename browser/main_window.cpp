@@ -360,6 +360,9 @@ void MainWindow::wireEvents() {
     connect(control<QAction>("otkl"), &QAction::triggered, this, &MainWindow::onOpenLocationFile);
     connect(control<QListWidget>("List1"), &QListWidget::currentRowChanged, this,
             &MainWindow::onLocationPicked);
+    // A click on the entry already picked picks it again, over what was typed since.
+    connect(control<QListWidget>("List1"), &QListWidget::itemClicked, this,
+            &MainWindow::onLocationPicked);
     clicked("Command6", &MainWindow::onFindNearby);
     const std::pair<const char*, char> languages[] = {
         {"Option8", 'e'}, {"Option9", 'r'}, {"Option10", 'f'}};
@@ -820,16 +823,80 @@ void MainWindow::onTypeOptionClicked() {
     control<QWidget>("Frame7")->setVisible(control<QRadioButton>("Option7")->isChecked());
 }
 
+// ----- the location list and the proximity search
+
 void MainWindow::onOpenLocationFile() {
-    // Open a location file and fill List1 with its names.
+    // Before the dialog: a cancelled open leaves no location file and an empty list.
+    m_editor.locations().close();
+    auto* list = control<QListWidget>("List1");
+    {
+        const QSignalBlocker quiet(list);
+        list->clear();
+    }
+
+    const auto chosen = m_chooseLocationFile ? m_chooseLocationFile(m_lastLocationFile)
+                                             : chooseLocationFileInDialog(m_lastLocationFile);
+    if (!chosen) {
+        return;
+    }
+    m_lastLocationFile = *chosen;
+    const auto names = m_editor.locations().open(*chosen);
+    if (!names) {
+        return;
+    }
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(names->size()));
+    for (const std::string& name : *names) {
+        items.append(QString::fromStdString(name));
+    }
+    const QSignalBlocker quiet(list);
+    list->addItems(items);
+    list->setCurrentRow(-1); // nothing is picked until the user picks
+}
+
+std::optional<std::filesystem::path>
+MainWindow::chooseLocationFileInDialog(const std::filesystem::path& last) {
+    const std::string_view title = dialogTitle(Dialog::OpenLocationFile, m_editor.languageCode());
+    QFileDialog dialog(this, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    dialog.setObjectName("CommonDialog2");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Shown as "(*.bin)"; the pattern in the last parentheses is hidden.
+    dialog.setNameFilter(QStringLiteral("(*.bin) (*.bin)"));
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    if (!last.empty()) {
+        dialog.selectFile(pathToQString(last));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return qStringToPath(dialog.selectedFiles().constFirst());
 }
 
 void MainWindow::onLocationPicked() {
-    // Copy the picked location's coordinates into Text10..Text12.
+    const int row = control<QListWidget>("List1")->currentRow();
+    if (row < 0) {
+        return;
+    }
+    const auto picked = m_editor.locations().pick(row);
+    if (!picked) {
+        return; // the file lost the record: the boxes keep what they hold
+    }
+    control<QLineEdit>("Text10")->setText(QString::fromStdString(picked->x));
+    control<QLineEdit>("Text11")->setText(QString::fromStdString(picked->y));
+    control<QLineEdit>("Text12")->setText(QString::fromStdString(picked->z));
 }
 
 void MainWindow::onFindNearby() {
-    // Find a point within Text14 of the X and Z in Text10 and Text12.
+    const QString x = control<QLineEdit>("Text10")->text();
+    if (x.isEmpty()) {
+        return;
+    }
+    const ProximityInput input{readNumber(x), readNumber(control<QLineEdit>("Text12")->text()),
+                               readNumber(control<QLineEdit>("Text14")->text())};
+    if (const auto position = m_editor.findNearby(input, actionFeedback())) {
+        moveBrowserTo(*position);
+    }
 }
 
 void MainWindow::onLanguageChosen(char code) {

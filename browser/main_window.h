@@ -46,6 +46,12 @@ class MainWindow : public QMainWindow {
     using CheckBinChooser =
         std::function<std::optional<std::filesystem::path>(const std::filesystem::path& last)>;
     void setCheckBinChooser(CheckBinChooser chooser) { m_chooseCheckBin = std::move(chooser); }
+    /// Chooses the location file to open, in the same way; the default shows
+    /// CommonDialog2, which keeps its own last chosen file.
+    using LocationFileChooser = CheckBinChooser;
+    void setLocationFileChooser(LocationFileChooser chooser) {
+        m_chooseLocationFile = std::move(chooser);
+    }
 
     /// The window's LANG routine: puts every language-dependent caption, tooltip and
     /// list item into the current languageCode.
@@ -140,6 +146,8 @@ class MainWindow : public QMainWindow {
     Feedback& actionFeedback();
 
     std::optional<std::filesystem::path> chooseCheckBinInDialog(const std::filesystem::path& last);
+    std::optional<std::filesystem::path>
+    chooseLocationFileInDialog(const std::filesystem::path& last);
 
     std::filesystem::path m_programFolder;
     Editor m_editor;
@@ -160,6 +168,8 @@ class MainWindow : public QMainWindow {
     /// frmAbout while it is open; it deletes itself when closed.
     QPointer<AboutWindow> m_about;
     QPointer<MapWindow> m_map; ///< the map while it is open
+    LocationFileChooser m_chooseLocationFile;
+    std::filesystem::path m_lastLocationFile; ///< CommonDialog2's last chosen file
 };
 
 } // namespace trovela

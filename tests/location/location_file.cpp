@@ -3,7 +3,6 @@
 #include "support/fixtures.h"
 
 #include <QTest>
-
 #include <clocale>
 
 using namespace trovela;
@@ -27,7 +26,7 @@ QStringList toQt(const std::vector<std::string>& names) {
 
 class LocationFile : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void onlyWholeRecordsGiveEntries_data();
     void onlyWholeRecordsGiveEntries();
