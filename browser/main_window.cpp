@@ -221,6 +221,7 @@ void MainWindow::onMap() {
     });
     documentWritten();
     probeChanged();
+    locationsChanged();
     if (m_editor.hasDocument()) {
         m_map->setCurrentPoint(m_editor.currentPoint());
         m_map->centreOnCurrent();
@@ -828,6 +829,7 @@ void MainWindow::onTypeOptionClicked() {
 void MainWindow::onOpenLocationFile() {
     // Before the dialog: a cancelled open leaves no location file and an empty list.
     m_editor.locations().close();
+    locationsChanged();
     auto* list = control<QListWidget>("List1");
     {
         const QSignalBlocker quiet(list);
@@ -852,6 +854,21 @@ void MainWindow::onOpenLocationFile() {
     const QSignalBlocker quiet(list);
     list->addItems(items);
     list->setCurrentRow(-1); // nothing is picked until the user picks
+    locationsChanged();
+}
+
+void MainWindow::locationsChanged() {
+    if (!m_map) {
+        return;
+    }
+    std::vector<MapMarker> markers;
+    const auto& locations = m_editor.locations();
+    for (std::size_t k = 0; k < locations.places().size(); ++k) {
+        if (const auto& place = locations.places()[k]) {
+            markers.push_back({locations.names()[k], place->x, place->z});
+        }
+    }
+    m_map->setMarkers(std::move(markers));
 }
 
 std::optional<std::filesystem::path>

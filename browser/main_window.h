@@ -113,6 +113,8 @@ class MainWindow : public QMainWindow {
   private:
     /// After every action that wrote the document or opened another: the map reads it again.
     void documentWritten();
+    /// The map, when open, shows the named positions of the open location file.
+    void locationsChanged();
 
     struct GridRow {
         GraphicButton* target = nullptr; ///< Command5(r)

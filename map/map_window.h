@@ -121,6 +121,7 @@ class MapWindow : public QWidget {
     void centreOnCurrent();
 
     const MapData& data() const { return m_data; }
+    const MapOverlay& overlay() const { return m_overlay; }
     MapCanvas* canvas() const { return m_canvas; }
 
   signals:
