@@ -1,0 +1,270 @@
+// Arbitrary check.bin bytes followed by a sequence of editor actions decoded from
+// the input. Besides the sanitizers, checks after every action: only Add changes the
+// file's size, and an Add on a well-formed file leaves it well formed with every old
+// link leading to the same point as before.
+
+#include "browser/editor.h"
+#include "waypoint/file_access.h"
+#include "waypoint/waypoint_file.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace trovela;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : m_data(data), m_size(size) {}
+    bool empty() const { return m_pos >= m_size; }
+    std::uint8_t byte() { return m_pos < m_size ? m_data[m_pos++] : 0; }
+    std::uint16_t word() { return static_cast<std::uint16_t>(byte() | (byte() << 8)); }
+    Bytes take(std::size_t n) {
+        n = std::min(n, m_size - m_pos);
+        Bytes out(m_data + m_pos, m_data + m_pos + n);
+        m_pos += n;
+        return out;
+    }
+    /// A number as the window would pass it: mostly small or edge values, sometimes raw.
+    double number() {
+        static constexpr double table[] = {0,       1,       -1,     0.5,     2.5,    -2.5,
+                                           255,     256,     32767,  32767.5, 32768,  -32768,
+                                           -32769,  10,      100,    1e39,    -1e39,  3.4e38,
+                                           1e-45,   65535,   4,      16,      109.4,  90.5};
+        std::uint8_t selector = byte();
+        if (selector < 200) {
+            return table[selector % std::size(table)];
+        }
+        std::uint32_t bits = static_cast<std::uint32_t>(word()) | (std::uint32_t{word()} << 16);
+        float value;
+        std::memcpy(&value, &bits, sizeof value);
+        return value;
+    }
+    std::optional<double> maybeNumber() {
+        if (byte() % 5 == 0) {
+            return std::nullopt;
+        }
+        return number();
+    }
+
+private:
+    const std::uint8_t* m_data;
+    std::size_t m_size;
+    std::size_t m_pos = 0;
+};
+
+Bytes readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+/// The file decoded, when it is well formed: its points and each point's links.
+struct Network {
+    std::vector<PointRecord> points;
+    std::vector<std::vector<LinkRecord>> links;
+};
+
+std::optional<Network> decodeWellFormed(const Bytes& bytes) {
+    if (bytes.size() < static_cast<std::size_t>(layout::headerSize)) {
+        return std::nullopt;
+    }
+    const std::int64_t count = loadInt32(bytes.data() + layout::pointCountOffset);
+    if (count < 1 || count > layout::maxBrowsablePoints ||
+        static_cast<std::int64_t>(bytes.size()) < linkBlockOffset(count)) {
+        return std::nullopt;
+    }
+    Network network;
+    std::int64_t linkTotal = 0;
+    for (std::int64_t k = 0; k < count; ++k) {
+        network.points.push_back(decodePoint(std::span<const std::uint8_t, 30>(
+            bytes.data() + pointOffset(k), layout::pointRecordSize)));
+        linkTotal += network.points.back().linkCount;
+    }
+    if (static_cast<std::int64_t>(bytes.size()) != wellFormedSize(count, linkTotal)) {
+        return std::nullopt;
+    }
+    std::int64_t offset = linkBlockOffset(count);
+    for (const auto& point : network.points) {
+        auto& links = network.links.emplace_back();
+        for (int r = 0; r < point.linkCount; ++r, offset += layout::linkRecordSize) {
+            links.push_back(decodeLink(std::span<const std::uint8_t, 8>(bytes.data() + offset,
+                                                                        layout::linkRecordSize)));
+        }
+    }
+    return network;
+}
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::abort();
+}
+
+/// Checks an Add against the network before it: the new point took index j, every
+/// point that was there keeps its links, with targets at or above j raised by one.
+/// Points added earlier in the run are route points whose slots Add may fill.
+void checkAdd(const Network& before, const std::vector<bool>& added, const Bytes& after,
+              std::int32_t j) {
+    auto network = decodeWellFormed(after);
+    if (!network) {
+        fail("Add left a well-formed file malformed");
+    }
+    if (network->points.size() != before.points.size() + 1) {
+        fail("Add did not add exactly one point");
+    }
+    for (std::size_t k = 0; k < before.points.size(); ++k) {
+        if (added[k]) {
+            continue;
+        }
+        const std::size_t now = k < static_cast<std::size_t>(j) ? k : k + 1;
+        const auto& old = before.links[k];
+        const auto& links = network->links[now];
+        if (links.size() != old.size()) {
+            fail("an old point's link count changed");
+        }
+        for (std::size_t r = 0; r < old.size(); ++r) {
+            LinkRecord expected = old[r];
+            if (expected.target >= j) {
+                expected.target = static_cast<std::int16_t>(expected.target + 1);
+            }
+            if (encodeLink(expected) != encodeLink(links[r])) {
+                fail("an old link no longer leads to the same point");
+            }
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const std::filesystem::path path = [] {
+        defaultReplaceOptions().flush = false;
+        auto folder = std::filesystem::temp_directory_path() /
+                      ("trovela-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        return folder / "check.bin";
+    }();
+
+    Input input(data, size);
+    const std::size_t fileSize = input.word() % 4096;
+    {
+        Bytes file = input.take(fileSize);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+
+    Editor editor;
+    SilentFeedback feedback;
+    editor.setLanguageCode("ref"[input.byte() % 3]);
+    std::vector<bool> added; // by point index: was the point added in this run?
+    auto resetAdded = [&] {
+        auto network = decodeWellFormed(readFile(path));
+        added.assign(network ? network->points.size() : 0, false);
+    };
+    auto show = [&](std::optional<std::int32_t> position) {
+        if (position) {
+            editor.showPoint(*position);
+        }
+    };
+    auto open = [&] {
+        editor.resetRouteOptions();
+        auto outcome = editor.open(path);
+        if (outcome.status == OpenStatus::Opened) {
+            editor.showPoint(1);
+        }
+        resetAdded();
+    };
+    open();
+
+    for (int steps = 0; steps < 24 && !input.empty(); ++steps) {
+        const Bytes before = readFile(path);
+        const std::uint8_t action = input.byte() % 14;
+        if (action == 13) {
+            AddInput add;
+            add.x = input.maybeNumber();
+            add.y = input.maybeNumber();
+            add.z = input.maybeNumber();
+            add.kind = static_cast<PointKind>(input.byte() % 4);
+            const auto options = editor.routeOptions();
+            std::vector<RoutePosition> enabled;
+            if (options.startEnabled) enabled.push_back(RoutePosition::Start);
+            if (options.middleEnabled) enabled.push_back(RoutePosition::Middle);
+            if (options.endEnabled) enabled.push_back(RoutePosition::End);
+            add.position = enabled.empty() ? options.selected : enabled[input.byte() % enabled.size()];
+            auto network = decodeWellFormed(before);
+            auto outcome = editor.add(add, feedback);
+            const Bytes after = readFile(path);
+            if (!outcome.inserted) {
+                if (after != before) {
+                    fail("an Add that inserted nothing changed the file");
+                }
+                continue;
+            }
+            if (network && added.size() == network->points.size()) {
+                checkAdd(*network, added, after, outcome.newIndex);
+                added.insert(added.begin() + outcome.newIndex, true);
+            } else {
+                resetAdded();
+            }
+            editor.showPoint(outcome.newIndex + 1);
+            continue;
+        }
+        switch (action) {
+        case 0: open(); break;
+        case 1:
+            if (editor.hasDocument()) {
+                editor.showPoint(1 + static_cast<std::int32_t>(input.word() % editor.pointCount()));
+            }
+            break;
+        case 2: show(editor.positionForIndex(input.maybeNumber())); break;
+        case 3: {
+            auto view = editor.showPoint(editor.currentPoint() + 1);
+            if (!view.links.empty()) {
+                show(editor.positionForIndex(view.links[input.byte() % view.links.size()].target));
+            }
+            break;
+        }
+        case 4: (void)editor.saveY(input.maybeNumber()); break;
+        case 5: (void)editor.saveZ(input.maybeNumber()); break;
+        case 6: (void)editor.saveNp(input.number(), feedback); break;
+        case 7: {
+            NenInput nen{input.number(), input.number(), input.number(), input.number(),
+                         input.number(), input.number(), input.number()};
+            (void)editor.saveNen(nen);
+            break;
+        }
+        case 8:
+            editor.beginLinkEdit(input.byte() % layout::linkGridRows);
+            (void)editor.acceptLinkEdit(input.number(), input.maybeNumber());
+            break;
+        case 9: {
+            const std::int32_t row = input.byte() % layout::linkGridRows;
+            (void)editor.saveLinkRow(row, input.maybeNumber(), input.number(), input.number());
+            break;
+        }
+        case 10: show(editor.findNp(input.number(), input.byte() & 1, feedback)); break;
+        case 11: show(editor.findNextType(static_cast<std::int8_t>(input.byte()) % 14)); break;
+        case 12: {
+            ProximityInput proximity{input.maybeNumber(), input.maybeNumber(), input.number()};
+            show(editor.findNearby(proximity, feedback));
+            break;
+        }
+        default: break;
+        }
+        if (readFile(path).size() != before.size()) {
+            fail("an action other than Add changed the file's size");
+        }
+    }
+    return 0;
+}
