@@ -4,7 +4,9 @@
 #include "browser/feedback.h"
 #include "waypoint/checker.h"
 #include "waypoint/file_access.h"
+#include "waypoint/insertion.h"
 #include "waypoint/number_text.h"
+#include "waypoint/numbers.h"
 
 #include <fstream>
 #include <map>
@@ -286,6 +288,44 @@ class WorkingCopy {
     std::filesystem::path m_path;
 };
 
+/// Why the editor refused an insertion. The editor only says that it did; the same
+/// insertion run once more on the working copy gives the reason. Sets unreadable when
+/// the working copy itself failed.
+std::string refusalReason(const Editor& editor, const AddInput& input,
+                          const std::filesystem::path& copy, bool& unreadable) {
+    const auto x = toFloat32(*input.x);
+    const auto y = toFloat32(*input.y);
+    const auto z = toFloat32(*input.z);
+    if (!x || !y || !z) {
+        return "X, Y and Z must be finite numbers within float32's range";
+    }
+    if (editor.pointCount() >= layout::maxBrowsablePoints) {
+        return "the file already holds 32767 points, the most the editor can reach";
+    }
+    auto image = readWholeFile(copy);
+    if (!image) {
+        unreadable = true;
+        return "the working copy cannot be read";
+    }
+    const InsertionInput request{
+        editor.pointCount(), input.kind, input.position, *x, *y, *z, *input.x, *input.y, *input.z};
+    auto insertion =
+        insertPoint(std::move(*image), request,
+                    {editor.routeState(), editor.routeOptions(), editor.buffers().linkBuffer});
+    if (insertion) {
+        unreadable = true;
+        return "the working copy cannot be written";
+    }
+    switch (insertion.error().code) {
+    case ErrorCode::Malformed:
+        return "its counts run past the end of the file";
+    case ErrorCode::Refused:
+        return "a link target would pass 32767";
+    default:
+        return "the distance to the previous route point does not fit a float32";
+    }
+}
+
 } // namespace
 
 int runAdd(const std::filesystem::path& file, const std::string& type,
@@ -326,6 +366,12 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
     editor.resetRouteOptions();
     const OpenOutcome opened = editor.open(copy.path());
     if (opened.status == OpenStatus::Failed) {
+        if (original->size() < static_cast<std::size_t>(layout::headerSize)) {
+            complain(err, file,
+                     "only " + std::to_string(original->size()) +
+                         " bytes, shorter than the 8-byte header; nothing added");
+            return ExitRefused;
+        }
         complain(err, file, "cannot be read");
         return ExitUnreadable;
     }
@@ -352,10 +398,12 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
                                                        : RoutePosition::Middle;
         const AddOutcome added = editor.add(input, feedback);
         if (!added.inserted) {
+            bool unreadable = false;
+            const std::string reason = refusalReason(editor, input, copy.path(), unreadable);
             complain(err, file,
-                     "point " + std::to_string(i + 1) + " (" + pointTexts[i] +
-                         ") was refused; the file is unchanged");
-            return ExitRefused;
+                     "--point " + pointTexts[i] + " refused: " + reason +
+                         "; the file is unchanged");
+            return unreadable ? ExitUnreadable : ExitRefused;
         }
         for (auto& index : indexes) {
             if (index >= added.newIndex) {
