@@ -8,7 +8,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyleOptionButton>
+#include <algorithm>
 
 namespace trovela {
 
@@ -165,6 +168,36 @@ void FrameBox::paintEvent(QPaintEvent*) {
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(caption, Qt::AlignCenter, title());
     }
+}
+
+namespace {
+
+class OptionStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        const int value = QProxyStyle::pixelMetric(metric, option, widget);
+        if (metric == PM_ExclusiveIndicatorWidth || metric == PM_ExclusiveIndicatorHeight) {
+            return std::min(value, optionIndicatorSize);
+        }
+        return value;
+    }
+
+  private:
+    static constexpr int optionIndicatorSize = 13;
+};
+
+} // namespace
+
+QStyle* optionStyle() {
+    // One for the whole program, owned by the application.
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new OptionStyle;
+        style->setParent(qApp);
+    }
+    return style;
 }
 
 QString pathToQString(const std::filesystem::path& path) {
