@@ -26,6 +26,11 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
         return {};
     }
 
+    // The rename that commits the new file would replace a read-only document too: one
+    // that may not be written is refused here, as the saves refuse it.
+    if (!openDocumentForWriting()) {
+        return {};
+    }
     // Every byte of the action is prepared in memory; no handle stays open.
     auto image = readWholeFile(m_documentPath);
     if (!image || static_cast<std::int64_t>(image->size()) < m_knownSize) {
