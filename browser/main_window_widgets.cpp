@@ -48,6 +48,28 @@ QString formatInt(int value) {
     return QString::number(value);
 }
 
+namespace {
+
+/// Draws a caption centred in area, wrapped at word breaks. A word wider than the area
+/// (the fallback faces run wider than the ones the captions were fitted to) is narrowed
+/// to fit, a pixel clear of each side, instead of being cut off.
+void drawFittedCaption(QPainter& painter, const QRect& area, const QString& caption) {
+    constexpr int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    const int needed = painter.fontMetrics().boundingRect(area, flags, caption).width();
+    if (needed <= area.width()) {
+        painter.drawText(area, flags, caption);
+        return;
+    }
+    const QRectF room = QRectF(area).adjusted(1, 0, -1, 0);
+    painter.save();
+    painter.translate(room.left(), 0);
+    painter.scale(room.width() / needed, 1);
+    painter.drawText(QRectF(0, room.top(), needed, room.height()), flags, caption);
+    painter.restore();
+}
+
+} // namespace
+
 bool DigitOnlyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
@@ -121,7 +143,7 @@ void GraphicButton::paintEvent(QPaintEvent*) {
         }
         painter.setPen(palette().color(QPalette::ButtonText));
         painter.setFont(font());
-        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text());
+        drawFittedCaption(painter, area, text());
     }
     if (hasFocus()) {
         QPen pen(dark, 1, Qt::DotLine);
