@@ -46,6 +46,12 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
         }
         return {};
     }
+    // The new file is written out beside the document first: a full disk ends the action
+    // here, before a beep or a message tells of a route step that never reached the file.
+    auto prepared = PreparedReplacement::prepare(m_documentPath, insertion->image);
+    if (!prepared) {
+        return {};
+    }
     if (insertion->beep) {
         feedback.beep();
     }
@@ -56,7 +62,7 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
         m_routeOptions = insertion->state.options;
         feedback.message(messageText(Message::RouteCreated, m_languageCode), {});
     }
-    if (!replaceFileAtomically(m_documentPath, insertion->image)) {
+    if (!prepared->commit()) {
         m_routeOptions = optionsBefore;
         return {};
     }

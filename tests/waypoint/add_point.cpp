@@ -442,6 +442,8 @@ void AddPoint::failedRewriteLeavesEverything() {
         outcome = editor.add(at(25, RoutePosition(position)), feedback);
     }
     QVERIFY(!outcome.inserted);
+    // Neither the End step's beep nor its message announces a route that was not written.
+    QVERIFY(feedback.events.empty());
     QVERIFY(readBytes(path) == before);
     QCOMPARE(folderEntries(path.parent_path()), entries);
     QCOMPARE(editor.pointCount(), count);
