@@ -132,6 +132,7 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
     }
     case ControlKind::Option: {
         auto* option = new QRadioButton(text, parent);
+        option->setStyle(optionStyle());
         option->setChecked(spec.flags & look::selected);
         widget = option;
         break;
