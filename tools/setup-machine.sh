@@ -9,7 +9,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  fonts-dejavu-core fontconfig locales
+  fonts-dejavu-core fonts-liberation fontconfig locales
 )
 
 missing=()
