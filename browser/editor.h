@@ -123,9 +123,16 @@ public:
     AddOutcome add(const AddInput& input, Feedback& feedback);
 
 private:
+    /// Opens the document for an action that writes. Refused without a document, and
+    /// when another program has shortened the file since the editor last read its size:
+    /// offsets computed before would no longer describe it.
+    Result<WaypointFile> openDocumentForWriting() const;
+
     std::filesystem::path m_documentPath;
     bool m_hasDocument = false;
     std::int32_t m_pointCount = 0;
+    /// The file's size when the editor last read it (open, show, add).
+    std::int64_t m_knownSize = 0;
     RecordBuffers m_buffers;
     std::int32_t m_currentPoint = 0;
     std::int64_t m_currentPointOffset = 0;
