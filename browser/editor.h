@@ -64,10 +64,10 @@ struct AddOutcome {
     std::int32_t pointCount = 0; ///< the count after the insertion
 };
 
-/// The inputs of the proximity search. X and Z are nothing when not a number.
+/// The inputs of the proximity search. Each is nothing when its box is not a number.
 struct ProximityInput {
     std::optional<double> x, z;
-    double range = 0;
+    std::optional<double> range;
 };
 
 class Editor {
