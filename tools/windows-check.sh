@@ -114,13 +114,6 @@ normalised() {
   printf '%s' "$text"
 }
 
-report_difference() {
-  local what=$1 left=$2 right=$3
-  failures=$((failures + 1))
-  echo "DIFFERENT $what"
-  diff <(printf '%s' "$left") <(printf '%s' "$right") | head -20
-}
-
 # run_case NAME COMMAND ARGS...: FILE:<name> in ARGS stands for a file of the fixture
 # folder. Runs both programs, then compares outputs, exit status and every file.
 run_case() {
@@ -145,32 +138,39 @@ run_case() {
     2>"$log/windows.err" </dev/null)
   local windows_status=$?
 
-  local ok=1
+  local differences=()
   if [ "$linux_status" != "$windows_status" ]; then
-    report_difference "$name: exit status" "$linux_status" "$windows_status"
-    ok=0
+    differences+=("exit status: $linux_status on Linux, $windows_status under wine")
   fi
   local stream left right
   for stream in out err; do
     left=$(normalised "$log/linux.$stream" "$linux_dir"; printf x)
     right=$(normalised "$log/windows.$stream" "$windows_dir_native"; printf x)
     if [ "$left" != "$right" ]; then
-      report_difference "$name: standard $stream" "${left%x}" "${right%x}"
-      ok=0
+      differences+=("standard $stream:
+$(diff <(printf '%s' "${left%x}") <(printf '%s' "${right%x}") | head -20)")
     fi
   done
-  local file
-  for file in "$linux_dir"/* "$windows_dir"/*; do
-    local base=${file##*/}
+  local base
+  while IFS= read -r base; do
     if ! cmp -s "$linux_dir/$base" "$windows_dir/$base"; then
-      report_difference "$name: file $base" "$(ls -l "$linux_dir/$base" 2>&1)" \
-        "$(ls -l "$windows_dir/$base" 2>&1)"
-      ok=0
+      differences+=("file $base: $(cmp "$linux_dir/$base" "$windows_dir/$base" 2>&1 | head -1)")
     fi
-  done
-  if [ $ok -eq 1 ]; then
+  done < <( (cd "$linux_dir" && ls -A; cd "$windows_dir" && ls -A) | sort -u)
+
+  if [ ${#differences[@]} -eq 0 ]; then
     echo "same      $name (exit $linux_status)"
+    return
   fi
+  failures=$((failures + 1))
+  echo "DIFFERENT $name"
+  local difference
+  for difference in "${differences[@]}"; do
+    printf '          %s\n' "$difference"
+  done
+  # The next case starts from the same files on both sides again.
+  rm -rf "$windows_dir"
+  cp -a "$linux_dir" "$windows_dir"
 }
 
 # Puts a fresh copy of fixture NAME into both folders.
@@ -188,8 +188,14 @@ for fixture in small.bin medium.bin heavy.bin large.bin full.bin empty.bin heade
   run_case "dump json $fixture" dump "FILE:$fixture" --format json
 done
 run_case "dump csv heavy.bin" dump FILE:heavy.bin --format csv
+run_case "dump csv not-finite.bin" dump FILE:not-finite.bin --format csv
 run_case "info missing file" info FILE:missing.bin
 run_case "check missing file" check FILE:missing.bin
+run_case "check a folder" check "FILE:"
+run_case "info by a relative path" info medium.bin
+run_case "help" --help
+run_case "add help" add --help
+run_case "unknown command" frobnicate FILE:small.bin
 
 # A series of add calls on one file, each on the result of the one before.
 run_case "add np" add FILE:small.bin --type np --point 10.5,0,3
@@ -212,14 +218,26 @@ run_case "add refused: negative count" add FILE:negative-count.bin --type np --p
 run_case "add refused: cut short" add FILE:cut-short.bin --type np --point 1,2,3
 run_case "add on a missing file" add FILE:missing.bin --type np --point 1,2,3
 run_case "add not-finite" add FILE:not-finite.bin --type bars --point 1,1,1 --point 2,2,2
+# A file whose own name is not ASCII, found by a relative path.
+cp "$fixtures/heavy.bin" "$linux_dir/точки-é.bin"
+cp "$fixtures/heavy.bin" "$windows_dir/точки-é.bin"
+run_case "add to a file named in Cyrillic" add "точки-é.bin" --type pedestrian \
+  --point 5,5,5 --point 6,6,6
+run_case "dump a file named in Cyrillic" dump "FILE:точки-é.bin" --format csv
+# A temporary file that an interrupted rewrite left behind is not the document and is
+# left alone.
+for dir in "$linux_dir" "$windows_dir"; do
+  printf 'half written' >"$dir/medium.bin.trovela-tmp-stale00000"
+done
+run_case "add beside a stale temporary file" add FILE:medium.bin --type np --point 8,8,8
 
-leftovers=$(find "$run/linux" "$run/windows" -name '*.trovela-tmp-*' | wc -l)
+leftovers=$(find "$run/linux" "$run/windows" -name '*.trovela-tmp-*' ! -name '*-stale00000' | wc -l)
 if [ "$leftovers" -ne 0 ]; then
   echo "DIFFERENT temporary files left behind: $leftovers"
   failures=$((failures + 1))
 fi
 
-echo "=== windows-check: $cases cases, $failures differences"
+echo "=== windows-check: $cases cases, $failures with differences"
 if [ $failures -ne 0 ]; then
   echo "windows-check: FAILED (logs in $run/logs)"
   exit 1
