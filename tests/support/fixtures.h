@@ -152,6 +152,7 @@ inline Bytes concat(const std::vector<Bytes>& parts) {
 /// A folder that lives as long as the test object, with helpers for files in it.
 class TempFolder {
   public:
+    std::filesystem::path root() const { return std::filesystem::path(m_dir.path().toStdString()); }
     std::filesystem::path path(const char* name) const {
         return std::filesystem::path(m_dir.path().toStdString()) / name;
     }

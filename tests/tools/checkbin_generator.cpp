@@ -1,5 +1,6 @@
 #include "tools/generators/checkbin_generator.h"
 
+#include "waypoint/checker.h"
 #include "waypoint/waypoint_file.h"
 
 #include <QTest>
@@ -95,6 +96,7 @@ class CheckBinGeneratorTest : public QObject {
             twoWay += directed.count({to, from});
         }
         QVERIFY2(twoWay >= links * 9 / 10, "links should mostly come in pairs");
+        QVERIFY(checkWaypointImage(parseWaypointImage(bytes)).empty());
     }
 
     void sameSeedSameBytes() {

@@ -1,0 +1,389 @@
+#include "browser/editor.h"
+#include "support/fixtures.h"
+#include "tools/generators/checkbin_generator.h"
+
+#include <QProcess>
+#include <QTest>
+#include <limits>
+
+using namespace trovela;
+using namespace trovela::test;
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runCli(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TROVELA_BINARY_DIR "/cli/trovela-cli"), arguments);
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        qWarning() << "trovela-cli did not finish normally:" << arguments;
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QString str(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+/// Two points that show every kind of float text: a short decimal, an integral
+/// value, an exponent, NaN and both infinities; the second has no links.
+Bytes twoPoints() {
+    PointRecord a = point(0.1f, -2.5f, 10.0f);
+    a.nen1 = 185, a.nen2 = 9991, a.nen31 = 255, a.nen32 = 255, a.nen4 = 153, a.nen5 = 11812,
+    a.nen6 = 828;
+    a.linkCount2 = 2;
+    PointRecord b = point(1e8f, std::numeric_limits<float>::quiet_NaN(),
+                          -std::numeric_limits<float>::infinity());
+    b.type = -32766;
+    b.np = 7;
+    b.nen1 = -1, b.nen32 = 124;
+    return buildFile(
+        {{a, {{1, 2, 0.3f}, {0, 255, std::numeric_limits<float>::infinity()}}}, {b, {}}});
+}
+
+/// The window's steps for each point, driven through the core.
+std::vector<std::int32_t> addThroughCore(const std::filesystem::path& file, PointKind kind,
+                                         const std::vector<std::array<double, 3>>& points) {
+    Editor editor;
+    SilentFeedback feedback;
+    editor.resetRouteOptions();
+    if (editor.open(file).status != OpenStatus::Opened) {
+        return {};
+    }
+    editor.showPoint(1);
+    std::vector<std::int32_t> indexes;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        AddInput input{points[i][0], points[i][1], points[i][2], kind, RoutePosition::Start};
+        if (kind == PointKind::Np) {
+            input.position = editor.routeOptions().selected;
+        } else if (i + 1 == points.size()) {
+            input.position = RoutePosition::End;
+        } else if (i > 0) {
+            input.position = RoutePosition::Middle;
+        }
+        AddOutcome added = editor.add(input, feedback);
+        if (!added.inserted) {
+            return {};
+        }
+        for (auto& index : indexes) {
+            index += index >= added.newIndex ? 1 : 0;
+        }
+        indexes.push_back(added.newIndex);
+        editor.showPoint(added.newIndex + 1);
+    }
+    return indexes;
+}
+
+} // namespace
+
+using Points = std::vector<std::array<double, 3>>;
+Q_DECLARE_METATYPE(trovela::PointKind)
+Q_DECLARE_METATYPE(Points)
+
+class CliTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void help_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("usage");
+        QTest::newRow("tool") << QStringList{"--help"} << "Usage: trovela-cli [OPTIONS] SUBCOMMAND";
+        QTest::newRow("info") << QStringList{"info", "--help"} << "Usage: trovela-cli info";
+        QTest::newRow("check") << QStringList{"check", "--help"} << "Usage: trovela-cli check";
+        QTest::newRow("dump") << QStringList{"dump", "--help"} << "Usage: trovela-cli dump";
+        QTest::newRow("add") << QStringList{"add", "--help"} << "Usage: trovela-cli add";
+    }
+    void help() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, usage);
+        Run run = runCli(arguments);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.out.contains(usage), qPrintable(run.out));
+        QVERIFY(run.err.isEmpty());
+    }
+
+    void badCommandLine_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no command") << QStringList{};
+        QTest::newRow("unknown command") << QStringList{"show", "x"};
+        QTest::newRow("no file") << QStringList{"info"};
+        QTest::newRow("unknown format") << QStringList{"dump", "x", "--format", "xml"};
+        QTest::newRow("unknown type")
+            << QStringList{"add", "x", "--type", "car", "--point", "1,2,3"};
+        QTest::newRow("no point") << QStringList{"add", "x", "--type", "np"};
+    }
+    void badCommandLine() {
+        QFETCH(QStringList, arguments);
+        Run run = runCli(arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(!run.err.isEmpty());
+    }
+
+    void unreadableFile_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("reason");
+        for (const char* command : {"info", "check", "dump", "add"}) {
+            QTest::addRow("%s, missing", command) << command << "missing";
+            QTest::addRow("%s, a folder", command) << command << "folder";
+        }
+    }
+    void unreadableFile() {
+        QFETCH(QString, command);
+        QFETCH(QString, reason);
+        TempFolder folder;
+        const QString file =
+            reason == "folder" ? str(folder.path("")) : str(folder.path("gone.bin"));
+        QStringList arguments{command, file};
+        if (command == "add") {
+            arguments << "--type"
+                      << "np"
+                      << "--point"
+                      << "1,2,3";
+        }
+        Run run = runCli(arguments);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(run.err.contains(file), qPrintable(run.err));
+        QVERIFY2(run.err.contains(reason == "folder" ? "is a folder" : "no such file"),
+                 qPrintable(run.err));
+    }
+
+    void info() {
+        TempFolder folder;
+        Run run = runCli({"info", str(folder.write("check.bin", twoPoints()))});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QString("file size: 84\n"
+                                  "point count: 2\n"
+                                  "link count: 2\n"
+                                  "size matches: yes\n"
+                                  "type -32766: 1\n"
+                                  "type 1: 1\n"));
+    }
+
+    void infoOnAFileThatIsCutShort() {
+        TempFolder folder;
+        Bytes bytes = twoPoints();
+        bytes.resize(bytes.size() - 1);
+        Run run = runCli({"info", str(folder.write("check.bin", bytes))});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QString("file size: 83\n"
+                                  "point count: 2\n"
+                                  "link count: 2\n"
+                                  "size matches: no\n"
+                                  "type -32766: 1\n"
+                                  "type 1: 1\n"));
+    }
+
+    void dumpJson() {
+        TempFolder folder;
+        Run run = runCli({"dump", str(folder.write("check.bin", twoPoints()))});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out,
+                 QString("{\"pointCount\":2,\"points\":[\n"
+                         "{\"index\":0,\"x\":0.1,\"y\":-2.5,\"z\":10,\"type\":1,\"np\":0,"
+                         "\"nen1\":185,\"nen2\":9991,\"nen31\":255,\"nen32\":255,\"nen4\":153,"
+                         "\"nen5\":11812,\"nen6\":828,\"linkCount\":2,\"linkCount2\":2,\"links\":["
+                         "{\"target\":1,\"linkType\":2,\"distance\":0.3},"
+                         "{\"target\":0,\"linkType\":255,\"distance\":\"Infinity\"}]},\n"
+                         "{\"index\":1,\"x\":1e+08,\"y\":\"NaN\",\"z\":\"-Infinity\","
+                         "\"type\":-32766,\"np\":7,\"nen1\":-1,\"nen2\":0,\"nen31\":0,"
+                         "\"nen32\":124,\"nen4\":0,\"nen5\":0,\"nen6\":0,\"linkCount\":0,"
+                         "\"linkCount2\":0,\"links\":[]}\n"
+                         "]}\n"));
+        QVERIFY(run.err.isEmpty());
+    }
+
+    void dumpCsv() {
+        TempFolder folder;
+        Run run = runCli({"dump", str(folder.write("check.bin", twoPoints())), "--format", "csv"});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out,
+                 QString("index,x,y,z,type,np,nen1,nen2,nen31,nen32,nen4,nen5,nen6,linkCount,"
+                         "linkCount2,row,target,linkType,distance\n"
+                         "0,0.1,-2.5,10,1,0,185,9991,255,255,153,11812,828,2,2,0,1,2,0.3\n"
+                         "0,0.1,-2.5,10,1,0,185,9991,255,255,153,11812,828,2,2,1,0,255,Infinity\n"
+                         "1,1e+08,NaN,-Infinity,-32766,7,-1,0,0,124,0,0,0,0,0,,,,\n"));
+    }
+
+    void dumpOfAFileThatIsCutShort() {
+        // The second link is cut off: the first is dumped, the tool says the rest is
+        // missing and exits 1.
+        TempFolder folder;
+        Bytes bytes = twoPoints();
+        bytes.resize(bytes.size() - 1);
+        const QString file = str(folder.write("check.bin", bytes));
+        Run run = runCli({"dump", file, "--format", "csv"});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.out.count('\n'), 3);
+        QVERIFY(run.out.contains(",2,2,0,1,2,0.3\n"));
+        QVERIFY2(run.err.contains(file) && run.err.contains("past the end"), qPrintable(run.err));
+
+        Run header = runCli({"dump", str(folder.write("short.bin", {1, 2, 3}))});
+        QCOMPARE(header.exitCode, 1);
+        QVERIFY(header.out.isEmpty());
+        QVERIFY(header.err.contains("8-byte header"));
+    }
+
+    void dumpReadsBackTheSample() {
+        // Every float of a generated file, dumped as text, reads back to the same bits.
+        GeneratorOptions options;
+        options.points = 200;
+        const Bytes bytes = generateCheckBin(options);
+        TempFolder folder;
+        Run run = runCli({"dump", str(folder.write("check.bin", bytes)), "--format", "csv"});
+        QCOMPARE(run.exitCode, 0);
+        const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 1 + 800);
+        std::int64_t at = linkBlockOffset(200);
+        for (int i = 1; i < lines.size(); ++i) {
+            const QStringList f = lines[i].split(',');
+            const int k = f[0].toInt();
+            PointRecord p =
+                decodePoint(std::span<const std::uint8_t, 30>(bytes.data() + pointOffset(k), 30));
+            LinkRecord l = decodeLink(std::span<const std::uint8_t, 8>(bytes.data() + at, 8));
+            at += 8;
+            QCOMPARE(f[1].toFloat(), p.x);
+            QCOMPARE(f[2].toFloat(), p.y);
+            QCOMPARE(f[3].toFloat(), p.z);
+            QCOMPARE(f[16].toInt(), int(l.target));
+            QCOMPARE(f[18].toFloat(), l.distance);
+        }
+    }
+
+    void check_data() {
+        QTest::addColumn<Bytes>("bytes");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("warnings only") << twoPoints() << 0
+                                       << QString("warning point 0 link 1: distance is Infinity\n"
+                                                  "warning point 1: y is NaN\n"
+                                                  "warning point 1: z is -Infinity\n");
+        QTest::newRow("a target outside the file")
+            << buildFile({{point(0, 0, 0, 1), {{40, 1, 0}}}}) << 1
+            << QString("error point 0 link 0: target 40 is outside 0..0\n");
+        QTest::newRow("sound") << generateCheckBin(GeneratorOptions{}) << 0 << QString();
+    }
+    void check() {
+        QFETCH(Bytes, bytes);
+        QFETCH(int, exitCode);
+        QFETCH(QString, out);
+        TempFolder folder;
+        Run run = runCli({"check", str(folder.write("check.bin", bytes))});
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.out, out);
+        QVERIFY(run.err.isEmpty());
+    }
+
+    void addMatchesTheEditor_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<PointKind>("kind");
+        QTest::addColumn<Points>("points");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("pedestrian, two points around everything")
+            << "pedestrian" << PointKind::Pedestrian << Points{{-2600, 1, 2}, {2600, 0.5, -3}}
+            << QStringList{"-2600,1,2", "2600,0.5,-3"};
+        QTest::newRow("bars, four points back and forth")
+            << "bars" << PointKind::Bars
+            << Points{{-5.5, 0, 12}, {100.25, -3, 7}, {-1000, 2, 2}, {0.1, 0.2, 0.3}}
+            << QStringList{"-5.5,0,12", "100.25,-3,7", "-1000,2,2", "0.1,0.2,0.3"};
+        QTest::newRow("techno, nine-character boxes")
+            << "techno" << PointKind::Techno
+            << Points{{-2499.125, -12.5, 1234.567}, {1999.999, 1e-3, -0.5}, {-0.00001, 3, 3}}
+            << QStringList{"-2499.125,-12.5,1234.567", "1999.999,1e-3,-0.5", "-0.00001,3,3"};
+        QTest::newRow("N.P. points")
+            << "np" << PointKind::Np << Points{{12, 1, 1}, {-2000, 0, 0}, {12, 2, 2}}
+            << QStringList{"12,1,1", "-2000,0,0", "12,2,2"};
+        QTest::newRow("N.P. single")
+            << "np" << PointKind::Np << Points{{0, 0, 0}} << QStringList{"0,0,0"};
+    }
+    void addMatchesTheEditor() {
+        QFETCH(QString, type);
+        QFETCH(PointKind, kind);
+        QFETCH(Points, points);
+        QFETCH(QStringList, texts);
+        GeneratorOptions options;
+        options.points = 40;
+        options.seed = 11;
+        const Bytes original = generateCheckBin(options);
+        TempFolder folder;
+        const auto viaCli = folder.write("cli.bin", original);
+        const auto viaCore = folder.write("core.bin", original);
+
+        QStringList arguments{"add", str(viaCli), "--type", type};
+        for (const auto& text : texts) {
+            arguments << "--point" << text;
+        }
+        Run run = runCli(arguments);
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+
+        const auto indexes = addThroughCore(viaCore, kind, points);
+        QCOMPARE(indexes.size(), points.size());
+        QString expected;
+        for (auto index : indexes) {
+            expected += QString::number(index) + '\n';
+        }
+        QCOMPARE(run.out, expected);
+        const Bytes cli = readBytes(viaCli);
+        QVERIFY(cli != original);
+        QCOMPARE(cli, readBytes(viaCore));
+    }
+
+    void addRefuses_data() {
+        QTest::addColumn<Bytes>("bytes");
+        QTest::addColumn<QStringList>("arguments");
+        const Bytes small = buildFile({{point(0), {}}, {point(5), {}}});
+        QTest::newRow("a file without points")
+            << buildFile({}) << QStringList{"--type", "np", "--point", "1,2,3"};
+        QTest::newRow("shorter than the header")
+            << Bytes{0xDF, 0xCE, 0xAB} << QStringList{"--type", "np", "--point", "1,2,3"};
+        QTest::newRow("a route of one point")
+            << small << QStringList{"--type", "bars", "--point", "1,2,3"};
+        QTest::newRow("two numbers") << small << QStringList{"--type", "np", "--point", "1,2"};
+        QTest::newRow("four numbers") << small << QStringList{"--type", "np", "--point", "1,2,3,4"};
+        QTest::newRow("a comma as decimal separator")
+            << small << QStringList{"--type", "np", "--point", "1,5;2;3"};
+        QTest::newRow("not a number") << small << QStringList{"--type", "np", "--point", "a,b,c"};
+        QTest::newRow("beyond float32")
+            << small << QStringList{"--type", "np", "--point", "1e39,0,0"};
+        Bytes cut = buildFile({{point(0), {{1, 1, 5}}}, {point(5), {{0, 1, 5}}}});
+        cut.resize(cut.size() - 8);
+        QTest::newRow("counts past the end")
+            << cut << QStringList{"--type", "pedestrian", "--point", "1,0,0", "--point", "2,0,0"};
+        GeneratorOptions full;
+        full.points = layout::maxBrowsablePoints;
+        full.linksPerPoint = 0;
+        QTest::newRow("a full file")
+            << generateCheckBin(full) << QStringList{"--type", "np", "--point", "1,2,3"};
+        GeneratorOptions nearlyFull = full;
+        nearlyFull.points = layout::maxBrowsablePoints - 1;
+        QTest::newRow("the second point would not fit")
+            << generateCheckBin(nearlyFull)
+            << QStringList{"--type", "np", "--point", "1,2,3", "--point", "4,5,6"};
+    }
+    void addRefuses() {
+        QFETCH(Bytes, bytes);
+        QFETCH(QStringList, arguments);
+        TempFolder folder;
+        const auto file = folder.write("check.bin", bytes);
+        Run run = runCli(QStringList{"add", str(file)} + arguments);
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.out.isEmpty());
+        QVERIFY2(run.err.contains(str(file)), qPrintable(run.err));
+        QCOMPARE(readBytes(file), bytes);
+    }
+};
+
+QTEST_GUILESS_MAIN(CliTest)
+#include "commands.moc"
