@@ -1,5 +1,7 @@
 #include "map/map_data.h"
 
+#include "lang/ui_texts.h"
+#include "waypoint/checker.h"
 #include "waypoint/file_access.h"
 #include "waypoint/waypoint_file.h"
 
@@ -109,6 +111,7 @@ MapData buildMapData(std::span<const std::uint8_t> image) {
     }
 
     map.grid.build(map.points, map.segments, map.bounds);
+    map.findings = mapFindings(image);
     return map;
 }
 
@@ -248,6 +251,34 @@ void MapGrid::query(const MapRect& rect, std::vector<std::int32_t>& points,
             }
         }
     }
+}
+
+std::vector<MapFinding> mapFindings(std::span<const std::uint8_t> image) {
+    std::vector<MapFinding> found;
+    for (const Finding& finding : checkWaypointImage(parseWaypointImage(image))) {
+        MapFault fault;
+        switch (finding.kind) {
+        case FindingKind::TargetOutOfRange: fault = MapFault::DanglingLink; break;
+        case FindingKind::CoordinateNotFinite: fault = MapFault::NotFinite; break;
+        case FindingKind::XBelowPrevious: fault = MapFault::OutOfXOrder; break;
+        default: continue;
+        }
+        found.push_back({fault, finding.point, finding.linkRow});
+    }
+    return found;
+}
+
+std::string describe(const MapFinding& finding, char languageCode) {
+    const MapText what = finding.fault == MapFault::DanglingLink ? MapText::DanglingLink
+                         : finding.fault == MapFault::NotFinite  ? MapText::NotFinite
+                                                                 : MapText::OutOfXOrder;
+    std::string text = std::string(mapText(MapText::PointWord, languageCode)) + " " +
+                       std::to_string(finding.point);
+    if (finding.linkRow) {
+        text += ", " + std::string(mapText(MapText::LinkWord, languageCode)) + " " +
+                std::to_string(*finding.linkRow);
+    }
+    return text + ": " + std::string(mapText(what, languageCode));
 }
 
 } // namespace trovela

@@ -8,7 +8,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace trovela {
@@ -60,14 +62,32 @@ private:
     mutable std::uint32_t m_query = 0;
 };
 
+/// Faults of a file that the map can show at a place.
+enum class MapFault { DanglingLink, NotFinite, OutOfXOrder };
+
+struct MapFinding {
+    MapFault fault = MapFault::DanglingLink;
+    std::int32_t point = -1;
+    std::optional<int> linkRow;
+};
+
 struct MapData {
     std::vector<MapPoint> points;
+    std::vector<MapFinding> findings;
     std::vector<MapSegment> segments;
     /// Links whose target is no point of the file, as (point, row).
     std::vector<std::pair<std::int32_t, std::int32_t>> danglingLinks;
     MapRect bounds; ///< of the finite points
     MapGrid grid;
 };
+
+
+/// The checker's findings that the map can show at a place: links to points that do
+/// not exist, coordinates that are not numbers, points out of X order.
+std::vector<MapFinding> mapFindings(std::span<const std::uint8_t> image);
+
+/// "point 12, link 3: link to a missing point", in the interface language (UTF-8).
+std::string describe(const MapFinding& finding, char languageCode);
 
 /// Builds the map of a file image. A malformed image gives what can be read: the
 /// points whose records exist and the links that lie inside the file.

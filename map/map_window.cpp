@@ -396,9 +396,10 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void MapWindow::loadFile(const std::filesystem::path& path) {
-    auto data = loadMapData(path);
+    auto data = path.empty() ? Result<MapData>(Error{ErrorCode::NoDocument}) : loadMapData(path);
     m_data = data ? std::move(*data) : MapData{};
     m_canvas->setData(&m_data);
+    showFindings();
 }
 
 void MapWindow::setCurrentPoint(std::int32_t point) {
@@ -417,12 +418,12 @@ void MapWindow::setMarkers(std::vector<MapMarker> markers) {
     m_canvas->setOverlay(m_overlay);
 }
 
-void MapWindow::setFindings(std::vector<MapFinding> findings) {
-    m_findings = std::move(findings);
+void MapWindow::showFindings() {
     m_overlay.faultyPoints.clear();
     m_findingsList->clear();
-    for (const auto& f : m_findings) {
-        auto* item = new QListWidgetItem(QString::fromStdString(f.text), m_findingsList);
+    for (const auto& f : m_data.findings) {
+        auto* item = new QListWidgetItem(QString::fromStdString(describe(f, m_language)),
+                                         m_findingsList);
         item->setData(Qt::UserRole, f.point);
         if (f.point >= 0) {
             m_overlay.faultyPoints.push_back(f.point);
@@ -433,6 +434,7 @@ void MapWindow::setFindings(std::vector<MapFinding> findings) {
 
 void MapWindow::setLanguage(char code) {
     m_language = code;
+    showFindings();
     m_canvas->setLanguage(code);
     applyTexts();
     m_canvas->update();

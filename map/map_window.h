@@ -27,13 +27,6 @@ struct MapMarker {
     float x = 0, z = 0;
 };
 
-/// One fault of the file, as the map lists and draws it.
-struct MapFinding {
-    std::int32_t point = -1;
-    std::optional<int> linkRow;
-    std::string text; ///< UTF-8, in the interface language
-};
-
 /// What lies over the network: the point on show, the probe of the boxes, markers.
 struct MapOverlay {
     std::int32_t currentPoint = -1;
@@ -115,7 +108,6 @@ class MapWindow : public QWidget {
     void setCurrentPoint(std::int32_t point);
     void setProbe(std::optional<QPointF> xz, double range);
     void setMarkers(std::vector<MapMarker> markers);
-    void setFindings(std::vector<MapFinding> findings);
     void setLanguage(char code);
     /// Centres the map on the point on show.
     void centreOnCurrent();
@@ -130,10 +122,11 @@ class MapWindow : public QWidget {
 
   private:
     void applyTexts();
+    /// Lists the file's faults in the interface language and rings them on the map.
+    void showFindings();
 
     MapData m_data;
     MapOverlay m_overlay;
-    std::vector<MapFinding> m_findings;
     char m_language = 'e';
     MapCanvas* m_canvas = nullptr;
     QPushButton* m_fitAll = nullptr;

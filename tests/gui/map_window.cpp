@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -52,6 +53,7 @@ class MapWindowTest : public QObject {
     void mapFollowsTheBrowserAndMovesIt();
     void mapReadsTheFileAgainAfterAWrite();
     void mapTakesNoInputWhileTheDialogIsOpenAndClosesWithTheWindow();
+    void faultsAreListedAndLeadToTheirPoint();
 };
 
 void MapWindowTest::pointsAreDrawnInTheirTypesColours() {
@@ -162,6 +164,21 @@ void MapWindowTest::mapTakesNoInputWhileTheDialogIsOpenAndClosesWithTheWindow() 
     QPointer<MapWindow> watched(map);
     f.window.close();
     QVERIFY(!watched || !watched->isVisible());
+}
+
+void MapWindowTest::faultsAreListedAndLeadToTheirPoint() {
+    WindowFixture f;
+    f.open(f.files.write("check.bin", network()));
+    auto* map = openMap(f);
+    auto* list = map->findChild<QListWidget*>("mapFindings");
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("point 2, link 0: link to a missing point"));
+    QCOMPARE(map->overlay().faultyPoints, std::vector<std::int32_t>{2});
+    emit list->itemClicked(list->item(0));
+    QCOMPARE(f.get<QLabel>("Label8(0)")->text(), QStringLiteral("2"));
+    // The list speaks the language chosen in the main window.
+    QTest::mouseClick(f.get<QRadioButton>("Option10"), Qt::LeftButton, {}, QPoint(8, 6));
+    QCOMPARE(list->item(0)->text(), QStringLiteral("point 2, lien 0: lien vers un point absent"));
 }
 
 QTEST_MAIN(MapWindowTest)

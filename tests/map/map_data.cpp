@@ -18,6 +18,7 @@ private slots:
     void linksBecomeSegments();
     void gridFindsWhatIsInAView();
     void malformedFilesGiveWhatCanBeRead();
+    void faultsThatHaveAPlaceAreFound();
 };
 
 void MapDataTest::classesComeFromTheTypesLowByte_data() {
@@ -106,6 +107,25 @@ void MapDataTest::malformedFilesGiveWhatCanBeRead() {
     MapData cut = buildMapData(bytes);
     QCOMPARE(cut.points.size(), std::size_t(2));
     QVERIFY(buildMapData(Bytes{1, 2, 3}).points.empty());
+}
+
+void MapDataTest::faultsThatHaveAPlaceAreFound() {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // Point 1 lies below point 0 in X, point 2 has no X, point 0's second link leads nowhere.
+    MapData map = buildMapData(buildFile({{point(50), {{1, 1, 40}, {9, 1, 1}}},
+                                          {point(10), {{0, 1, 40}}},
+                                          {point(nan), {}}}));
+    std::vector<std::string> english, french;
+    for (const auto& f : map.findings) {
+        english.push_back(describe(f, 'e'));
+        french.push_back(describe(f, 'f'));
+    }
+    QCOMPARE(english, (std::vector<std::string>{"point 0, link 1: link to a missing point",
+                                                "point 1: X below the previous point's",
+                                                "point 2: coordinates are not numbers"}));
+    QCOMPARE(french[0], std::string("point 0, lien 1: lien vers un point absent"));
+    QCOMPARE(map.findings[0].point, 0);
+    QCOMPARE(map.findings[0].linkRow, std::optional<int>(1));
 }
 
 QTEST_GUILESS_MAIN(MapDataTest)
