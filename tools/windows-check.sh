@@ -103,15 +103,10 @@ windows_dir_native="Z:${windows_dir//\//\\}"
 failures=0
 cases=0
 
-# Reads a file whole and prints it normalised: CR LF as LF, the fixture folder as DIR.
+# Prints a file normalised: CR LF as LF, the fixture folder (and the separator after
+# it) as DIR. Perl, from Debian's essential perl-base, works on bytes.
 normalised() {
-  local file=$1 prefix=$2 text=""
-  IFS= read -r -d '' text <"$file"
-  text=${text//$'\r\n'/$'\n'}
-  text=${text//"$prefix\\"/DIR/}
-  text=${text//"$prefix/"/DIR/}
-  text=${text//"$prefix"/DIR}
-  printf '%s' "$text"
+  PREFIX=$2 perl -0777 -pe 'BEGIN { $p = $ENV{PREFIX} } s/\r\n/\n/g; s/\Q$p\E[\\\/]/DIR\//g; s/\Q$p\E/DIR/g' "$1"
 }
 
 # run_case NAME COMMAND ARGS...: FILE:<name> in ARGS stands for a file of the fixture
@@ -142,13 +137,13 @@ run_case() {
   if [ "$linux_status" != "$windows_status" ]; then
     differences+=("exit status: $linux_status on Linux, $windows_status under wine")
   fi
-  local stream left right
+  local stream
   for stream in out err; do
-    left=$(normalised "$log/linux.$stream" "$linux_dir"; printf x)
-    right=$(normalised "$log/windows.$stream" "$windows_dir_native"; printf x)
-    if [ "$left" != "$right" ]; then
+    normalised "$log/linux.$stream" "$linux_dir" >"$log/linux.$stream.normalised"
+    normalised "$log/windows.$stream" "$windows_dir_native" >"$log/windows.$stream.normalised"
+    if ! cmp -s "$log/linux.$stream.normalised" "$log/windows.$stream.normalised"; then
       differences+=("standard $stream:
-$(diff <(printf '%s' "${left%x}") <(printf '%s' "${right%x}") | head -20)")
+$(diff "$log/linux.$stream.normalised" "$log/windows.$stream.normalised" | head -20)")
     fi
   done
   local base
