@@ -61,6 +61,9 @@ export WINEPREFIX=$out/wineprefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
+# Wine turns file names into Unix ones with the locale's charset: keep it UTF-8 (and
+# one that exists, or wine falls back to ASCII and the fixture folder is lost).
+export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "=== wine: creating the prefix"
