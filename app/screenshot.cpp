@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPixmap>
 #include <QPushButton>
 #include <cstdio>
@@ -58,18 +59,19 @@ int main(int argc, char** argv) {
         goTo->setFocus();
         goTo->click();
     }
+    if (!locations.isEmpty()) {
+        window.setLocationFileChooser([&](const std::filesystem::path&) {
+            return std::optional<std::filesystem::path>(trovela::qStringToPath(locations));
+        });
+        window.control<QAction>("otkl")->trigger();
+        window.control<QListWidget>("List1")->setCurrentRow(0);
+    }
     QApplication::processEvents();
     if (!window.grab().save(output, "PNG")) {
         std::fprintf(stderr, "trovela-screenshot: cannot write %s\n", argv[2]);
         return 1;
     }
     if (!mapOutput.isEmpty()) {
-        if (!locations.isEmpty()) {
-            window.setLocationFileChooser([&](const std::filesystem::path&) {
-                return std::optional<std::filesystem::path>(trovela::qStringToPath(locations));
-            });
-            window.control<QAction>("otkl")->trigger();
-        }
         window.control<QAction>("mapItem")->trigger();
         auto* map = window.findChild<trovela::MapWindow*>("mapWindow");
         if (!map) {

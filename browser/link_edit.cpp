@@ -21,17 +21,6 @@ Status rewriteLink(Result<WaypointFile> file, std::int64_t offset, LinkRecord& l
     return file->writeLink(offset, linkBuffer);
 }
 
-/// A typed distance as float32; nothing (the box unchanged) keeps the stored one.
-Result<std::optional<float>> distanceValue(std::optional<double> value) {
-    if (!value) {
-        return std::optional<float>{};
-    }
-    auto converted = toFloat32(*value);
-    if (!converted) {
-        return Error{ErrorCode::InvalidInput};
-    }
-    return std::optional<float>{*converted};
-}
 
 } // namespace
 
@@ -44,7 +33,7 @@ Status Editor::acceptLinkEdit(double target, std::optional<double> distance) {
         return Error{ErrorCode::Refused};
     }
     auto newTarget = toInt16(target);
-    auto newDistance = distanceValue(distance);
+    auto newDistance = editedFloat32(distance);
     if (!newTarget || !newDistance) {
         return Error{ErrorCode::InvalidInput};
     }
@@ -65,7 +54,7 @@ Status Editor::saveLinkRow(std::int32_t row, std::optional<double> distance, dou
     if (row < 0 || row >= m_shownLinkRows) {
         return Error{ErrorCode::Refused};
     }
-    auto newDistance = distanceValue(distance);
+    auto newDistance = editedFloat32(distance);
     auto newTarget = toInt16(target);
     auto linkType = toInt16(type);
     if (!newDistance || !newTarget || !linkType) {

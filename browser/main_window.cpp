@@ -132,6 +132,7 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
     }
     case ControlKind::Option: {
         auto* option = new QRadioButton(text, parent);
+        option->setStyle(optionStyle());
         option->setChecked(spec.flags & look::selected);
         widget = option;
         break;
@@ -195,6 +196,31 @@ MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
     wireEvents();
     startUp();
 }
+
+namespace {
+
+/// The open dialog for an existing file: one filter, shown by its label alone, and
+/// the last chosen file offered first; nothing when the user cancels.
+std::optional<std::filesystem::path> chooseExistingFile(QWidget* parent, const char* name,
+                                                        const QString& title,
+                                                        const QString& filter,
+                                                        const std::filesystem::path& last) {
+    QFileDialog dialog(parent, title);
+    dialog.setObjectName(QString::fromUtf8(name));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(filter);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    if (!last.empty()) {
+        dialog.selectFile(pathToQString(last));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return qStringToPath(dialog.selectedFiles().constFirst());
+}
+
+} // namespace
 
 QString checkBinDialogTitle(char languageCode) {
     return fromUtf8(dialogTitle(Dialog::OpenCheckBin, languageCode));
@@ -446,19 +472,9 @@ void MainWindow::onOpen() {
 
 std::optional<std::filesystem::path>
 MainWindow::chooseCheckBinInDialog(const std::filesystem::path& last) {
-    QFileDialog dialog(this, checkBinDialogTitle(m_editor.languageCode()));
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
     // Shown as "(check.bin)"; the pattern in the last parentheses is hidden.
-    dialog.setNameFilter(QStringLiteral("(check.bin) (*.bin)"));
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    if (!last.empty()) {
-        dialog.selectFile(pathToQString(last));
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    return qStringToPath(dialog.selectedFiles().constFirst());
+    return chooseExistingFile(this, "CommonDialog1", checkBinDialogTitle(m_editor.languageCode()),
+                              QStringLiteral("(check.bin) (*.bin)"), last);
 }
 
 bool MainWindow::loadPointCount(const OpenOutcome& outcome) {
@@ -873,21 +889,11 @@ void MainWindow::locationsChanged() {
 
 std::optional<std::filesystem::path>
 MainWindow::chooseLocationFileInDialog(const std::filesystem::path& last) {
-    const std::string_view title = dialogTitle(Dialog::OpenLocationFile, m_editor.languageCode());
-    QFileDialog dialog(this, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
-    dialog.setObjectName("CommonDialog2");
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
     // Shown as "(*.bin)"; the pattern in the last parentheses is hidden.
-    dialog.setNameFilter(QStringLiteral("(*.bin) (*.bin)"));
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    if (!last.empty()) {
-        dialog.selectFile(pathToQString(last));
-    }
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    return qStringToPath(dialog.selectedFiles().constFirst());
+    return chooseExistingFile(
+        this, "CommonDialog2",
+        fromUtf8(dialogTitle(Dialog::OpenLocationFile, m_editor.languageCode())),
+        QStringLiteral("(*.bin) (*.bin)"), last);
 }
 
 void MainWindow::onLocationPicked() {

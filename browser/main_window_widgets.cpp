@@ -8,7 +8,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyleOptionButton>
+#include <algorithm>
 
 namespace trovela {
 
@@ -44,6 +47,28 @@ QString formatFloat(float value) {
 QString formatInt(int value) {
     return QString::number(value);
 }
+
+namespace {
+
+/// Draws a caption centred in area, wrapped at word breaks. A word wider than the area
+/// (the fallback faces run wider than the ones the captions were fitted to) is narrowed
+/// to fit, a pixel clear of each side, instead of being cut off.
+void drawFittedCaption(QPainter& painter, const QRect& area, const QString& caption) {
+    constexpr int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    const int needed = painter.fontMetrics().boundingRect(area, flags, caption).width();
+    if (needed <= area.width()) {
+        painter.drawText(area, flags, caption);
+        return;
+    }
+    const QRectF room = QRectF(area).adjusted(1, 0, -1, 0);
+    painter.save();
+    painter.translate(room.left(), 0);
+    painter.scale(room.width() / needed, 1);
+    painter.drawText(QRectF(0, room.top(), needed, room.height()), flags, caption);
+    painter.restore();
+}
+
+} // namespace
 
 bool DigitOnlyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
@@ -118,7 +143,7 @@ void GraphicButton::paintEvent(QPaintEvent*) {
         }
         painter.setPen(palette().color(QPalette::ButtonText));
         painter.setFont(font());
-        painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, text());
+        drawFittedCaption(painter, area, text());
     }
     if (hasFocus()) {
         QPen pen(dark, 1, Qt::DotLine);
@@ -165,6 +190,36 @@ void FrameBox::paintEvent(QPaintEvent*) {
         painter.setPen(palette().color(QPalette::WindowText));
         painter.drawText(caption, Qt::AlignCenter, title());
     }
+}
+
+namespace {
+
+class OptionStyle : public QProxyStyle {
+  public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option,
+                    const QWidget* widget) const override {
+        const int value = QProxyStyle::pixelMetric(metric, option, widget);
+        if (metric == PM_ExclusiveIndicatorWidth || metric == PM_ExclusiveIndicatorHeight) {
+            return std::min(value, optionIndicatorSize);
+        }
+        return value;
+    }
+
+  private:
+    static constexpr int optionIndicatorSize = 13;
+};
+
+} // namespace
+
+QStyle* optionStyle() {
+    // One for the whole program, owned by the application.
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new OptionStyle;
+        style->setParent(qApp);
+    }
+    return style;
 }
 
 QString pathToQString(const std::filesystem::path& path) {

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QObject>
 #include <QPushButton>
+#include <QStyle>
 #include <QWidget>
 #include <filesystem>
 #include <functional>
@@ -120,6 +121,10 @@ class MessageBoxFeedback : public Feedback {
     std::function<void()> m_beforeMessage;
     int m_beeps = 0;
 };
+
+/// The style of the option buttons: the window's style with a round indicator no taller
+/// than the 13-pixel rows that several options have, so that none is cut off.
+QStyle* optionStyle();
 
 /// A file path as the window shows it, and back.
 QString pathToQString(const std::filesystem::path& path);

@@ -26,17 +26,6 @@ Status rewritePoint(Result<WaypointFile> file, std::int32_t index, PointRecord& 
     return file->writePoint(index, pointBuffer);
 }
 
-/// A typed coordinate as float32; nothing typed (the box unchanged) keeps the stored value.
-Result<std::optional<float>> coordinate(std::optional<double> value) {
-    if (!value) {
-        return std::optional<float>{};
-    }
-    auto converted = toFloat32(*value);
-    if (!converted) {
-        return Error{ErrorCode::InvalidInput};
-    }
-    return std::optional<float>{*converted};
-}
 
 } // namespace
 
@@ -44,7 +33,7 @@ Status Editor::saveY(std::optional<double> y) {
     if (!m_hasDocument || m_currentPoint < 0 || m_currentPoint >= m_pointCount) {
         return Error{ErrorCode::NoDocument};
     }
-    auto value = coordinate(y);
+    auto value = editedFloat32(y);
     if (!value) {
         return value.error();
     }
@@ -56,7 +45,7 @@ Status Editor::saveZ(std::optional<double> z) {
     if (!m_hasDocument || m_currentPoint < 0 || m_currentPoint >= m_pointCount) {
         return Error{ErrorCode::NoDocument};
     }
-    auto value = coordinate(z);
+    auto value = editedFloat32(z);
     if (!value) {
         return value.error();
     }

@@ -355,6 +355,11 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
     if (!original) {
         return ExitUnreadable;
     }
+    // As in the editor, a document that may not be written is not replaced either.
+    if (!FileHandle::open(file, Access::ReadWrite)) {
+        complain(err, file, "cannot be written; nothing added");
+        return ExitUnreadable;
+    }
     WorkingCopy copy;
     if (!copy.create(*original)) {
         complain(err, file, "cannot make a working copy in the temporary folder");

@@ -26,6 +26,11 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
         return {};
     }
 
+    // The rename that commits the new file would replace a read-only document too: one
+    // that may not be written is refused here, as the saves refuse it.
+    if (!openDocumentForWriting()) {
+        return {};
+    }
     // Every byte of the action is prepared in memory; no handle stays open.
     auto image = readWholeFile(m_documentPath);
     if (!image || static_cast<std::int64_t>(image->size()) < m_knownSize) {
@@ -41,6 +46,12 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
         }
         return {};
     }
+    // The new file is written out beside the document first: a full disk ends the action
+    // here, before a beep or a message tells of a route step that never reached the file.
+    auto prepared = PreparedReplacement::prepare(m_documentPath, insertion->image);
+    if (!prepared) {
+        return {};
+    }
     if (insertion->beep) {
         feedback.beep();
     }
@@ -51,7 +62,7 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
         m_routeOptions = insertion->state.options;
         feedback.message(messageText(Message::RouteCreated, m_languageCode), {});
     }
-    if (!replaceFileAtomically(m_documentPath, insertion->image)) {
+    if (!prepared->commit()) {
         m_routeOptions = optionsBefore;
         return {};
     }

@@ -8,6 +8,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace trovela {
 
@@ -176,9 +177,9 @@ ReplaceOptions& defaultReplaceOptions() {
     return options;
 }
 
-Status replaceFileAtomically(const std::filesystem::path& path,
-                             std::span<const std::uint8_t> bytes,
-                             const ReplaceOptions& options) {
+Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::path& path,
+                                                         std::span<const std::uint8_t> bytes,
+                                                         const ReplaceOptions& options) {
     const auto target = resolveSymlinks(path);
     struct stat original{};
     if (::stat(target.c_str(), &original) != 0 || !S_ISREG(original.st_mode)) {
@@ -191,7 +192,7 @@ Status replaceFileAtomically(const std::filesystem::path& path,
     if (file < 0) {
         return Error{ErrorCode::WriteFailed};
     }
-    auto fail = [&](ErrorCode code) -> Status {
+    auto fail = [&](ErrorCode code) -> Error {
         ::close(file);
         ::unlink(temporary.c_str());
         return Error{code};
@@ -213,13 +214,33 @@ Status replaceFileAtomically(const std::filesystem::path& path,
         ::unlink(temporary.c_str());
         return Error{ErrorCode::WriteFailed};
     }
-    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+    return PreparedReplacement(target, temporary, options.flush);
+}
+
+PreparedReplacement::PreparedReplacement(PreparedReplacement&& other) noexcept
+    : m_target(std::move(other.m_target)), m_temporary(std::move(other.m_temporary)),
+      m_flush(other.m_flush) {
+    other.m_temporary.clear();
+}
+
+PreparedReplacement::~PreparedReplacement() {
+    if (!m_temporary.empty()) {
+        ::unlink(m_temporary.c_str());
+    }
+}
+
+Status PreparedReplacement::commit() {
+    if (m_temporary.empty()) {
+        return Error{ErrorCode::ReplaceFailed};
+    }
+    const auto temporary = std::exchange(m_temporary, {});
+    if (::rename(temporary.c_str(), m_target.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return Error{ErrorCode::ReplaceFailed};
     }
-    if (options.flush) {
+    if (m_flush) {
         // The rename itself is durable once the folder is flushed.
-        int folder = ::open(target.parent_path().empty() ? "." : target.parent_path().c_str(),
+        int folder = ::open(m_target.parent_path().empty() ? "." : m_target.parent_path().c_str(),
                             O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {
             ::fsync(folder);
@@ -227,6 +248,16 @@ Status replaceFileAtomically(const std::filesystem::path& path,
         }
     }
     return success();
+}
+
+Status replaceFileAtomically(const std::filesystem::path& path,
+                             std::span<const std::uint8_t> bytes,
+                             const ReplaceOptions& options) {
+    auto prepared = PreparedReplacement::prepare(path, bytes, options);
+    if (!prepared) {
+        return prepared.error();
+    }
+    return prepared->commit();
 }
 
 std::filesystem::path executableFolder() {

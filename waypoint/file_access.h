@@ -57,6 +57,33 @@ ReplaceOptions& defaultReplaceOptions();
 /// Marks the temporary files of a rewrite: "<name>.trovela-tmp-<random>".
 inline constexpr const char* temporaryFileMarker = ".trovela-tmp-";
 
+/// A rewrite whose bytes already lie flushed in the temporary file beside the document,
+/// waiting for the rename. Dropped without commit(), it removes the temporary file.
+class PreparedReplacement {
+public:
+    /// Writes bytes to the temporary file for path (a symlink followed to its target)
+    /// with the original's owner and permissions, and flushes it. The original is untouched.
+    static Result<PreparedReplacement>
+    prepare(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+            const ReplaceOptions& options = defaultReplaceOptions());
+
+    PreparedReplacement(PreparedReplacement&& other) noexcept;
+    PreparedReplacement& operator=(PreparedReplacement&&) = delete;
+    PreparedReplacement(const PreparedReplacement&) = delete;
+    PreparedReplacement& operator=(const PreparedReplacement&) = delete;
+    ~PreparedReplacement();
+
+    /// Renames the temporary file over the original, in one step.
+    Status commit();
+
+private:
+    PreparedReplacement(std::filesystem::path target, std::filesystem::path temporary, bool flush)
+        : m_target(std::move(target)), m_temporary(std::move(temporary)), m_flush(flush) {}
+    std::filesystem::path m_target;
+    std::filesystem::path m_temporary; ///< empty once committed or moved from
+    bool m_flush = true;
+};
+
 /// Replaces the file at path with bytes in one step: the bytes go to a temporary
 /// file in the same folder, which is flushed and renamed over the original. A
 /// symlink is followed to its target; the original's permissions are kept. On any

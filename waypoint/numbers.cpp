@@ -53,4 +53,15 @@ std::optional<std::int32_t> toInt32(double value) {
                                    std::numeric_limits<std::int32_t>::max());
 }
 
+Result<std::optional<float>> editedFloat32(std::optional<double> value) {
+    if (!value) {
+        return std::optional<float>{};
+    }
+    auto converted = toFloat32(*value);
+    if (!converted) {
+        return Error{ErrorCode::InvalidInput};
+    }
+    return std::optional<float>{*converted};
+}
+
 } // namespace trovela

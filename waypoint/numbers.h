@@ -4,6 +4,8 @@
 // user's locale; from the number on, the rules are here: a real becomes the nearest
 // float32, an integer is rounded half to even and must fit its field.
 
+#include "waypoint/result.h"
+
 #include <cstdint>
 #include <optional>
 
@@ -20,5 +22,10 @@ std::optional<std::int16_t> toInt16(double value);
 std::optional<std::uint8_t> toByte(double value);
 /// Rounded half to even; nothing unless it fits int32.
 std::optional<std::int32_t> toInt32(double value);
+
+/// A real typed for a float32 field, where nothing means the box was not edited and
+/// the stored value stays: nothing stays nothing, a number becomes the nearest float32,
+/// and a number beyond float32 is an error.
+Result<std::optional<float>> editedFloat32(std::optional<double> value);
 
 } // namespace trovela

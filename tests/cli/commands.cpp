@@ -4,7 +4,9 @@
 
 #include <QProcess>
 #include <QTest>
+
 #include <limits>
+#include <unistd.h>
 
 using namespace trovela;
 using namespace trovela::test;
@@ -381,6 +383,33 @@ class CliTest : public QObject {
         QCOMPARE(run.exitCode, 1);
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.contains(str(file)), qPrintable(run.err));
+        QCOMPARE(readBytes(file), bytes);
+    }
+
+    void addLeavesAReadOnlyFileAlone() {
+        // A file its user may not write, in a folder they may: only the tool's own
+        // check keeps the rename from replacing it. Root may write anything, so as
+        // root the tool runs as the unprivileged user 65534.
+        TempFolder folder;
+        std::filesystem::permissions(folder.root(), std::filesystem::perms::all);
+        const Bytes bytes = buildFile({{point(0), {}}, {point(5), {}}});
+        const auto file = folder.write("check.bin", bytes);
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
+        QProcess process;
+        if (::getuid() == 0) {
+            process.setChildProcessModifier([] {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                    ::_exit(99);
+                }
+            });
+        }
+        process.start(QStringLiteral(TROVELA_BINARY_DIR "/cli/trovela-cli"),
+                      {"add", str(file), "--type", "np", "--point", "1,2,3"});
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains("nothing added"));
         QCOMPARE(readBytes(file), bytes);
     }
 };

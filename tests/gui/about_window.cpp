@@ -78,6 +78,11 @@ void AboutWindowTest::toolWindowWithControlsInPlace() {
     QCOMPARE(window.findChild<QLabel*>("op")->geometry(), QRect(70, 56, 259, 38));
     QCOMPARE(window.findChild<QLabel*>("Label2")->geometry(), QRect(72, 128, 257, 17));
     QCOMPARE(window.findChild<QPushButton*>("cmdOK")->geometry(), QRect(232, 120, 84, 23));
+    // The contact line runs level with OK: its text must end before the button does.
+    auto* contact = window.findChild<QLabel*>("Label2");
+    QVERIFY(!contact->text().isEmpty());
+    QVERIFY2(contact->x() + contact->fontMetrics().horizontalAdvance(contact->text()) < 232,
+             qPrintable(contact->text()));
 }
 
 void AboutWindowTest::enterAndEscapeCloseAndDelete_data() {

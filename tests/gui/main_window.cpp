@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -98,6 +99,7 @@ class MainWindowTest : public QObject {
     void clientAreaIsFixedUnderTheMenuBar();
     void menusCarryTheirNamesAndTheDisabledSeparator();
     void designSelectionsOfTheOptions();
+    void optionIndicatorsFitTheirRows();
     void linkGridRowsStepSixteenPixels_data();
     void linkGridRowsStepSixteenPixels();
     void countAndLanguageLieAboveTheFramesBelow();
@@ -199,6 +201,20 @@ void MainWindowTest::designSelectionsOfTheOptions() {
     QCOMPARE(checked, 3);
     QCOMPARE(f.get<QRadioButton>("Option7")->text(), QStringLiteral("Н.Т."));
     QCOMPARE(f.get<QLabel>("Label3")->text(), QStringLiteral("X"));
+}
+
+void MainWindowTest::optionIndicatorsFitTheirRows() {
+    // Several options are only 13 pixels high: their round indicator must not be cut off.
+    WindowFixture f;
+    for (int i = 1; i <= 10; ++i) {
+        auto* option = f.get<QRadioButton>(QStringLiteral("Option%1").arg(i));
+        QStyleOptionButton look;
+        look.initFrom(option);
+        look.text = option->text();
+        const QRect indicator =
+            option->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &look, option);
+        QVERIFY2(option->rect().contains(indicator), qPrintable(option->objectName()));
+    }
 }
 
 void MainWindowTest::linkGridRowsStepSixteenPixels_data() {

@@ -30,6 +30,7 @@ class MainWindowWidgets : public QObject {
     void formatFloat();
     void digitOnlyFilterDropsEveryOtherTypedCharacter();
     void digitOnlyFilterLetsEditingKeysAct();
+    void graphicButtonNarrowsAWordTooWideForIt();
 };
 
 void MainWindowWidgets::readNumber_data() {
@@ -104,6 +105,31 @@ void MainWindowWidgets::digitOnlyFilterLetsEditingKeysAct() {
     QTest::keyClick(box, Qt::Key_Home);
     QTest::keyClick(box, Qt::Key_Delete);
     QCOMPARE(box->text(), QStringLiteral("29"));
+}
+
+void MainWindowWidgets::graphicButtonNarrowsAWordTooWideForIt() {
+    // Command6 in French: the fallback faces run wider than the caption was fitted to.
+    GraphicButton button(QStringLiteral("Rechercher"));
+    button.setFont(controlFont({}));
+    button.setFace(Qt::white);
+    button.resize(59, 33);
+    if (button.fontMetrics().horizontalAdvance(button.text()) <= button.width() - 4) {
+        QSKIP("the caption fits this face as it stands");
+    }
+    // The caption's ink, inside the edges the button draws: not cut at either side.
+    const QImage image = button.grab().toImage();
+    int first = -1, last = -1;
+    for (int x = 2; x < image.width() - 2; ++x) {
+        for (int y = 2; y < image.height() - 2; ++y) {
+            if (qGray(image.pixel(x, y)) < 160) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    QVERIFY(first > 2);
+    QVERIFY(last < image.width() - 3);
 }
 
 QTEST_MAIN(MainWindowWidgets)

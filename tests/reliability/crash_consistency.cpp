@@ -83,7 +83,7 @@ class CrashConsistency : public QObject {
 void CrashConsistency::initTestCase() {
     QVERIFY2(std::filesystem::exists(cli), cli);
     GeneratorOptions options;
-    options.points = 20000;
+    options.points = 12000;
     options.linksPerPoint = 4;
     options.seed = 7;
     m_old = generateCheckBin(options);

@@ -130,6 +130,37 @@ class FileSizeLimit {
     sighandler_t m_handler{};
 };
 
+/// Takes away the right to write the document, as chmod a-w does for its user. Root,
+/// whom permission bits do not stop, acts as nobody while it lives; the folder stays
+/// open to new files, so only the document itself refuses.
+class UnwritableDocument {
+  public:
+    explicit UnwritableDocument(const fs::path& document) : m_document(document) {
+        fs::permissions(document,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        if (::geteuid() == 0) {
+            fs::permissions(document.parent_path(), fs::perms::all);
+            m_switched = ::seteuid(nobody) == 0;
+        }
+    }
+    ~UnwritableDocument() {
+        if (m_switched) {
+            [[maybe_unused]] int restored = ::seteuid(0);
+        }
+        fs::permissions(m_document.parent_path(), fs::perms::owner_all);
+    }
+    UnwritableDocument(const UnwritableDocument&) = delete;
+    UnwritableDocument& operator=(const UnwritableDocument&) = delete;
+    bool effective() const { return ::geteuid() != 0; }
+
+  private:
+    static constexpr uid_t nobody = 65534;
+    fs::path m_document;
+    bool m_switched = false;
+};
+
+enum class Obstacle { FullDisk, LockedFolder, UnwritableDocument };
+
 } // namespace
 
 class AddPoint : public QObject {
@@ -360,15 +391,21 @@ void AddPoint::refusals() {
 }
 
 void AddPoint::failedRewriteLeavesEverything_data() {
-    QTest::addColumn<bool>("lockFolder");
+    QTest::addColumn<int>("obstacle");
     QTest::addColumn<int>("position");
-    QTest::newRow("temporary file cannot be written, start") << false << int(RoutePosition::Start);
-    QTest::newRow("temporary file cannot be written, end") << false << int(RoutePosition::End);
-    QTest::newRow("temporary file cannot be created, middle") << true << int(RoutePosition::Middle);
+    QTest::newRow("temporary file cannot be written, start")
+        << int(Obstacle::FullDisk) << int(RoutePosition::Start);
+    QTest::newRow("temporary file cannot be written, end")
+        << int(Obstacle::FullDisk) << int(RoutePosition::End);
+    QTest::newRow("temporary file cannot be created, middle")
+        << int(Obstacle::LockedFolder) << int(RoutePosition::Middle);
+    // The folder would take the new file; the document itself may not be written.
+    QTest::newRow("document is read-only, start")
+        << int(Obstacle::UnwritableDocument) << int(RoutePosition::Start);
 }
 
 void AddPoint::failedRewriteLeavesEverything() {
-    QFETCH(bool, lockFolder);
+    QFETCH(int, obstacle);
     QFETCH(int, position);
     TempFolder folder;
     auto path = folder.write("check.bin", twoPointFile());
@@ -388,10 +425,16 @@ void AddPoint::failedRewriteLeavesEverything() {
     const auto link = editor.buffers().linkBuffer;
 
     AddOutcome outcome;
-    if (lockFolder) {
+    if (Obstacle(obstacle) == Obstacle::LockedFolder) {
         LockedFolder lock(path.parent_path());
         if (!lock.locked()) {
             QSKIP("this file system cannot lock a folder against root");
+        }
+        outcome = editor.add(at(25, RoutePosition(position)), feedback);
+    } else if (Obstacle(obstacle) == Obstacle::UnwritableDocument) {
+        UnwritableDocument readOnly(path);
+        if (!readOnly.effective()) {
+            QSKIP("cannot give up root here");
         }
         outcome = editor.add(at(25, RoutePosition(position)), feedback);
     } else {
@@ -399,6 +442,8 @@ void AddPoint::failedRewriteLeavesEverything() {
         outcome = editor.add(at(25, RoutePosition(position)), feedback);
     }
     QVERIFY(!outcome.inserted);
+    // Neither the End step's beep nor its message announces a route that was not written.
+    QVERIFY(feedback.events.empty());
     QVERIFY(readBytes(path) == before);
     QCOMPARE(folderEntries(path.parent_path()), entries);
     QCOMPARE(editor.pointCount(), count);
