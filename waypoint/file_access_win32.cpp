@@ -13,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <windows.h>
 
 namespace trovela {
@@ -206,8 +207,9 @@ ReplaceOptions& defaultReplaceOptions() {
     return options;
 }
 
-Status replaceFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                             const ReplaceOptions& options) {
+Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::path& path,
+                                                         std::span<const std::uint8_t> bytes,
+                                                         const ReplaceOptions& options) {
     const auto target = resolveSymlinks(path);
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -221,7 +223,7 @@ Status replaceFileAtomically(const std::filesystem::path& path, std::span<const 
     if (file == INVALID_HANDLE_VALUE) {
         return Error{ErrorCode::WriteFailed};
     }
-    auto fail = [&](ErrorCode code) -> Status {
+    auto fail = [&](ErrorCode code) -> Error {
         ::CloseHandle(file);
         ::DeleteFileW(temporary.c_str());
         return Error{code};
@@ -237,23 +239,52 @@ Status replaceFileAtomically(const std::filesystem::path& path, std::span<const 
         return Error{ErrorCode::WriteFailed};
     }
     // The new file takes the original's attributes (hidden, archive, ...). A read-only
-    // original cannot be replaced on Windows; the move below then fails and it stays.
+    // original cannot be replaced on Windows; the move of commit() then fails and it stays.
     const DWORD kept = attributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
     if (kept != 0 && !::SetFileAttributesW(temporary.c_str(), kept)) {
         ::DeleteFileW(temporary.c_str());
         return Error{ErrorCode::WriteFailed};
     }
+    return PreparedReplacement(target, temporary, options.flush);
+}
+
+PreparedReplacement::PreparedReplacement(PreparedReplacement&& other) noexcept
+    : m_target(std::move(other.m_target)), m_temporary(std::move(other.m_temporary)),
+      m_flush(other.m_flush) {
+    other.m_temporary.clear();
+}
+
+PreparedReplacement::~PreparedReplacement() {
+    if (!m_temporary.empty()) {
+        ::DeleteFileW(m_temporary.c_str());
+    }
+}
+
+Status PreparedReplacement::commit() {
+    if (m_temporary.empty()) {
+        return Error{ErrorCode::ReplaceFailed};
+    }
+    const auto temporary = std::exchange(m_temporary, {});
     DWORD flags = MOVEFILE_REPLACE_EXISTING;
-    if (options.flush) {
+    if (m_flush) {
         // Returns only once the move itself is on disk.
         flags |= MOVEFILE_WRITE_THROUGH;
     }
-    if (!::MoveFileExW(temporary.c_str(), target.c_str(), flags)) {
+    if (!::MoveFileExW(temporary.c_str(), m_target.c_str(), flags)) {
         ::DeleteFileW(temporary.c_str());
         return Error{ErrorCode::ReplaceFailed};
     }
     return success();
+}
+
+Status replaceFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                             const ReplaceOptions& options) {
+    auto prepared = PreparedReplacement::prepare(path, bytes, options);
+    if (!prepared) {
+        return prepared.error();
+    }
+    return prepared->commit();
 }
 
 std::filesystem::path executableFolder() {
