@@ -20,7 +20,9 @@ namespace trovela::cli {
 namespace {
 
 std::string quoted(const std::filesystem::path& file) {
-    return file.string();
+    // UTF-8 on every system: string() would be the ANSI code page on Windows.
+    const std::u8string text = file.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 void complain(std::ostream& err, const std::filesystem::path& file, const std::string& reason) {

@@ -4,7 +4,70 @@
 #include "cli/commands.h"
 
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+// shellapi.h needs windows.h before it.
+// clang-format off
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+#endif
+
+namespace {
+
+/// FILE as typed; the command line is UTF-8 on every system (see main).
+std::filesystem::path pathArgument(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+#ifdef _WIN32
+/// The arguments of the wide command line, as UTF-8.
+std::vector<std::string> utf8Arguments() {
+    std::vector<std::string> arguments;
+    int count = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr) {
+        return arguments;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int length =
+            ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+        std::string argument(static_cast<std::size_t>(length > 0 ? length : 1), '\0');
+        ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, argument.data(), length, nullptr, nullptr);
+        argument.resize(argument.size() - 1); // the terminating zero
+        arguments.push_back(std::move(argument));
+    }
+    ::LocalFree(wide);
+    return arguments;
+}
+
+/// The console shows UTF-8 while the tool runs; its code page is the user's again after.
+struct ConsoleUtf8 {
+    UINT previous = ::GetConsoleOutputCP();
+    ConsoleUtf8() { ::SetConsoleOutputCP(CP_UTF8); }
+    ~ConsoleUtf8() {
+        std::cout.flush();
+        std::cerr.flush();
+        if (previous != 0) {
+            ::SetConsoleOutputCP(previous);
+        }
+    }
+    ConsoleUtf8(const ConsoleUtf8&) = delete;
+    ConsoleUtf8& operator=(const ConsoleUtf8&) = delete;
+};
+#endif
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace trovela::cli;
@@ -46,6 +109,21 @@ int main(int argc, char** argv) {
         ->take_all()
         ->allow_extra_args(false);
 
+#ifdef _WIN32
+    // main() gets its arguments in the ANSI code page, which cannot spell every file
+    // name; the wide command line can. Messages, with file names, go out as UTF-8.
+    std::vector<std::string> arguments = utf8Arguments();
+    std::vector<char*> pointers;
+    for (auto& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    if (!pointers.empty()) {
+        argc = static_cast<int>(pointers.size());
+        argv = pointers.data();
+    }
+    const ConsoleUtf8 console;
+#endif
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -54,13 +132,13 @@ int main(int argc, char** argv) {
     }
 
     if (*info) {
-        return runInfo(file, std::cout, std::cerr);
+        return runInfo(pathArgument(file), std::cout, std::cerr);
     }
     if (*check) {
-        return runCheck(file, std::cout, std::cerr);
+        return runCheck(pathArgument(file), std::cout, std::cerr);
     }
     if (*dump) {
-        return runDump(file, format, std::cout, std::cerr);
+        return runDump(pathArgument(file), format, std::cout, std::cerr);
     }
-    return runAdd(file, type, points, std::cout, std::cerr);
+    return runAdd(pathArgument(file), type, points, std::cout, std::cerr);
 }

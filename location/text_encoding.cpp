@@ -4,8 +4,20 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <array>
+#include <windows.h>
+#else
 #include <iconv.h>
 #include <langinfo.h>
+#endif
 
 namespace trovela {
 
@@ -13,6 +25,8 @@ namespace {
 
 constexpr const char* fallbackCharset = "WINDOWS-1251";
 constexpr std::string_view replacementCharacter = "\xEF\xBF\xBD"; // U+FFFD in UTF-8
+
+#ifndef _WIN32
 
 // Bytes of text in the code page, without zero bytes except the separators that
 // decode8bitEach puts between texts, become UTF-8; a zero byte stays a zero byte.
@@ -87,8 +101,66 @@ std::string normalizedCharsetName(const char* name) {
     return normalized;
 }
 
+#else // _WIN32
+
+// The ANSI code page of the system, or Windows-1251 when the system runs on UTF-8
+// (an option of recent Windows): the files come from a Russian tool.
+UINT ansiCodePage() {
+    const UINT codePage = ::GetACP();
+    return codePage == CP_UTF8 ? 1251 : codePage;
+}
+
+// A single-byte code page is read through a table built once, byte by byte, so that a
+// byte the page leaves undefined becomes U+FFFD on its own and a zero byte stays zero;
+// a double-byte page (East Asian systems) is converted as a whole.
+std::string toUtf8(std::vector<char>& bytes) {
+    const UINT codePage = ansiCodePage();
+    std::wstring wide;
+    CPINFO info{};
+    if (::GetCPInfo(codePage, &info) && info.MaxCharSize == 1) {
+        static const auto table = [codePage] {
+            std::array<wchar_t, 256> characters{};
+            for (std::size_t byte = 1; byte < characters.size(); ++byte) {
+                const char in = static_cast<char>(byte);
+                wchar_t out = 0;
+                const bool known =
+                    ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, &in, 1, &out, 1) == 1;
+                // Windows maps the holes of a page (0x98 of Windows-1251) to the C1
+                // controls U+0080..U+009F: no character either.
+                const bool control = out >= 0x80 && out <= 0x9F;
+                characters[byte] = known && !control ? out : L'\xFFFD';
+            }
+            return characters;
+        }();
+        wide.reserve(bytes.size());
+        for (char c : bytes) {
+            wide.push_back(table[static_cast<unsigned char>(c)]);
+        }
+    } else if (!bytes.empty()) {
+        const int size = static_cast<int>(bytes.size());
+        const int length = ::MultiByteToWideChar(codePage, 0, bytes.data(), size, nullptr, 0);
+        if (length > 0) {
+            wide.resize(static_cast<std::size_t>(length));
+            ::MultiByteToWideChar(codePage, 0, bytes.data(), size, wide.data(), length);
+        }
+    }
+    std::string out;
+    const int size = static_cast<int>(wide.size());
+    const int length = size == 0 ? 0
+                                 : ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, nullptr, 0,
+                                                         nullptr, nullptr);
+    if (length > 0) {
+        out.resize(static_cast<std::size_t>(length));
+        ::WideCharToMultiByte(CP_UTF8, 0, wide.data(), size, out.data(), length, nullptr, nullptr);
+    }
+    return out;
+}
+
+#endif // _WIN32
+
 } // namespace
 
+#ifndef _WIN32
 std::string eightBitCharset() {
     const char* codeset = nl_langinfo(CODESET);
     const std::string normalized = normalizedCharsetName(codeset);
@@ -100,6 +172,15 @@ std::string eightBitCharset() {
     }
     return codeset;
 }
+#else
+std::string eightBitCharset() {
+    const UINT codePage = ansiCodePage();
+    if (codePage == 874 || (codePage >= 1250 && codePage <= 1258)) {
+        return "WINDOWS-" + std::to_string(codePage);
+    }
+    return "CP" + std::to_string(codePage);
+}
+#endif // _WIN32
 
 std::vector<std::string> decode8bitEach(std::span<const std::span<const std::uint8_t>> texts) {
     // All texts go through the converter at once, each followed by a zero byte that

@@ -19,7 +19,8 @@ std::string decode8bit(std::span<const std::uint8_t> bytes);
 std::vector<std::string> decode8bitEach(std::span<const std::span<const std::uint8_t>> texts);
 
 /// Name of the code page decode8bit reads: the locale's 8-bit charset, or
-/// "WINDOWS-1251" when the locale's charset is UTF-8 or plain ASCII.
+/// "WINDOWS-1251" when the locale's charset is UTF-8 or plain ASCII. On Windows it is
+/// the ANSI code page ("WINDOWS-1251", "CP932"), or Windows-1251 when that is UTF-8.
 std::string eightBitCharset();
 
 } // namespace trovela

@@ -1,3 +1,6 @@
+// File access on POSIX systems; file_access_win32.cpp is the Win32 counterpart.
+#ifndef _WIN32
+
 #include "waypoint/file_access.h"
 
 #include <cerrno>
@@ -267,3 +270,5 @@ std::filesystem::path executableFolder() {
 }
 
 } // namespace trovela
+
+#endif // !_WIN32

@@ -1,0 +1,314 @@
+// File access on Windows: the Win32 counterpart of file_access.cpp.
+#ifdef _WIN32
+
+#include "waypoint/file_access.h"
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <algorithm>
+#include <limits>
+#include <random>
+#include <string>
+#include <utility>
+#include <windows.h>
+
+namespace trovela {
+
+namespace {
+
+HANDLE handleOf(std::intptr_t native) {
+    return reinterpret_cast<HANDLE>(native);
+}
+
+std::intptr_t nativeOf(HANDLE handle) {
+    return reinterpret_cast<std::intptr_t>(handle);
+}
+
+const std::intptr_t noHandle = nativeOf(INVALID_HANDLE_VALUE);
+
+// One ReadFile/WriteFile moves at most a DWORD of bytes; larger requests loop.
+constexpr std::size_t maxChunk = std::size_t{1} << 30;
+
+OVERLAPPED overlappedAt(std::int64_t offset) {
+    OVERLAPPED overlapped{};
+    const auto value = static_cast<std::uint64_t>(offset);
+    overlapped.Offset = static_cast<DWORD>(value & 0xFFFFFFFFu);
+    overlapped.OffsetHigh = static_cast<DWORD>(value >> 32);
+    return overlapped;
+}
+
+std::filesystem::path resolveSymlinks(const std::filesystem::path& path) {
+    std::error_code ec;
+    auto resolved = std::filesystem::canonical(path, ec);
+    return ec ? path : resolved;
+}
+
+std::wstring randomSuffix() {
+    static std::mt19937_64 generator{std::random_device{}()};
+    static constexpr wchar_t digits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
+    std::wstring suffix;
+    for (int i = 0; i < 10; ++i) {
+        suffix += digits[generator() % 36];
+    }
+    return suffix;
+}
+
+Status writeAll(HANDLE file, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const auto chunk = static_cast<DWORD>(std::min(bytes.size() - done, maxChunk));
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+            return Error{ErrorCode::WriteFailed, static_cast<std::int64_t>(done)};
+        }
+        done += written;
+    }
+    return success();
+}
+
+} // namespace
+
+Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access access) {
+    const DWORD desired = GENERIC_READ | (access == Access::ReadWrite ? GENERIC_WRITE : 0);
+    // Other handles of this process (and others) may read, write and even replace the
+    // file while this one is open, as they may on POSIX.
+    const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    HANDLE file = ::CreateFileW(path.c_str(), desired, share, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return Error{ErrorCode::OpenFailed};
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        ::CloseHandle(file);
+        return Error{ErrorCode::OpenFailed};
+    }
+    return FileHandle(nativeOf(file));
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept : m_native(other.m_native) {
+    other.m_native = noHandle;
+}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+        close();
+        m_native = other.m_native;
+        other.m_native = noHandle;
+    }
+    return *this;
+}
+
+FileHandle::~FileHandle() {
+    close();
+}
+
+void FileHandle::close() {
+    if (m_native != noHandle) {
+        ::CloseHandle(handleOf(m_native));
+        m_native = noHandle;
+    }
+}
+
+Result<std::int64_t> FileHandle::size() const {
+    LARGE_INTEGER value{};
+    if (!::GetFileSizeEx(handleOf(m_native), &value)) {
+        return Error{ErrorCode::ReadFailed};
+    }
+    return static_cast<std::int64_t>(value.QuadPart);
+}
+
+Status FileHandle::readAt(std::int64_t offset, std::span<std::uint8_t> out) const {
+    auto bytes = readUpTo(offset, out.size());
+    if (!bytes) {
+        return bytes.error();
+    }
+    if (bytes->size() != out.size()) {
+        return Error{ErrorCode::ShortRead, offset};
+    }
+    std::copy(bytes->begin(), bytes->end(), out.begin());
+    return success();
+}
+
+Result<std::vector<std::uint8_t>> FileHandle::readUpTo(std::int64_t offset,
+                                                       std::size_t count) const {
+    if (offset < 0) {
+        return Error{ErrorCode::ShortRead, offset};
+    }
+    std::vector<std::uint8_t> bytes(count);
+    std::size_t done = 0;
+    while (done < count) {
+        const auto chunk = static_cast<DWORD>(std::min(count - done, maxChunk));
+        // An OVERLAPPED with an offset on a synchronous handle is a positional read.
+        OVERLAPPED at = overlappedAt(offset + static_cast<std::int64_t>(done));
+        DWORD n = 0;
+        if (!::ReadFile(handleOf(m_native), bytes.data() + done, chunk, &n, &at)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF) {
+                break;
+            }
+            return Error{ErrorCode::ReadFailed, offset};
+        }
+        if (n == 0) {
+            break;
+        }
+        done += n;
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+Status FileHandle::writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+    auto fileSize = size();
+    if (!fileSize) {
+        return fileSize.error();
+    }
+    if (offset < 0 || offset + static_cast<std::int64_t>(bytes.size()) > *fileSize) {
+        return Error{ErrorCode::PastEnd, offset};
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const auto chunk = static_cast<DWORD>(std::min(bytes.size() - done, maxChunk));
+        OVERLAPPED at = overlappedAt(offset + static_cast<std::int64_t>(done));
+        DWORD n = 0;
+        if (!::WriteFile(handleOf(m_native), bytes.data() + done, chunk, &n, &at) || n == 0) {
+            return Error{ErrorCode::WriteFailed, offset};
+        }
+        done += n;
+    }
+    return success();
+}
+
+Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path) {
+    auto file = FileHandle::open(path, Access::Read);
+    if (!file) {
+        return file.error();
+    }
+    auto size = file->size();
+    if (!size) {
+        return size.error();
+    }
+    auto bytes = file->readUpTo(0, static_cast<std::size_t>(*size));
+    if (!bytes) {
+        return bytes.error();
+    }
+    if (static_cast<std::int64_t>(bytes->size()) != *size) {
+        return Error{ErrorCode::ShortRead, static_cast<std::int64_t>(bytes->size())};
+    }
+    return bytes;
+}
+
+ReplaceOptions& defaultReplaceOptions() {
+    static ReplaceOptions options;
+    return options;
+}
+
+Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::path& path,
+                                                         std::span<const std::uint8_t> bytes,
+                                                         const ReplaceOptions& options) {
+    const auto target = resolveSymlinks(path);
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return Error{ErrorCode::OpenFailed};
+    }
+
+    auto temporary = target;
+    temporary += std::filesystem::path(temporaryFileMarker).wstring() + randomSuffix();
+    HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return Error{ErrorCode::WriteFailed};
+    }
+    auto fail = [&](ErrorCode code) -> Error {
+        ::CloseHandle(file);
+        ::DeleteFileW(temporary.c_str());
+        return Error{code};
+    };
+    if (auto written = writeAll(file, bytes); !written) {
+        return fail(ErrorCode::WriteFailed);
+    }
+    if (options.flush && !::FlushFileBuffers(file)) {
+        return fail(ErrorCode::WriteFailed);
+    }
+    if (!::CloseHandle(file)) {
+        ::DeleteFileW(temporary.c_str());
+        return Error{ErrorCode::WriteFailed};
+    }
+    // The new file takes the original's attributes (hidden, archive, ...). A read-only
+    // original cannot be replaced on Windows; the move of commit() then fails and it stays.
+    const DWORD kept = attributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+    if (kept != 0 && !::SetFileAttributesW(temporary.c_str(), kept)) {
+        ::DeleteFileW(temporary.c_str());
+        return Error{ErrorCode::WriteFailed};
+    }
+    return PreparedReplacement(target, temporary, options.flush);
+}
+
+PreparedReplacement::PreparedReplacement(PreparedReplacement&& other) noexcept
+    : m_target(std::move(other.m_target)), m_temporary(std::move(other.m_temporary)),
+      m_flush(other.m_flush) {
+    other.m_temporary.clear();
+}
+
+PreparedReplacement::~PreparedReplacement() {
+    if (!m_temporary.empty()) {
+        ::DeleteFileW(m_temporary.c_str());
+    }
+}
+
+Status PreparedReplacement::commit() {
+    if (m_temporary.empty()) {
+        return Error{ErrorCode::ReplaceFailed};
+    }
+    const auto temporary = std::exchange(m_temporary, {});
+    DWORD flags = MOVEFILE_REPLACE_EXISTING;
+    if (m_flush) {
+        // Returns only once the move itself is on disk.
+        flags |= MOVEFILE_WRITE_THROUGH;
+    }
+    if (!::MoveFileExW(temporary.c_str(), m_target.c_str(), flags)) {
+        ::DeleteFileW(temporary.c_str());
+        return Error{ErrorCode::ReplaceFailed};
+    }
+    return success();
+}
+
+Status replaceFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                             const ReplaceOptions& options) {
+    auto prepared = PreparedReplacement::prepare(path, bytes, options);
+    if (!prepared) {
+        return prepared.error();
+    }
+    return prepared->commit();
+}
+
+std::filesystem::path executableFolder() {
+    std::wstring name(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD length =
+            ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+        if (length == 0) {
+            std::error_code ec;
+            return std::filesystem::current_path(ec);
+        }
+        if (length < name.size()) {
+            name.resize(length);
+            return std::filesystem::path(name).parent_path();
+        }
+        // Truncated: try again with a larger buffer (long paths reach 32767 characters).
+        if (name.size() >= 32768) {
+            std::error_code ec;
+            return std::filesystem::current_path(ec);
+        }
+        name.resize(name.size() * 2);
+    }
+}
+
+} // namespace trovela
+
+#endif // _WIN32
