@@ -91,23 +91,6 @@ Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access ac
     return FileHandle(nativeOf(file));
 }
 
-FileHandle::FileHandle(FileHandle&& other) noexcept : m_native(other.m_native) {
-    other.m_native = noHandle;
-}
-
-FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
-    if (this != &other) {
-        close();
-        m_native = other.m_native;
-        other.m_native = noHandle;
-    }
-    return *this;
-}
-
-FileHandle::~FileHandle() {
-    close();
-}
-
 void FileHandle::close() {
     if (m_native != noHandle) {
         ::CloseHandle(handleOf(m_native));
@@ -121,18 +104,6 @@ Result<std::int64_t> FileHandle::size() const {
         return Error{ErrorCode::ReadFailed};
     }
     return static_cast<std::int64_t>(value.QuadPart);
-}
-
-Status FileHandle::readAt(std::int64_t offset, std::span<std::uint8_t> out) const {
-    auto bytes = readUpTo(offset, out.size());
-    if (!bytes) {
-        return bytes.error();
-    }
-    if (bytes->size() != out.size()) {
-        return Error{ErrorCode::ShortRead, offset};
-    }
-    std::copy(bytes->begin(), bytes->end(), out.begin());
-    return success();
 }
 
 Result<std::vector<std::uint8_t>> FileHandle::readUpTo(std::int64_t offset,
@@ -183,30 +154,6 @@ Status FileHandle::writeAt(std::int64_t offset, std::span<const std::uint8_t> by
     return success();
 }
 
-Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path) {
-    auto file = FileHandle::open(path, Access::Read);
-    if (!file) {
-        return file.error();
-    }
-    auto size = file->size();
-    if (!size) {
-        return size.error();
-    }
-    auto bytes = file->readUpTo(0, static_cast<std::size_t>(*size));
-    if (!bytes) {
-        return bytes.error();
-    }
-    if (static_cast<std::int64_t>(bytes->size()) != *size) {
-        return Error{ErrorCode::ShortRead, static_cast<std::int64_t>(bytes->size())};
-    }
-    return bytes;
-}
-
-ReplaceOptions& defaultReplaceOptions() {
-    static ReplaceOptions options;
-    return options;
-}
-
 Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::path& path,
                                                          std::span<const std::uint8_t> bytes,
                                                          const ReplaceOptions& options) {
@@ -249,18 +196,6 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
     return PreparedReplacement(target, temporary, options.flush);
 }
 
-PreparedReplacement::PreparedReplacement(PreparedReplacement&& other) noexcept
-    : m_target(std::move(other.m_target)), m_temporary(std::move(other.m_temporary)),
-      m_flush(other.m_flush) {
-    other.m_temporary.clear();
-}
-
-PreparedReplacement::~PreparedReplacement() {
-    if (!m_temporary.empty()) {
-        ::DeleteFileW(m_temporary.c_str());
-    }
-}
-
 Status PreparedReplacement::commit() {
     if (m_temporary.empty()) {
         return Error{ErrorCode::ReplaceFailed};
@@ -276,15 +211,6 @@ Status PreparedReplacement::commit() {
         return Error{ErrorCode::ReplaceFailed};
     }
     return success();
-}
-
-Status replaceFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                             const ReplaceOptions& options) {
-    auto prepared = PreparedReplacement::prepare(path, bytes, options);
-    if (!prepared) {
-        return prepared.error();
-    }
-    return prepared->commit();
 }
 
 std::filesystem::path executableFolder() {
