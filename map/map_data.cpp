@@ -12,38 +12,38 @@ namespace trovela {
 
 PointClass classifyType(std::int16_t type) {
     switch (static_cast<std::uint16_t>(type) & 0xFF) {
-    case 0x01: return PointClass::Pedestrian;
-    case 0x02: return PointClass::AiTraffic;
-    case 0x04: return PointClass::Rail;
-    case 0x08: return PointClass::TramStop;
-    case 0x10: return PointClass::Special;
-    default: return PointClass::Other;
+    case 0x01:
+        return PointClass::Pedestrian;
+    case 0x02:
+        return PointClass::AiTraffic;
+    case 0x04:
+        return PointClass::Rail;
+    case 0x08:
+        return PointClass::TramStop;
+    case 0x10:
+        return PointClass::Special;
+    default:
+        return PointClass::Other;
     }
 }
 
-MapData buildMapData(std::span<const std::uint8_t> image) {
+MapData buildMapData(std::span<const std::uint8_t> bytes) {
+    // One decoding of the file serves both the drawing and the checker.
+    const WaypointImage image = parseWaypointImage(bytes);
     MapData map;
-    const auto size = static_cast<std::int64_t>(image.size());
-    if (size < layout::headerSize) {
-        return map;
-    }
-    const std::int64_t claimed = loadInt32(image.data() + layout::pointCountOffset);
-    const std::int64_t present = std::clamp<std::int64_t>(
-        (size - layout::headerSize) / layout::pointRecordSize, 0, std::max<std::int64_t>(claimed, 0));
-    const std::int64_t count = std::min<std::int64_t>(present, layout::maxBrowsablePoints);
+    const auto count = static_cast<std::int32_t>(
+        std::min<std::size_t>(image.points.size(), layout::maxBrowsablePoints));
 
     map.points.reserve(static_cast<std::size_t>(count));
-    std::vector<std::uint8_t> linkCounts;
-    linkCounts.reserve(static_cast<std::size_t>(count));
     bool anyFinite = false;
-    for (std::int64_t k = 0; k < count; ++k) {
-        const std::uint8_t* record = image.data() + pointOffset(k);
+    for (std::int32_t k = 0; k < count; ++k) {
+        const PointRecord& record = image.points[static_cast<std::size_t>(k)].record;
         MapPoint p;
-        p.x = loadFloat32(record + layout::pointX);
-        p.y = loadFloat32(record + layout::pointY);
-        p.z = loadFloat32(record + layout::pointZ);
-        p.type = loadInt16(record + layout::pointType);
-        p.np = loadInt16(record + layout::pointNp);
+        p.x = record.x;
+        p.y = record.y;
+        p.z = record.z;
+        p.type = record.type;
+        p.np = record.np;
         p.pointClass = classifyType(p.type);
         p.finite = std::isfinite(p.x) && std::isfinite(p.z);
         if (p.finite) {
@@ -57,57 +57,35 @@ MapData buildMapData(std::span<const std::uint8_t> image) {
             map.bounds.maxZ = std::max(map.bounds.maxZ, p.z);
         }
         map.points.push_back(p);
-        linkCounts.push_back(record[layout::pointLinkCount]);
     }
 
-    // Links are addressed from the block after all the points the header claims.
-    struct Link {
-        std::int32_t from, to, row;
+    // A link is one-way unless the point it leads to links back; a two-way pair is
+    // drawn once, from its lower index. A point's links are few, so looking through
+    // them beats any index.
+    auto linksOf = [&](std::int32_t k) {
+        return image.linksOf(image.points[static_cast<std::size_t>(k)]);
     };
-    std::vector<Link> links;
-    std::int64_t offset = linkBlockOffset(std::max<std::int64_t>(claimed, 0));
-    for (std::int32_t k = 0; k < static_cast<std::int32_t>(count); ++k) {
-        for (std::int32_t r = 0; r < linkCounts[static_cast<std::size_t>(k)];
-             ++r, offset += layout::linkRecordSize) {
-            if (offset + layout::linkRecordSize > size) {
-                break;
-            }
-            const std::int32_t target = loadInt16(image.data() + offset + layout::linkTarget);
-            if (target < 0 || target >= count) {
-                map.danglingLinks.emplace_back(k, r);
+    auto leadsTo = [](std::span<const LinkRecord> links, std::int32_t target) {
+        return std::any_of(links.begin(), links.end(),
+                           [&](const LinkRecord& l) { return l.target == target; });
+    };
+    for (std::int32_t from = 0; from < count; ++from) {
+        const auto links = linksOf(from);
+        for (std::size_t row = 0; row < links.size(); ++row) {
+            const std::int32_t to = links[row].target;
+            if (to < 0 || to >= count) {
+                map.danglingLinks.emplace_back(from, static_cast<std::int32_t>(row));
                 continue;
             }
-            links.push_back({k, target, r});
+            if (to == from || leadsTo(links.first(row), to)) {
+                continue; // a link to itself or a duplicate draws nothing new
+            }
+            const bool back = leadsTo(linksOf(to), from);
+            if (back && from > to) {
+                continue; // drawn with its pair
+            }
+            map.segments.push_back({from, to, !back});
         }
-    }
-
-    // A link is one-way unless its reverse exists; a two-way pair is drawn once.
-    std::vector<std::uint32_t> keys;
-    keys.reserve(links.size());
-    for (const auto& l : links) {
-        keys.push_back(static_cast<std::uint32_t>(l.from) << 16 | static_cast<std::uint32_t>(l.to));
-    }
-    std::sort(keys.begin(), keys.end());
-    auto exists = [&](std::int32_t from, std::int32_t to) {
-        auto key = static_cast<std::uint32_t>(from) << 16 | static_cast<std::uint32_t>(to);
-        return std::binary_search(keys.begin(), keys.end(), key);
-    };
-    std::uint32_t previous = 0xFFFFFFFF;
-    for (std::uint32_t key : keys) {
-        if (key == previous) {
-            continue; // a duplicate link draws nothing new
-        }
-        previous = key;
-        const auto from = static_cast<std::int32_t>(key >> 16);
-        const auto to = static_cast<std::int32_t>(key & 0xFFFF);
-        if (from == to) {
-            continue;
-        }
-        const bool back = exists(to, from);
-        if (back && from > to) {
-            continue; // drawn with its pair
-        }
-        map.segments.push_back({from, to, !back});
     }
 
     map.grid.build(map.points, map.segments, map.bounds);
@@ -141,16 +119,28 @@ void MapGrid::build(const std::vector<MapPoint>& points, const std::vector<MapSe
     m_cellHeight = std::max((bounds.maxZ - bounds.minZ) / side, 1e-3f);
     const std::size_t cells = static_cast<std::size_t>(m_columns) * m_rows;
 
-    auto cellIndex = [&](float x, float z) {
-        return static_cast<std::size_t>(cellOf(z, bounds.minZ, m_cellHeight, m_rows)) * m_columns +
-               static_cast<std::size_t>(cellOf(x, bounds.minX, m_cellWidth, m_columns));
+    // Each point's cell, worked out once; a segment's cells lie between its ends'.
+    struct Cell {
+        std::uint16_t column, row;
+    };
+    std::vector<Cell> cellOfPoint(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (points[i].finite) {
+            cellOfPoint[i] = {
+                static_cast<std::uint16_t>(
+                    cellOf(points[i].x, bounds.minX, m_cellWidth, m_columns)),
+                static_cast<std::uint16_t>(cellOf(points[i].z, bounds.minZ, m_cellHeight, m_rows))};
+        }
+    }
+    auto cellIndex = [&](const Cell& c) {
+        return static_cast<std::size_t>(c.row) * static_cast<std::size_t>(m_columns) + c.column;
     };
 
     // Counting sort of the points into cells.
     m_pointStart.assign(cells + 1, 0);
-    for (const auto& p : points) {
-        if (p.finite) {
-            ++m_pointStart[cellIndex(p.x, p.z) + 1];
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (points[i].finite) {
+            ++m_pointStart[cellIndex(cellOfPoint[i]) + 1];
         }
     }
     for (std::size_t c = 0; c < cells; ++c) {
@@ -160,7 +150,7 @@ void MapGrid::build(const std::vector<MapPoint>& points, const std::vector<MapSe
     std::vector<std::int32_t> fill(m_pointStart.begin(), m_pointStart.end() - 1);
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (points[i].finite) {
-            m_pointItems[static_cast<std::size_t>(fill[cellIndex(points[i].x, points[i].z)]++)] =
+            m_pointItems[static_cast<std::size_t>(fill[cellIndex(cellOfPoint[i])]++)] =
                 static_cast<std::int32_t>(i);
         }
     }
@@ -168,52 +158,54 @@ void MapGrid::build(const std::vector<MapPoint>& points, const std::vector<MapSe
     // Segments go into every cell their bounding box touches; one that spans many
     // cells (a link across the map) is kept aside so it cannot blow up the grid.
     constexpr int maxCellsPerSegment = 64;
-    auto cellSpan = [&](const MapSegment& s) {
-        const auto& a = points[static_cast<std::size_t>(s.from)];
-        const auto& b = points[static_cast<std::size_t>(s.to)];
-        const int columns = cellOf(std::max(a.x, b.x), bounds.minX, m_cellWidth, m_columns) -
-                            cellOf(std::min(a.x, b.x), bounds.minX, m_cellWidth, m_columns) + 1;
-        const int rows = cellOf(std::max(a.z, b.z), bounds.minZ, m_cellHeight, m_rows) -
-                         cellOf(std::min(a.z, b.z), bounds.minZ, m_cellHeight, m_rows) + 1;
-        return columns * rows;
+    struct Span {
+        Cell low, high;
+        bool inGrid;
     };
-    auto forEachCell = [&](const MapSegment& s, auto&& visit) {
-        const auto& a = points[static_cast<std::size_t>(s.from)];
-        const auto& b = points[static_cast<std::size_t>(s.to)];
-        if (!a.finite || !b.finite || cellSpan(s) > maxCellsPerSegment) {
+    std::vector<Span> spans(segments.size());
+    m_longSegments.clear();
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const auto a = static_cast<std::size_t>(segments[i].from);
+        const auto b = static_cast<std::size_t>(segments[i].to);
+        if (!points[a].finite || !points[b].finite) {
+            spans[i].inGrid = false;
+            continue;
+        }
+        const Cell& p = cellOfPoint[a];
+        const Cell& q = cellOfPoint[b];
+        spans[i] = {{std::min(p.column, q.column), std::min(p.row, q.row)},
+                    {std::max(p.column, q.column), std::max(p.row, q.row)},
+                    true};
+        const int area = (spans[i].high.column - spans[i].low.column + 1) *
+                         (spans[i].high.row - spans[i].low.row + 1);
+        if (area > maxCellsPerSegment) {
+            spans[i].inGrid = false;
+            m_longSegments.push_back(static_cast<std::int32_t>(i));
+        }
+    }
+    auto forEachCell = [&](const Span& span, auto&& visit) {
+        if (!span.inGrid) {
             return;
         }
-        const int c0 = cellOf(std::min(a.x, b.x), bounds.minX, m_cellWidth, m_columns);
-        const int c1 = cellOf(std::max(a.x, b.x), bounds.minX, m_cellWidth, m_columns);
-        const int r0 = cellOf(std::min(a.z, b.z), bounds.minZ, m_cellHeight, m_rows);
-        const int r1 = cellOf(std::max(a.z, b.z), bounds.minZ, m_cellHeight, m_rows);
-        for (int r = r0; r <= r1; ++r) {
-            for (int c = c0; c <= c1; ++c) {
+        for (int r = span.low.row; r <= span.high.row; ++r) {
+            for (int c = span.low.column; c <= span.high.column; ++c) {
                 visit(static_cast<std::size_t>(r) * m_columns + static_cast<std::size_t>(c));
             }
         }
     };
     m_segmentStart.assign(cells + 1, 0);
-    for (const auto& s : segments) {
-        forEachCell(s, [&](std::size_t cell) { ++m_segmentStart[cell + 1]; });
+    for (const auto& span : spans) {
+        forEachCell(span, [&](std::size_t cell) { ++m_segmentStart[cell + 1]; });
     }
     for (std::size_t c = 0; c < cells; ++c) {
         m_segmentStart[c + 1] += m_segmentStart[c];
     }
     m_segmentItems.assign(static_cast<std::size_t>(m_segmentStart[cells]), 0);
     fill.assign(m_segmentStart.begin(), m_segmentStart.end() - 1);
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        forEachCell(segments[i], [&](std::size_t cell) {
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        forEachCell(spans[i], [&](std::size_t cell) {
             m_segmentItems[static_cast<std::size_t>(fill[cell]++)] = static_cast<std::int32_t>(i);
         });
-    }
-    m_longSegments.clear();
-    for (std::size_t i = 0; i < segments.size(); ++i) {
-        const auto& a = points[static_cast<std::size_t>(segments[i].from)];
-        const auto& b = points[static_cast<std::size_t>(segments[i].to)];
-        if (a.finite && b.finite && cellSpan(segments[i]) > maxCellsPerSegment) {
-            m_longSegments.push_back(static_cast<std::int32_t>(i));
-        }
     }
     m_seen.assign(segments.size(), 0);
     m_query = 0;
@@ -253,15 +245,22 @@ void MapGrid::query(const MapRect& rect, std::vector<std::int32_t>& points,
     }
 }
 
-std::vector<MapFinding> mapFindings(std::span<const std::uint8_t> image) {
+std::vector<MapFinding> mapFindings(const WaypointImage& image) {
     std::vector<MapFinding> found;
-    for (const Finding& finding : checkWaypointImage(parseWaypointImage(image))) {
+    for (const Finding& finding : checkWaypointImage(image)) {
         MapFault fault;
         switch (finding.kind) {
-        case FindingKind::TargetOutOfRange: fault = MapFault::DanglingLink; break;
-        case FindingKind::CoordinateNotFinite: fault = MapFault::NotFinite; break;
-        case FindingKind::XBelowPrevious: fault = MapFault::OutOfXOrder; break;
-        default: continue;
+        case FindingKind::TargetOutOfRange:
+            fault = MapFault::DanglingLink;
+            break;
+        case FindingKind::CoordinateNotFinite:
+            fault = MapFault::NotFinite;
+            break;
+        case FindingKind::XBelowPrevious:
+            fault = MapFault::OutOfXOrder;
+            break;
+        default:
+            continue;
         }
         found.push_back({fault, finding.point, finding.linkRow});
     }

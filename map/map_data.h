@@ -4,6 +4,7 @@
 // links as segments (a two-way pair once, a one-way link with its direction), and a
 // grid over the points and segments so that painting touches only what is visible.
 
+#include "waypoint/checker.h"
 #include "waypoint/result.h"
 
 #include <cstdint>
@@ -37,28 +38,30 @@ struct MapSegment {
 
 struct MapRect {
     float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
-    bool contains(float x, float z) const { return x >= minX && x <= maxX && z >= minZ && z <= maxZ; }
+    bool contains(float x, float z) const {
+        return x >= minX && x <= maxX && z >= minZ && z <= maxZ;
+    }
 };
 
 /// A uniform grid over the map's bounds; each cell lists the points in it and the
 /// segments whose bounding box touches it.
 class MapGrid {
-public:
+  public:
     void build(const std::vector<MapPoint>& points, const std::vector<MapSegment>& segments,
                const MapRect& bounds);
     /// Points and segments that may lie inside rect (each once).
     void query(const MapRect& rect, std::vector<std::int32_t>& points,
                std::vector<std::int32_t>& segments) const;
 
-private:
+  private:
     int cellOf(float value, float min, float size, int count) const;
     MapRect m_bounds;
     int m_columns = 0, m_rows = 0;
     float m_cellWidth = 1, m_cellHeight = 1;
     std::vector<std::int32_t> m_pointStart, m_pointItems;     // per cell: a range of point indexes
     std::vector<std::int32_t> m_segmentStart, m_segmentItems; // per cell: a range of segments
-    std::vector<std::int32_t> m_longSegments; // span too many cells: checked by every query
-    mutable std::vector<std::uint32_t> m_seen;                // last query a segment was seen in
+    std::vector<std::int32_t> m_longSegments;  // span too many cells: checked by every query
+    mutable std::vector<std::uint32_t> m_seen; // last query a segment was seen in
     mutable std::uint32_t m_query = 0;
 };
 
@@ -81,17 +84,16 @@ struct MapData {
     MapGrid grid;
 };
 
-
 /// The checker's findings that the map can show at a place: links to points that do
 /// not exist, coordinates that are not numbers, points out of X order.
-std::vector<MapFinding> mapFindings(std::span<const std::uint8_t> image);
+std::vector<MapFinding> mapFindings(const WaypointImage& image);
 
 /// "point 12, link 3: link to a missing point", in the interface language (UTF-8).
 std::string describe(const MapFinding& finding, char languageCode);
 
 /// Builds the map of a file image. A malformed image gives what can be read: the
 /// points whose records exist and the links that lie inside the file.
-MapData buildMapData(std::span<const std::uint8_t> image);
+MapData buildMapData(std::span<const std::uint8_t> bytes);
 
 /// Reads the file once and builds its map.
 Result<MapData> loadMapData(const std::filesystem::path& path);

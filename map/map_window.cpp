@@ -11,7 +11,6 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <QWheelEvent>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -25,8 +24,8 @@ QString text(MapText t, char code) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-constexpr double pickRadius = 6;        // pixels around a point that still pick it
-constexpr double arrowMinLength = 24;   // a one-way link shorter on screen has no arrow
+constexpr double pickRadius = 6;      // pixels around a point that still pick it
+constexpr double arrowMinLength = 24; // a one-way link shorter on screen has no arrow
 constexpr double arrowSize = 7;
 
 const QColor background(250, 250, 246);
@@ -38,12 +37,18 @@ const QColor markerColour(120, 0, 160);
 
 MapText legendText(PointClass c) {
     switch (c) {
-    case PointClass::Pedestrian: return MapText::Pedestrian;
-    case PointClass::AiTraffic: return MapText::AiTraffic;
-    case PointClass::Rail: return MapText::Rail;
-    case PointClass::TramStop: return MapText::TramStop;
-    case PointClass::Special: return MapText::Special;
-    case PointClass::Other: break;
+    case PointClass::Pedestrian:
+        return MapText::Pedestrian;
+    case PointClass::AiTraffic:
+        return MapText::AiTraffic;
+    case PointClass::Rail:
+        return MapText::Rail;
+    case PointClass::TramStop:
+        return MapText::TramStop;
+    case PointClass::Special:
+        return MapText::Special;
+    case PointClass::Other:
+        break;
     }
     return MapText::OtherType;
 }
@@ -52,12 +57,18 @@ MapText legendText(PointClass c) {
 
 QColor colourOf(PointClass pointClass) {
     switch (pointClass) {
-    case PointClass::Pedestrian: return {30, 150, 30};
-    case PointClass::AiTraffic: return {40, 90, 220};
-    case PointClass::Rail: return {200, 40, 160};
-    case PointClass::TramStop: return {230, 170, 0};
-    case PointClass::Special: return {0, 170, 190};
-    case PointClass::Other: break;
+    case PointClass::Pedestrian:
+        return {30, 150, 30};
+    case PointClass::AiTraffic:
+        return {40, 90, 220};
+    case PointClass::Rail:
+        return {200, 40, 160};
+    case PointClass::TramStop:
+        return {230, 170, 0};
+    case PointClass::Special:
+        return {0, 170, 190};
+    case PointClass::Other:
+        break;
     }
     return {90, 90, 90};
 }
@@ -123,8 +134,8 @@ void paintMap(QPainter& painter, const QSizeF& size, const MapData& data,
     const double dot = points.size() <= 2000 ? 5 : points.size() <= 20000 ? 3 : 1.5;
     for (std::size_t c = 0; c < byClass.size(); ++c) {
         if (!byClass[c].isEmpty()) {
-            painter.setPen(QPen(colourOf(static_cast<PointClass>(c)), dot, Qt::SolidLine,
-                                Qt::SquareCap));
+            painter.setPen(
+                QPen(colourOf(static_cast<PointClass>(c)), dot, Qt::SolidLine, Qt::SquareCap));
             painter.drawPoints(byClass[c].constData(), static_cast<int>(byClass[c].size()));
         }
     }
@@ -422,8 +433,8 @@ void MapWindow::showFindings() {
     m_overlay.faultyPoints.clear();
     m_findingsList->clear();
     for (const auto& f : m_data.findings) {
-        auto* item = new QListWidgetItem(QString::fromStdString(describe(f, m_language)),
-                                         m_findingsList);
+        auto* item =
+            new QListWidgetItem(QString::fromStdString(describe(f, m_language)), m_findingsList);
         item->setData(Qt::UserRole, f.point);
         if (f.point >= 0) {
             m_overlay.faultyPoints.push_back(f.point);
@@ -440,7 +451,9 @@ void MapWindow::setLanguage(char code) {
     m_canvas->update();
 }
 
-void MapWindow::centreOnCurrent() { m_canvas->centreOn(m_overlay.currentPoint); }
+void MapWindow::centreOnCurrent() {
+    m_canvas->centreOn(m_overlay.currentPoint);
+}
 
 void MapWindow::applyTexts() {
     setWindowTitle(text(MapText::Title, m_language) + " - Trovela");

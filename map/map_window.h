@@ -9,7 +9,6 @@
 
 #include <QPointF>
 #include <QWidget>
-
 #include <filesystem>
 #include <optional>
 #include <string>
