@@ -10,6 +10,8 @@ namespace trovela {
 
 namespace {
 
+constexpr std::size_t lineSize = 64;
+
 int fd(std::intptr_t native) { return static_cast<int>(native); }
 
 std::filesystem::path resolveSymlinks(const std::filesystem::path& path) {
@@ -41,6 +43,29 @@ Status writeAll(int file, std::span<const std::uint8_t> bytes) {
         done += static_cast<std::size_t>(n);
     }
     return success();
+}
+
+/// Reads up to out.size() bytes at offset; fewer only at the end of the file.
+Result<std::size_t> readInto(int file, std::int64_t offset, std::span<std::uint8_t> out) {
+    if (offset < 0) {
+        return Error{ErrorCode::ShortRead, offset};
+    }
+    std::size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::pread(file, out.data() + done, out.size() - done,
+                            static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return Error{ErrorCode::ReadFailed, offset};
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
 }
 
 } // namespace
@@ -90,39 +115,26 @@ Result<std::int64_t> FileHandle::size() const {
 }
 
 Status FileHandle::readAt(std::int64_t offset, std::span<std::uint8_t> out) const {
-    auto bytes = readUpTo(offset, out.size());
-    if (!bytes) {
-        return bytes.error();
+    // Straight into the caller's buffer: a bulk read of the point table must not
+    // cost a second buffer of its size and a copy.
+    auto done = readInto(fd(m_native), offset, out);
+    if (!done) {
+        return done.error();
     }
-    if (bytes->size() != out.size()) {
+    if (*done != out.size()) {
         return Error{ErrorCode::ShortRead, offset};
     }
-    std::copy(bytes->begin(), bytes->end(), out.begin());
     return success();
 }
 
 Result<std::vector<std::uint8_t>> FileHandle::readUpTo(std::int64_t offset,
                                                        std::size_t count) const {
-    if (offset < 0) {
-        return Error{ErrorCode::ShortRead, offset};
-    }
     std::vector<std::uint8_t> bytes(count);
-    std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::pread(fd(m_native), bytes.data() + done, count - done,
-                            static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return Error{ErrorCode::ReadFailed, offset};
-        }
-        if (n == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(n);
+    auto done = readInto(fd(m_native), offset, bytes);
+    if (!done) {
+        return done.error();
     }
-    bytes.resize(done);
+    bytes.resize(*done);
     return bytes;
 }
 
@@ -147,6 +159,14 @@ Status FileHandle::writeAt(std::int64_t offset, std::span<const std::uint8_t> by
         done += static_cast<std::size_t>(n);
     }
     return success();
+}
+
+ReadBuffer::ReadBuffer(std::int64_t fileOffset, std::size_t size)
+    : m_storage(new std::uint8_t[size + 2 * lineSize]), m_size(size) {
+    const auto address = reinterpret_cast<std::uintptr_t>(m_storage.get());
+    const auto lineStart = (address + lineSize - 1) & ~std::uintptr_t{lineSize - 1};
+    m_begin = m_storage.get() + (lineStart - address) +
+              static_cast<std::size_t>(fileOffset & (lineSize - 1));
 }
 
 Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path) {

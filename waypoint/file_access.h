@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -39,6 +40,21 @@ private:
     explicit FileHandle(std::intptr_t native) : m_native(native) {}
     void close();
     std::intptr_t m_native = -1;
+};
+
+/// An uninitialised buffer for one bulk read at a known file offset. Its first byte
+/// sits at the same place within a 64-byte line as that offset does in the file:
+/// some processors copy from the page cache several times slower into a buffer a
+/// few bytes out of step with the file.
+class ReadBuffer {
+public:
+    ReadBuffer(std::int64_t fileOffset, std::size_t size);
+    std::span<std::uint8_t> bytes() { return {m_begin, m_size}; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> m_storage;
+    std::uint8_t* m_begin = nullptr;
+    std::size_t m_size = 0;
 };
 
 /// Reads the whole file into memory.

@@ -1,5 +1,6 @@
 #include "waypoint/waypoint_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -167,20 +168,36 @@ Result<LinkPosition> WaypointFile::firstLinkOffset(std::int32_t k, std::int32_t 
     if (k < 0) {
         return Error{ErrorCode::ShortRead, pointOffset(k)};
     }
-    const auto count = static_cast<std::size_t>(k) + 1;
-    std::vector<std::uint8_t> bytes(count * layout::pointRecordSize);
-    if (auto read = m_file.readAt(pointOffset(0), bytes); !read) {
-        return read.error();
-    }
+    // The prefix goes through one buffer, a slice of whole records at a time: a few
+    // large reads, without a buffer the size of the point table to allocate and fault
+    // in on every step of the browser. 8192 records keep the slice in the cache for
+    // the sum and every slice at the same offset within a page.
+    constexpr std::int64_t sliceRecords = 8192;
+    const std::int64_t count = std::int64_t{k} + 1;
+    ReadBuffer slice(pointOffset(0), static_cast<std::size_t>(std::min(sliceRecords, count) *
+                                                              layout::pointRecordSize));
     std::int64_t sum = 0;
-    for (std::size_t i = 0; i + 1 < count; ++i) {
-        sum += bytes[i * layout::pointRecordSize + layout::pointLinkCount];
+    for (std::int64_t first = 0; first < count; first += sliceRecords) {
+        const std::int64_t records = std::min(sliceRecords, count - first);
+        auto bytes =
+            slice.bytes().first(static_cast<std::size_t>(records * layout::pointRecordSize));
+        if (auto read = m_file.readAt(pointOffset(first), bytes); !read) {
+            return read.error();
+        }
+        for (std::int64_t i = 0; i < records; ++i) {
+            sum += bytes[static_cast<std::size_t>(i * layout::pointRecordSize +
+                                                  layout::pointLinkCount)];
+        }
+        if (first + records == count) {
+            LinkPosition position;
+            position.point = decodePoint(bytes.last<layout::pointRecordSize>());
+            // The point's own links follow the sum, they do not belong to it.
+            position.firstLinkOffset = linkBlockOffset(pointCount) +
+                                       layout::linkRecordSize * (sum - position.point.linkCount);
+            return position;
+        }
     }
-    LinkPosition position;
-    position.point = decodePoint(std::span<const std::uint8_t, layout::pointRecordSize>(
-        bytes.data() + (count - 1) * layout::pointRecordSize, layout::pointRecordSize));
-    position.firstLinkOffset = linkBlockOffset(pointCount) + layout::linkRecordSize * sum;
-    return position;
+    return Error{ErrorCode::ShortRead, pointOffset(k)}; // not reached: count >= 1
 }
 
 void insertBlock(std::vector<std::uint8_t>& image, std::int64_t offset,

@@ -1,0 +1,79 @@
+// The benchmark program: google-benchmark's own flags, plus --data=<folder> naming
+// the folder that bench/run.sh filled with the generated files.
+
+#include "bench/bench_support.h"
+#include "waypoint/waypoint_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string_view>
+#include <unistd.h>
+
+namespace trovela::bench {
+
+void fail(const std::string& message) {
+    std::fprintf(stderr, "trovela_bench: %s\n", message.c_str());
+    std::exit(2);
+}
+
+std::vector<BenchFile> loadBenchFiles(const std::filesystem::path& folder) {
+    std::vector<BenchFile> files;
+    for (const char* label : {"largest", "typical"}) {
+        BenchFile file{label, folder / (std::string(label) + ".bin"), 0};
+        auto opened = WaypointFile::open(file.path, Access::Read);
+        if (!opened) {
+            fail("cannot open " + file.path.string());
+        }
+        auto count = opened->readPointCount();
+        if (!count || *count < 1 || *count > layout::maxBrowsablePoints) {
+            fail(file.path.string() + " is not a browsable check.bin");
+        }
+        file.pointCount = *count;
+        files.push_back(file);
+    }
+    return files;
+}
+
+void readOnce(const std::filesystem::path& path, std::int64_t offset, std::span<std::uint8_t> out) {
+    int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        fail("floor: cannot open " + path.string());
+    }
+    ssize_t n = ::pread(file, out.data(), out.size(), static_cast<off_t>(offset));
+    ::close(file);
+    if (n != static_cast<ssize_t>(out.size())) {
+        fail("floor: short read of " + path.string());
+    }
+}
+
+benchmark::internal::Benchmark* add(const std::string& name,
+                                    std::function<void(benchmark::State&)> body) {
+    return benchmark::RegisterBenchmark(name.c_str(),
+                                        [body](benchmark::State& state) { body(state); })
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
+}
+
+} // namespace trovela::bench
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    std::filesystem::path data;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg(argv[i]);
+        if (arg.starts_with("--data=")) {
+            data = arg.substr(7);
+        } else {
+            trovela::bench::fail("unknown argument " + std::string(arg));
+        }
+    }
+    if (data.empty()) {
+        trovela::bench::fail("usage: trovela_bench --data=<folder> [benchmark flags]");
+    }
+    const auto files = trovela::bench::loadBenchFiles(data);
+    trovela::bench::registerBrowseBenchmarks(files);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
