@@ -4,6 +4,7 @@
 #include "bench/bench_support.h"
 #include "waypoint/waypoint_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -34,6 +35,17 @@ std::vector<BenchFile> loadBenchFiles(const std::filesystem::path& folder) {
     }
     return files;
 }
+
+FloorBuffer::FloorBuffer(std::int64_t fileOffset, std::size_t size) : m_size(size) {
+    constexpr std::size_t page = 4096;
+    if (::posix_memalign(&m_storage, page, size + page) != 0) {
+        fail("floor: out of memory");
+    }
+    m_begin = static_cast<std::uint8_t*>(m_storage) + static_cast<std::size_t>(fileOffset) % page;
+    std::fill(m_begin, m_begin + size, std::uint8_t{0}); // fault the pages in once
+}
+
+FloorBuffer::~FloorBuffer() { std::free(m_storage); }
 
 void readOnce(const std::filesystem::path& path, std::int64_t offset, std::span<std::uint8_t> out) {
     int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

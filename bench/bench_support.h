@@ -25,6 +25,22 @@ struct BenchFile {
 /// The files in the data folder, in a fixed order; stops the program when one is missing.
 std::vector<BenchFile> loadBenchFiles(const std::filesystem::path& folder);
 
+/// A buffer for a floor's read: its first byte lies at the same place within a page
+/// as the file offset it is read from, the copy the system does fastest.
+class FloorBuffer {
+public:
+    FloorBuffer(std::int64_t fileOffset, std::size_t size);
+    ~FloorBuffer();
+    FloorBuffer(const FloorBuffer&) = delete;
+    FloorBuffer& operator=(const FloorBuffer&) = delete;
+    std::span<std::uint8_t> bytes() const { return {m_begin, m_size}; }
+
+private:
+    void* m_storage = nullptr;
+    std::uint8_t* m_begin = nullptr;
+    std::size_t m_size = 0;
+};
+
 /// Opens path, reads out.size() bytes at offset with one pread, closes it. Aborts
 /// the benchmark when the bytes are not all there: a floor that reads less is no floor.
 void readOnce(const std::filesystem::path& path, std::int64_t offset, std::span<std::uint8_t> out);

@@ -78,10 +78,10 @@ void registerBrowseBenchmarks(const std::vector<BenchFile>& files) {
             }
         });
         add(name("open_show_first") + "/floor", [file](benchmark::State& state) {
-            std::vector<std::uint8_t> bytes(pointOffset(1));
+            FloorBuffer buffer(0, pointOffset(1));
             for (auto _ : state) {
-                readOnce(file.path, 0, bytes);
-                benchmark::DoNotOptimize(bytes.data());
+                readOnce(file.path, 0, buffer.bytes());
+                benchmark::DoNotOptimize(buffer.bytes().data());
             }
         });
 
@@ -96,10 +96,10 @@ void registerBrowseBenchmarks(const std::vector<BenchFile>& files) {
             }
         });
         add(name("show_last") + "/floor", [file](benchmark::State& state) {
-            std::vector<std::uint8_t> bytes(layout::pointRecordSize * file.pointCount);
+            FloorBuffer buffer(pointOffset(0), layout::pointRecordSize * file.pointCount);
             for (auto _ : state) {
-                readOnce(file.path, pointOffset(0), bytes);
-                benchmark::DoNotOptimize(bytes.data());
+                readOnce(file.path, pointOffset(0), buffer.bytes());
+                benchmark::DoNotOptimize(buffer.bytes().data());
             }
         });
         add(name("show_last") + "/naive", [file](benchmark::State& state) {
@@ -120,12 +120,12 @@ void registerBrowseBenchmarks(const std::vector<BenchFile>& files) {
             }
         });
         add(name("step_1000") + "/floor", [file, firstStep](benchmark::State& state) {
-            std::vector<std::uint8_t> bytes(layout::pointRecordSize * file.pointCount);
+            FloorBuffer buffer(pointOffset(0), layout::pointRecordSize * file.pointCount);
             for (auto _ : state) {
                 for (std::int32_t position = firstStep; position <= file.pointCount; ++position) {
                     readOnce(file.path, pointOffset(0),
-                             std::span(bytes).first(layout::pointRecordSize * position));
-                    benchmark::DoNotOptimize(bytes.data());
+                             buffer.bytes().first(layout::pointRecordSize * position));
+                    benchmark::DoNotOptimize(buffer.bytes().data());
                 }
             }
         });

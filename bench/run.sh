@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the benchmarks in Release (own build folder), makes the files they run on
+# with the project's generator, runs every benchmark beside its floor and prints one
+# table of medians. The exit status is 1 when a target is missed.
+#
+#   bench/run.sh                 # 9 repetitions of each benchmark
+#   BENCH_REPETITIONS=3 bench/run.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${BENCH_BUILD_DIR:-build-bench}
+repetitions=${BENCH_REPETITIONS:-9}
+data=$build/bench-data
+mkdir -p "$data"
+
+echo "=== $build: configure and build (Release)"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DTROVELA_BUILD_TESTS=OFF -DTROVELA_BUILD_FUZZ=OFF >"$build.configure.log" 2>&1 ||
+  { cat "$build.configure.log"; exit 2; }
+if [ ! -f "$build/bench/trovela_bench" ] && ! grep -q trovela_bench "$build/build.ninja"; then
+  echo "bench/run.sh: Google Benchmark not found (apt-get install libbenchmark-dev)" >&2
+  exit 2
+fi
+cmake --build "$build" -j "$(nproc)" >"$build.build.log" 2>&1 || { tail -40 "$build.build.log"; exit 2; }
+
+echo "=== generating the files"
+"$build/tools/make_checkbin" --points 32767 --links-per-point 4 --seed 1 --out "$data/largest.bin"
+"$build/tools/make_checkbin" --points 7000 --links 34000 --seed 2 --out "$data/typical.bin"
+
+common=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true
+  --benchmark_enable_random_interleaving=true --benchmark_format=json)
+results=()
+
+echo "=== core benchmarks ($repetitions repetitions, interleaved)"
+"$build/bench/trovela_bench" --data="$data" "${common[@]}" >"$build/bench-core.json"
+results+=("$build/bench-core.json")
+
+python3 bench/report.py "${results[@]}"
