@@ -1,10 +1,12 @@
 #include "browser/main_window.h"
+#include "waypoint/file_access.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    trovela::MainWindow window;
+    trovela::MainWindow window(trovela::executableFolder());
+    app.setWindowIcon(window.windowIcon());
     window.show();
     return app.exec();
 }

@@ -15,6 +15,7 @@ OpenOutcome Editor::open(const std::filesystem::path& path) {
         return {};
     }
     m_documentPath = path;
+    m_knownSize = file->size().ok() ? *file->size() : 0;
     m_pointCount = *count;
     m_currentPoint = 0;
     m_shownLinkRows = 0;
@@ -34,6 +35,9 @@ PointView Editor::showPoint(std::int32_t position) {
     auto file = WaypointFile::open(m_documentPath, Access::Read);
     if (!file) {
         return view;
+    }
+    if (auto size = file->size()) {
+        m_knownSize = *size;
     }
     // One read from point 0 up to the point on show gives both its record and the
     // sum of the link counts before it.
@@ -62,6 +66,24 @@ PointView Editor::showPoint(std::int32_t position) {
     }
     m_shownLinkRows = whole;
     return view;
+}
+
+Result<WaypointFile> Editor::openDocumentForWriting() const {
+    if (!m_hasDocument) {
+        return Error{ErrorCode::NoDocument};
+    }
+    auto file = WaypointFile::open(m_documentPath, Access::ReadWrite);
+    if (!file) {
+        return file.error();
+    }
+    auto size = file->size();
+    if (!size) {
+        return size.error();
+    }
+    if (*size < m_knownSize) {
+        return Error{ErrorCode::Malformed, *size};
+    }
+    return file;
 }
 
 std::optional<std::int32_t> Editor::positionForIndex(std::optional<double> value) const {

@@ -64,10 +64,10 @@ struct AddOutcome {
     std::int32_t pointCount = 0; ///< the count after the insertion
 };
 
-/// The inputs of the proximity search. X and Z are nothing when not a number.
+/// The inputs of the proximity search. Each is nothing when its box is not a number.
 struct ProximityInput {
     std::optional<double> x, z;
-    double range = 0;
+    std::optional<double> range;
 };
 
 class Editor {
@@ -123,9 +123,16 @@ public:
     AddOutcome add(const AddInput& input, Feedback& feedback);
 
 private:
+    /// Opens the document for an action that writes. Refused without a document, and
+    /// when another program has shortened the file since the editor last read its size:
+    /// offsets computed before would no longer describe it.
+    Result<WaypointFile> openDocumentForWriting() const;
+
     std::filesystem::path m_documentPath;
     bool m_hasDocument = false;
     std::int32_t m_pointCount = 0;
+    /// The file's size when the editor last read it (open, show, add).
+    std::int64_t m_knownSize = 0;
     RecordBuffers m_buffers;
     std::int32_t m_currentPoint = 0;
     std::int64_t m_currentPointOffset = 0;

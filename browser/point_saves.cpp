@@ -1,10 +1,152 @@
 #include "browser/editor.h"
+#include "lang/ui_texts.h"
+#include "waypoint/numbers.h"
+
+#include <cmath>
 
 namespace trovela {
 
-Status Editor::saveY(std::optional<double>) { return Error{ErrorCode::Refused}; }
-Status Editor::saveZ(std::optional<double>) { return Error{ErrorCode::Refused}; }
-Status Editor::saveNp(double, Feedback&) { return Error{ErrorCode::Refused}; }
-Status Editor::saveNen(const NenInput&) { return Error{ErrorCode::Refused}; }
+namespace {
+
+/// Writes the point on show back as the file holds it, with only the fields that
+/// edit replaces changed. The record is re-read first because other actions leave
+/// other points' records in pointBuffer.
+template <typename Edit>
+Status rewritePoint(Result<WaypointFile> file, std::int32_t index, PointRecord& pointBuffer,
+                    Edit edit) {
+    if (!file) {
+        return file.error();
+    }
+    auto stored = file->readPoint(index);
+    if (!stored) {
+        return stored.error();
+    }
+    pointBuffer = *stored;
+    edit(pointBuffer);
+    return file->writePoint(index, pointBuffer);
+}
+
+/// A typed coordinate as float32; nothing typed (the box unchanged) keeps the stored value.
+Result<std::optional<float>> coordinate(std::optional<double> value) {
+    if (!value) {
+        return std::optional<float>{};
+    }
+    auto converted = toFloat32(*value);
+    if (!converted) {
+        return Error{ErrorCode::InvalidInput};
+    }
+    return std::optional<float>{*converted};
+}
+
+} // namespace
+
+Status Editor::saveY(std::optional<double> y) {
+    if (!m_hasDocument || m_currentPoint < 0 || m_currentPoint >= m_pointCount) {
+        return Error{ErrorCode::NoDocument};
+    }
+    auto value = coordinate(y);
+    if (!value) {
+        return value.error();
+    }
+    return rewritePoint(openDocumentForWriting(), m_currentPoint, m_buffers.pointBuffer,
+                        [&](PointRecord& p) { p.y = value->value_or(p.y); });
+}
+
+Status Editor::saveZ(std::optional<double> z) {
+    if (!m_hasDocument || m_currentPoint < 0 || m_currentPoint >= m_pointCount) {
+        return Error{ErrorCode::NoDocument};
+    }
+    auto value = coordinate(z);
+    if (!value) {
+        return value.error();
+    }
+    return rewritePoint(openDocumentForWriting(), m_currentPoint, m_buffers.pointBuffer,
+                        [&](PointRecord& p) { p.z = value->value_or(p.z); });
+}
+
+Status Editor::saveNp(double value, Feedback& feedback) {
+    if (!m_hasDocument || m_currentPoint < 0 || m_currentPoint >= m_pointCount) {
+        return Error{ErrorCode::NoDocument};
+    }
+    // Rounded before the range test and the scan, so that the number checked is the
+    // number written (32767.5 rounds to 32768 and is refused here).
+    const double rounded = roundHalfEven(value);
+    if (!std::isfinite(rounded) || rounded < 0 || rounded > 32767) {
+        return Error{ErrorCode::InvalidInput};
+    }
+    const auto np = static_cast<std::int16_t>(rounded);
+
+    Status written = success();
+    {
+        auto file = openDocumentForWriting();
+        if (!file) {
+            return file.error();
+        }
+        auto table = file->readPoints(0, m_pointCount);
+        if (!table) {
+            return table.error();
+        }
+        // 0 marks a point without a number, so it is never held. The point on show is
+        // scanned like any other: its own non-zero number counts as held.
+        bool held = false;
+        for (const PointRecord& p : *table) {
+            m_buffers.scanBuffer = p;
+            if (np > 0 && p.np == np) {
+                held = true;
+                break;
+            }
+        }
+        if (held) {
+            written = Error{ErrorCode::Refused};
+        } else {
+            auto stored = file->readPoint(m_currentPoint);
+            if (!stored) {
+                return stored.error();
+            }
+            m_buffers.pointBuffer = *stored;
+            m_buffers.pointBuffer.np = np;
+            written = file->writePoint(m_currentPoint, m_buffers.pointBuffer);
+            if (!written) {
+                return written;
+            }
+        }
+    } // the file is closed before any message box waits for the user
+
+    if (!written) {
+        feedback.message(messageText(Message::NpHeldCaption, m_languageCode),
+                         messageText(Message::NpHeldBody, m_languageCode));
+        return written;
+    }
+    // Shown only once the number is on disk: a failed write ended quietly above.
+    feedback.message(messageText(Message::NpSavedCaption, m_languageCode), {});
+    return success();
+}
+
+Status Editor::saveNen(const NenInput& values) {
+    if (!m_hasDocument || m_currentPoint < 0 || m_currentPoint >= m_pointCount) {
+        return Error{ErrorCode::NoDocument};
+    }
+    // All seven convert, or nothing is written.
+    auto nen1 = toInt16(values.nen1);
+    auto nen2 = toInt16(values.nen2);
+    auto nen31 = toByte(values.nen31);
+    auto nen32 = toByte(values.nen32);
+    auto nen4 = toInt16(values.nen4);
+    auto nen5 = toInt16(values.nen5);
+    auto nen6 = toInt16(values.nen6);
+    if (!nen1 || !nen2 || !nen31 || !nen32 || !nen4 || !nen5 || !nen6) {
+        return Error{ErrorCode::InvalidInput};
+    }
+    return rewritePoint(openDocumentForWriting(), m_currentPoint, m_buffers.pointBuffer,
+                        [&](PointRecord& p) {
+                            p.nen1 = *nen1;
+                            p.nen2 = *nen2;
+                            p.nen31 = *nen31;
+                            p.nen32 = *nen32;
+                            p.nen4 = *nen4;
+                            p.nen5 = *nen5;
+                            p.nen6 = *nen6;
+                        });
+}
 
 } // namespace trovela

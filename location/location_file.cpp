@@ -1,17 +1,95 @@
 #include "location/location_file.h"
 
+#include "location/text_encoding.h"
+
+#include <algorithm>
+#include <span>
+
 namespace trovela {
+
+namespace {
+
+using Field = std::span<const std::uint8_t>;
+
+Field field(const std::uint8_t* record, int offset, int size) {
+    return Field(record + offset, static_cast<std::size_t>(size));
+}
+
+/// The name without its trailing spaces. Only 0x20 is a space here: other padding,
+/// zero bytes included, stays and is shown.
+Field trimmedName(const std::uint8_t* record) {
+    Field name = field(record, locationLayout::nameOffset, locationLayout::nameSize);
+    std::size_t length = name.size();
+    while (length > 0 && name[length - 1] == ' ') {
+        --length;
+    }
+    return name.first(length);
+}
+
+/// A coordinate field with every "." turned into ",", all nine bytes kept.
+std::array<std::uint8_t, locationLayout::coordinateSize> withCommas(Field text) {
+    std::array<std::uint8_t, locationLayout::coordinateSize> out{};
+    std::replace_copy(text.begin(), text.end(), out.begin(), std::uint8_t{'.'}, std::uint8_t{','});
+    return out;
+}
+
+} // namespace
 
 void LocationList::close() {
     m_file.reset();
     m_names.clear();
 }
 
-Result<std::vector<std::string>> LocationList::open(const std::filesystem::path&) {
+Result<std::vector<std::string>> LocationList::open(const std::filesystem::path& path) {
     close();
-    return Error{ErrorCode::OpenFailed};
+    auto file = FileHandle::open(path, Access::Read);
+    if (!file) {
+        return file.error();
+    }
+    auto size = file->size();
+    if (!size) {
+        return size.error();
+    }
+    // One read of the whole file, one decoding pass over all the names.
+    auto bytes = file->readUpTo(0, static_cast<std::size_t>(*size));
+    if (!bytes) {
+        return bytes.error();
+    }
+    const std::size_t records = bytes->size() / locationLayout::recordSize;
+    std::vector<Field> names;
+    names.reserve(records);
+    for (std::size_t k = 0; k < records; ++k) {
+        names.push_back(trimmedName(bytes->data() + k * locationLayout::recordSize));
+    }
+    m_names = decode8bitEach(names);
+    m_file = std::move(*file);
+    return m_names;
 }
 
-Result<LocationCoordinates> LocationList::pick(std::int32_t) { return Error{ErrorCode::ReadFailed}; }
+Result<LocationCoordinates> LocationList::pick(std::int32_t k) {
+    if (!m_file) {
+        return Error{ErrorCode::NoDocument};
+    }
+    if (k < 0 || static_cast<std::size_t>(k) >= m_names.size()) {
+        return Error{ErrorCode::InvalidInput};
+    }
+    LocationRecord record;
+    const std::int64_t offset = locationLayout::recordSize * k;
+    if (auto read = m_file->readAt(offset, record.bytes); !read) {
+        return read.error();
+    }
+    m_buffer = record;
+
+    const std::uint8_t* bytes = m_buffer.bytes.data();
+    const auto x =
+        withCommas(field(bytes, locationLayout::xOffset, locationLayout::coordinateSize));
+    const auto y =
+        withCommas(field(bytes, locationLayout::yOffset, locationLayout::coordinateSize));
+    const auto z =
+        withCommas(field(bytes, locationLayout::zOffset, locationLayout::coordinateSize));
+    const Field texts[] = {x, y, z};
+    auto decoded = decode8bitEach(texts);
+    return LocationCoordinates{std::move(decoded[0]), std::move(decoded[1]), std::move(decoded[2])};
+}
 
 } // namespace trovela

@@ -1,7 +1,64 @@
 #include "browser/editor.h"
+#include "lang/ui_texts.h"
+#include "waypoint/file_access.h"
+#include "waypoint/insertion.h"
+#include "waypoint/numbers.h"
 
 namespace trovela {
 
-AddOutcome Editor::add(const AddInput&, Feedback&) { return {}; }
+AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
+    // The window's selection is the truth; keep it, so that an action that leaves the
+    // route alone hands back the options as the user left them.
+    if (m_routeOptions.isEnabled(input.position)) {
+        m_routeOptions.selected = input.position;
+    }
+    if (!m_hasDocument || m_pointCount <= 0 || !input.x || !input.y || !input.z) {
+        return {};
+    }
+    const auto x = toFloat32(*input.x);
+    const auto y = toFloat32(*input.y);
+    const auto z = toFloat32(*input.z);
+    if (!x || !y || !z) {
+        return {};
+    }
+    if (m_pointCount >= layout::maxBrowsablePoints) {
+        feedback.beep();
+        return {};
+    }
+
+    // Every byte of the action is prepared in memory; no handle stays open.
+    auto image = readWholeFile(m_documentPath);
+    if (!image || static_cast<std::int64_t>(image->size()) < m_knownSize) {
+        return {}; // gone, or shortened by another program since it was read
+    }
+    InsertionInput request{m_pointCount, input.kind, input.position, *x,      *y,
+                           *z,           *input.x,   *input.y,       *input.z};
+    auto insertion =
+        insertPoint(std::move(*image), request, {m_route, m_routeOptions, m_buffers.linkBuffer});
+    if (!insertion) {
+        if (insertion.error().code == ErrorCode::Refused) {
+            feedback.beep();
+        }
+        return {};
+    }
+    if (insertion->beep) {
+        feedback.beep();
+    }
+    // The route's message shows while the file on disk is still the old one.
+    if (insertion->routeCompleted) {
+        feedback.message(messageText(Message::RouteCreated, m_languageCode), {});
+    }
+    if (!replaceFileAtomically(m_documentPath, insertion->image)) {
+        return {};
+    }
+
+    m_pointCount += 1;
+    m_knownSize = static_cast<std::int64_t>(insertion->image.size());
+    m_route = insertion->state.route;
+    m_routeOptions = insertion->state.options;
+    m_buffers.linkBuffer = insertion->state.linkBuffer;
+    m_buffers.pointBuffer = insertion->record;
+    return {true, insertion->newIndex, m_pointCount};
+}
 
 } // namespace trovela

@@ -28,8 +28,11 @@ struct RouteOptions {
     bool endEnabled = true;
 
     static RouteOptions ready() { return {RoutePosition::Start, true, false, false}; }
-    static RouteOptions routeOpen(RoutePosition selected) {
-        return {selected, false, true, true};
+    static RouteOptions routeOpen(RoutePosition selected) { return {selected, false, true, true}; }
+    bool isEnabled(RoutePosition position) const {
+        return position == RoutePosition::Start    ? startEnabled
+               : position == RoutePosition::Middle ? middleEnabled
+                                                   : endEnabled;
     }
     bool operator==(const RouteOptions&) const = default;
 };

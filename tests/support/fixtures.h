@@ -3,17 +3,44 @@
 // Builds check.bin images in memory and writes them to temporary files, so that
 // each test states the bytes it starts from.
 
+#include "location/location_file.h"
+#include "support/recording_feedback.h"
 #include "waypoint/waypoint_file.h"
 
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <string_view>
 #include <vector>
 
+namespace trovela {
+/// Lets QCOMPARE print a link that differs.
+inline char* toString(const LinkRecord& l) {
+    return QTest::toString(QString("{target %1, type %2, distance %3}")
+                               .arg(l.target)
+                               .arg(l.linkType)
+                               .arg(double(l.distance)));
+}
+} // namespace trovela
+
 namespace trovela::test {
+
+/// The first offset at which two images differ, for a failing comparison's message.
+inline QByteArray imageDifference(const std::vector<std::uint8_t>& actual,
+                                  const std::vector<std::uint8_t>& expected) {
+    std::size_t i = 0;
+    while (i < actual.size() && i < expected.size() && actual[i] == expected[i]) {
+        ++i;
+    }
+    return QString("sizes %1 and %2, first difference at offset %3")
+        .arg(actual.size())
+        .arg(expected.size())
+        .arg(i)
+        .toUtf8();
+}
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -53,9 +80,35 @@ inline Bytes buildFile(const std::vector<FixturePoint>& points) {
     return bytes;
 }
 
+/// The points of a well-formed image with their links, grouped by linkCount; reading
+/// stops at the end of the bytes, so a short image gives fewer points or links.
+inline std::vector<FixturePoint> decodeFile(const Bytes& bytes) {
+    std::vector<FixturePoint> points;
+    if (bytes.size() < static_cast<std::size_t>(layout::headerSize)) {
+        return points;
+    }
+    const std::int64_t count = loadInt32(bytes.data() + layout::pointCountOffset);
+    const auto size = static_cast<std::int64_t>(bytes.size());
+    for (std::int64_t k = 0; k < count && pointOffset(k + 1) <= size; ++k) {
+        points.push_back({decodePoint(std::span<const std::uint8_t, layout::pointRecordSize>(
+                              bytes.data() + pointOffset(k), layout::pointRecordSize)),
+                          {}});
+    }
+    std::int64_t at = linkBlockOffset(count);
+    for (auto& p : points) {
+        for (int i = 0; i < p.record.linkCount && at + layout::linkRecordSize <= size; ++i) {
+            p.links.push_back(decodeLink(std::span<const std::uint8_t, layout::linkRecordSize>(
+                bytes.data() + at, layout::linkRecordSize)));
+            at += layout::linkRecordSize;
+        }
+    }
+    return points;
+}
+
 inline void writeBytes(const std::filesystem::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 inline Bytes readBytes(const std::filesystem::path& path) {
@@ -63,9 +116,43 @@ inline Bytes readBytes(const std::filesystem::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+/// The bytes of a text as they stand in a file (the string's own bytes, no terminator).
+inline Bytes bytesOf(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
+
+/// One 161-byte location record: the name padded with namePad to 128 bytes, each
+/// coordinate text padded with spaces to 9 bytes, and "#" in the unused gaps so that
+/// a field read at a wrong offset shows.
+inline Bytes locationRecord(const Bytes& name, std::string_view x, std::string_view y,
+                            std::string_view z, std::uint8_t namePad = ' ') {
+    Bytes record(locationLayout::recordSize, '#');
+    auto put = [&](int offset, int size, const Bytes& text, std::uint8_t pad) {
+        for (int i = 0; i < size; ++i) {
+            record[static_cast<std::size_t>(offset + i)] =
+                i < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(i)] : pad;
+        }
+    };
+    put(locationLayout::nameOffset, locationLayout::nameSize, name, namePad);
+    put(locationLayout::xOffset, locationLayout::coordinateSize, bytesOf(x), ' ');
+    put(locationLayout::yOffset, locationLayout::coordinateSize, bytesOf(y), ' ');
+    put(locationLayout::zOffset, locationLayout::coordinateSize, bytesOf(z), ' ');
+    return record;
+}
+
+/// Records appended one after another, as a location file holds them.
+inline Bytes concat(const std::vector<Bytes>& parts) {
+    Bytes all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
 /// A folder that lives as long as the test object, with helpers for files in it.
 class TempFolder {
-public:
+  public:
+    std::filesystem::path root() const { return std::filesystem::path(m_dir.path().toStdString()); }
     std::filesystem::path path(const char* name) const {
         return std::filesystem::path(m_dir.path().toStdString()) / name;
     }
@@ -75,8 +162,9 @@ public:
         return p;
     }
 
-private:
+  private:
     QTemporaryDir m_dir;
 };
+
 
 } // namespace trovela::test

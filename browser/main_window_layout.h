@@ -1,0 +1,89 @@
+#pragma once
+
+// The main window's look as data: every frame and control with its place, size,
+// design text, colours and font, and the menu bar. The window is built from these
+// tables; what the controls do is wired elsewhere.
+
+#include <QColor>
+#include <QRect>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trovela {
+
+/// The client area under the menu bar; the layout is fixed.
+inline constexpr int mainClientWidth = 639;
+inline constexpr int mainClientHeight = 478;
+
+enum class ControlKind {
+    Frame,         ///< a border grouping controls, optionally with a caption
+    Label,         ///< static text
+    TextBox,       ///< one-line text box
+    Button,        ///< ordinary push button
+    GraphicButton, ///< flat button painted in its own background colour
+    Option,        ///< option (radio) button; the options of one frame form a group
+    ComboBox,      ///< drop-down list, nothing chosen at first
+    ListBox,       ///< list of names
+    ScrollBar,     ///< horizontal scroll bar
+    Shape,         ///< filled rectangle without border
+};
+
+enum class FontFace { MsSansSerif, Arial };
+
+struct FontSpec {
+    FontFace face = FontFace::MsSansSerif;
+    double pointSize = 8.0;
+    bool bold = false;
+};
+
+/// Looks a control may carry.
+namespace look {
+inline constexpr unsigned centred = 1u << 0;     ///< text centred (text boxes, labels)
+inline constexpr unsigned readOnly = 1u << 1;    ///< text box the user cannot type in
+inline constexpr unsigned hidden = 1u << 2;      ///< not shown at design
+inline constexpr unsigned selected = 1u << 3;    ///< option selected at design
+inline constexpr unsigned transparent = 1u << 4; ///< label drawn over its frame's background
+inline constexpr unsigned noBorder = 1u << 5;    ///< text box without a frame
+inline constexpr unsigned saveCursor = 1u << 6;  ///< the save buttons' own mouse cursor
+} // namespace look
+
+struct ControlSpec {
+    std::string name; ///< objectName, arrays as "Command5(3)"
+    ControlKind kind;
+    std::string parent;    ///< containing frame; empty for the client area
+    QRect rect;            ///< relative to the containing frame
+    const char* text = ""; ///< design caption or text (UTF-8)
+    std::optional<QColor> textColour = std::nullopt;
+    std::optional<QColor> backColour = std::nullopt;
+    FontSpec font = {};
+    unsigned flags = 0;
+    int maxLength = 0; ///< text boxes: 0 for no limit
+    const char* toolTip = "";
+};
+
+/// Every frame and control in creation order: a container comes before what it holds,
+/// and a later sibling lies above an earlier one where their rectangles overlap.
+const std::vector<ControlSpec>& mainWindowLayout();
+
+/// Rows of the link grid and the y of row r inside Frame4.
+inline constexpr int linkGridRowCount = 16;
+constexpr int linkGridRowY(int row) {
+    return 24 + 16 * row;
+}
+
+/// The spec entry of a control, or nullptr.
+const ControlSpec* findControlSpec(std::string_view name);
+
+struct MenuSpec {
+    const char* name; ///< objectName of the menu (top level) or of its action
+    const char* menu; ///< nullptr for a top-level menu, else the menu that holds the item
+    const char* text;
+    bool enabled = true;
+};
+
+/// The menu bar: top-level menus, each followed by its items.
+const std::vector<MenuSpec>& mainWindowMenus();
+
+} // namespace trovela

@@ -1,0 +1,216 @@
+#include "lang/ui_texts.h"
+
+#include <charconv>
+
+namespace trovela {
+
+std::optional<std::string_view> LanguageTexts::forCode(char code) const {
+    switch (code) {
+    case 'r':
+        return russian;
+    case 'f':
+        return french;
+    default:
+        return english;
+    }
+}
+
+namespace {
+
+// Columns: Russian, English, French. The French texts keep the letters "й" and "Й"
+// that stand for accented letters; " Milieu(s)" and " A propos de..." begin with a
+// space, and the English spellings are kept as they are.
+constexpr ControlText languageRows[] = {
+    {"Label2", TextProperty::Caption, {"Всего точек", "Sum of points", "Nombre total"}},
+    {"Label7", TextProperty::Caption, {"Порядковый номер", "Point number", "Point courant"}},
+    {"Label6", TextProperty::Caption, {"Н.Т.", "N.P.", "NdP"}},
+    {"Label10", TextProperty::Caption, {"Тип", "Type", "Type"}},
+    {"Label11", TextProperty::Caption, {"Путь", "Way", "Йtape(s)"}},
+    {"Label13", TextProperty::Caption, {"Изм.", "Edit", "Editer"}},
+    {"Label14", TextProperty::Caption, {"Расстояние", "Distance", "Distance"}},
+    {"Label15", TextProperty::Caption, {"Сохр.", "Save", "Enreg."}},
+    {"Command1", TextProperty::Caption, {"Перейти на точку", "Go to point", "Aller au point"}},
+    {"Command3", TextProperty::Caption, {"Найти точку", "Find point", "Chercher un NdP"}},
+    {"Command4", TextProperty::Caption, {"Найти тип точки", "Find type point", "Chercher un type"}},
+    {"Label20",
+     TextProperty::Caption,
+     {"Список координат:", "List of coordinats:", "Liste des positions:"}},
+    {"Command2", TextProperty::Caption, {"Добавить", "Add point!", "Insйrer parcours!"}},
+    {"Command6", TextProperty::Caption, {"Найти", "Find", "Rechercher"}},
+    {"Label19",
+     TextProperty::Caption,
+     {"Диапазон поиска", "Range of search", "Tolйrance de la recherche"}},
+    {"Frame7", TextProperty::Caption, {"Позиция точки", "Position of point", "Йtapes du parcours"}},
+    {"Frame10",
+     TextProperty::Caption,
+     {"Позиция точки", "Position of point", "Йtapes du parcours"}},
+    {"Frame11", TextProperty::Caption, {"Тип точки", "Type of point", "Type de parcours"}},
+    {"Option4", TextProperty::Caption, {"Для баров и т.п.", "For bars e.t.c", "Bars et autres"}},
+    {"Option5", TextProperty::Caption, {"Пешеходная", "Pedestrian point", "Parcours piйton"}},
+    {"Option6", TextProperty::Caption, {"Техно-точка", "Techno-point", "Parcours machine"}},
+    {"Option1", TextProperty::Caption, {"Начальная", "Start", "Dйpare"}},
+    {"Option2", TextProperty::Caption, {"Промежуточная", "Middle", " Milieu(s)"}},
+    {"Option3", TextProperty::Caption, {"Конечная", "Finish", "Dernier"}},
+    {"file", TextProperty::Caption, {"Файл", "File", "Fichier"}},
+    {"help", TextProperty::Caption, {"Помощь", "Help", "Aides"}},
+    {"open1",
+     TextProperty::Caption,
+     {"Открыть check.bin", "Open check.bin", "Ouvrir un check.bin"}},
+    {"otkl",
+     TextProperty::Caption,
+     {"Открыть location file", "Open location file", "Ouvrir fichier de position"}},
+    {"opr", TextProperty::Caption, {"О программе...", "About...", " A propos de..."}},
+    {"Command10", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
+    {"Command7", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
+    {"Command8", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
+    {"Command9", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
+    {"Command2", TextProperty::Tooltip, {std::nullopt, "Add point", "Insйrer le parcours!"}},
+    {"Command6", TextProperty::Tooltip, {std::nullopt, "Find point", "Rechercher un parcours"}},
+};
+
+constexpr ControlText russianTooltipRows[] = {
+    {"Command10", TextProperty::Tooltip, {"Сохранить значение", std::nullopt, std::nullopt}},
+    {"Command7", TextProperty::Tooltip, {"Сохранить значение Н.Т.", std::nullopt, std::nullopt}},
+    {"Command8", TextProperty::Tooltip, {"Сохранить значение Z", std::nullopt, std::nullopt}},
+    {"Command9", TextProperty::Tooltip, {"Сохранить значение Y", std::nullopt, std::nullopt}},
+    {"Command2", TextProperty::Tooltip, {"Добавить точку", std::nullopt, std::nullopt}},
+    {"Command6", TextProperty::Tooltip, {"Найти точку", std::nullopt, std::nullopt}},
+};
+
+struct MessageRow {
+    Message message;
+    LanguageTexts texts;
+};
+
+constexpr MessageRow messageRows[] = {
+    {Message::NpHeldBody,
+     {"Пожалуйста, задайте другой номер.", "Put another number, please.",
+      "Utilisez un autre numero."}},
+    {Message::NpHeldCaption, {"Точка уже существует", "Point is exist", "Parcours deja utilise"}},
+    {Message::NpSavedCaption, {"Точка записана", "Ok", "Ok"}},
+    {Message::NpNotFound, {"Н.Т не найдена", "N.P. not found", "Introuvable"}},
+    {Message::PointNotFound, {"Точка не найдена", "Point not found", "Introuvable"}},
+    // Russian whatever the interface language.
+    {Message::RouteCreated, {"Маршрут создан.", "Маршрут создан.", "Маршрут создан."}},
+};
+
+struct DialogRow {
+    Dialog dialog;
+    LanguageTexts texts;
+};
+
+constexpr DialogRow dialogRows[] = {
+    {Dialog::OpenCheckBin, {"Загрузить файл check.bin", "Open check.bin", "Ouvrir un check.bin"}},
+    {Dialog::OpenLocationFile,
+     {"Загрузить файл локаций Kolbrante'а", "Open Kolbrante's location file",
+      "Ouvrir fichier de position"}},
+};
+
+constexpr LanguageTexts vvodPrompt = {
+    "Введите новый номер точки назначения:", "Enter new number of arrival point:",
+    "Enter new number of arrival point:"};
+constexpr LanguageTexts vvodCancel = {"Отмена", "Cancel", "Cancel"};
+
+constexpr LanguageTexts aboutCaptionPrefix = {"О программе ", "About ", "A propos de "};
+constexpr LanguageTexts aboutVersionWord = {"Версия ", "Version ", "Version "};
+// Fixed texts that name the program; the Russian spelling is kept as it is.
+constexpr LanguageTexts aboutDescription = {
+    "Trovela - редактор и просмоторщик check.bin файлов игры MAFIA.",
+    "Trovela - Reader-Editor check.bin files of MAFIA.",
+    "Trovela - Editeur de fichier check.bin de MAFIA."};
+
+std::string decimal(int value) {
+    char digits[16];
+    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return std::string(digits, end);
+}
+
+std::string_view textOf(const LanguageTexts& texts, char code) {
+    return texts.forCode(code).value_or(std::string_view{});
+}
+
+} // namespace
+
+// The four entries without a name carry the code's two bytes in file order, in hex.
+const std::array<TypeSearchEntry, typeSearchEntryCount> typeSearchTable = {{
+    {0x0001, 1, {"Пешеходная точка", "Pedestrian point", "Parcours pieton"}},
+    {0x0201, 513, {"Точки на остановках метро", "Points on metro stops", "Point d'arret de metro"}},
+    {0x8001, -32767, {"Фанарные столбы?", "Lamppost?", "Lampadaire?"}},
+    {0x0002, 2, {"Точка верного пути", "Poin of right way", "Parcours cote droit"}},
+    {0x8002, -32766, {"Деревья, столбы?", "Trees, posts?", "Arbres, poteaux?"}},
+    {0x0004,
+     4,
+     {"Пути метро, трамваев, самолётов", "Ways of metro, trams, airplanes",
+      "Parcours d'avion, tram, mйtro"}},
+    {0x1004, 4100, {"0410", "0410", "0410"}},
+    {0x1804, 6148, {"0418", "0418", "0418"}},
+    {0x8004, -32764, {"0480", "0480", "0480"}},
+    {0x0008, 8, {"Трамвайные остановки", "Tram stop", "Point d'arret de tram"}},
+    {0x1008, 4104, {"0810", "0810", "0810"}},
+    {0x0010, 16, {"Миссионная точка...", "Mission point...", "Parcours de mission..."}},
+    {0x8010, -32752, {"Миссионная точка...", "Mission point...", "Parcours de mission..."}},
+}};
+
+std::span<const ControlText> languageTable() {
+    return languageRows;
+}
+
+std::span<const ControlText> russianDesignTooltips() {
+    return russianTooltipRows;
+}
+
+std::vector<AppliedText> textsForLanguage(char code) {
+    std::vector<AppliedText> texts;
+    for (const auto& row : languageRows) {
+        if (auto text = row.texts.forCode(code)) {
+            texts.push_back({row.control, row.property, *text});
+        }
+    }
+    if (code == 'r') {
+        for (const auto& row : russianTooltipRows) {
+            texts.push_back({row.control, row.property, *row.texts.russian});
+        }
+    }
+    return texts;
+}
+
+std::string_view typeSearchText(std::size_t index, char code) {
+    if (index >= typeSearchTable.size()) {
+        return {};
+    }
+    return textOf(typeSearchTable[index].texts, code);
+}
+
+std::string_view messageText(Message message, char code) {
+    for (const auto& row : messageRows) {
+        if (row.message == message) {
+            return textOf(row.texts, code);
+        }
+    }
+    return {};
+}
+
+std::string_view dialogTitle(Dialog dialog, char code) {
+    for (const auto& row : dialogRows) {
+        if (row.dialog == dialog) {
+            return textOf(row.texts, code);
+        }
+    }
+    return {};
+}
+
+VvodTexts vvodTexts(char code) {
+    return {textOf(vvodPrompt, code), textOf(vvodCancel, code)};
+}
+
+AboutTexts aboutTexts(char code, int major, int minor) {
+    AboutTexts texts;
+    texts.caption = std::string(textOf(aboutCaptionPrefix, code)) + std::string(programTitle);
+    texts.title = programTitle;
+    texts.version =
+        std::string(textOf(aboutVersionWord, code)) + decimal(major) + "." + decimal(minor);
+    texts.description = textOf(aboutDescription, code);
+    return texts;
+}
+
+} // namespace trovela

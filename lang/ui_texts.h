@@ -1,0 +1,122 @@
+#pragma once
+
+// Every text of the interface that depends on the language, as data: one column per
+// language. The windows look their texts up here by control name and language code;
+// no other file holds interface wording.
+//
+// Language codes are the characters 'r' (Russian), 'e' (English) and 'f' (French).
+// Any other code reads the English column. All texts are UTF-8.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trovela {
+
+/// The program's name, as the window titles and the About window show it.
+inline constexpr std::string_view programTitle = "Trovela";
+
+/// One text in the three languages. A language without its own text holds nothing.
+struct LanguageTexts {
+    std::optional<std::string_view> russian;
+    std::optional<std::string_view> english;
+    std::optional<std::string_view> french;
+
+    /// The text of the language with this code; English for an unknown code.
+    std::optional<std::string_view> forCode(char code) const;
+};
+
+enum class TextProperty { Caption, Tooltip };
+
+/// One row of the language table: a control of the main window (its object name),
+/// the property that the language routine sets, and the text in each language.
+struct ControlText {
+    std::string_view control;
+    TextProperty property;
+    LanguageTexts texts;
+};
+
+/// The language table of the main window: captions of labels, buttons, frames,
+/// options and menus, and the tooltips that change with the language. Russian sets
+/// no tooltip (its column is empty for them).
+std::span<const ControlText> languageTable();
+
+/// The Russian tooltips of the window's design, which the language table leaves as
+/// they are. Choosing Russian after another language puts these back.
+std::span<const ControlText> russianDesignTooltips();
+
+/// A text to set on a control.
+struct AppliedText {
+    std::string_view control;
+    TextProperty property;
+    std::string_view text;
+};
+
+/// Everything the language routine sets for a code: the table's column, and for
+/// Russian also its design tooltips. The Combo1 items are not part of it
+/// (see typeSearchTable).
+std::vector<AppliedText> textsForLanguage(char code);
+
+/// One entry of the type list Combo1: the record's type code (compared in all 16
+/// bits), the code as the type box shows it (signed), and its text per language.
+struct TypeSearchEntry {
+    std::uint16_t code;
+    std::int16_t shown;
+    LanguageTexts texts;
+};
+
+inline constexpr std::size_t typeSearchEntryCount = 13;
+/// The entries of Combo1, in list order (index 0 to 12).
+extern const std::array<TypeSearchEntry, typeSearchEntryCount> typeSearchTable;
+
+/// The text of Combo1's item index in a language; empty for an index out of range.
+std::string_view typeSearchText(std::size_t index, char code);
+
+/// Message boxes. Each has one OK button; its text stands in the caption unless
+/// a body is named.
+enum class Message {
+    NpHeldBody,     ///< body of the box refusing an N.P. number another point holds
+    NpHeldCaption,  ///< its caption
+    NpSavedCaption, ///< caption of the box announcing that the N.P. number is written
+    NpNotFound,     ///< the N.P. search found no point
+    PointNotFound,  ///< the proximity search found no point
+    RouteCreated,   ///< a route has been completed (the same in every language)
+};
+
+std::string_view messageText(Message message, char code);
+
+/// The file-open dialogs.
+enum class Dialog {
+    OpenCheckBin,     ///< open a check.bin (menu open1)
+    OpenLocationFile, ///< open a location file (menu otkl)
+};
+
+std::string_view dialogTitle(Dialog dialog, char code);
+
+/// Texts of the number-input dialog Vvod. French uses the English texts.
+struct VvodTexts {
+    std::string_view prompt; ///< Label1
+    std::string_view cancel; ///< Command2
+};
+
+VvodTexts vvodTexts(char code);
+/// The dialog's caption and its OK button read the same in every language.
+inline constexpr std::string_view vvodCaption = "Ввод значения";
+inline constexpr std::string_view vvodOk = "OK";
+
+/// Texts of the About window except the author and contact lines, which are
+/// settings of the build.
+struct AboutTexts {
+    std::string caption;          ///< window caption: prefix and the program's title
+    std::string_view title;       ///< lblTitle
+    std::string version;          ///< lblVersion: the version word, major "." minor
+    std::string_view description; ///< op
+};
+
+AboutTexts aboutTexts(char code, int major, int minor);
+
+} // namespace trovela

@@ -1,0 +1,238 @@
+#include "location/location_file.h"
+
+#include "support/fixtures.h"
+
+#include <QTest>
+
+#include <clocale>
+
+using namespace trovela;
+using namespace trovela::test;
+
+namespace {
+
+Bytes named(std::string_view name) {
+    return locationRecord(bytesOf(name), "1.5", "2.5", "3.5");
+}
+
+QStringList toQt(const std::vector<std::string>& names) {
+    QStringList list;
+    for (const auto& name : names) {
+        list << QString::fromStdString(name);
+    }
+    return list;
+}
+
+} // namespace
+
+class LocationFile : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void onlyWholeRecordsGiveEntries_data();
+    void onlyWholeRecordsGiveEntries();
+    void namesLoseOnlyTrailingSpaces_data();
+    void namesLoseOnlyTrailingSpaces();
+    void cyrillicNameFromWindows1251();
+    void equalNamesPickTheirOwnRecords();
+    void coordinatesKeepAllNineCharacters_data();
+    void coordinatesKeepAllNineCharacters();
+    void pickOfAShortenedFileFailsAndKeepsTheBuffer();
+    void reopeningReadsAfreshAndAFailedOpenLeavesNothing();
+};
+
+void LocationFile::initTestCase() {
+    // The names are Windows-1251; the C locale reads them as such.
+    std::setlocale(LC_CTYPE, "C");
+}
+
+void LocationFile::onlyWholeRecordsGiveEntries_data() {
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("extraBytes");
+    QTest::newRow("empty file") << 0 << 0;
+    QTest::newRow("less than one record") << 0 << 160;
+    QTest::newRow("three records") << 3 << 0;
+    QTest::newRow("three records and one byte") << 3 << 1;
+    QTest::newRow("three records and all but one byte") << 3 << 160;
+}
+
+void LocationFile::onlyWholeRecordsGiveEntries() {
+    QFETCH(int, records);
+    QFETCH(int, extraBytes);
+    std::vector<Bytes> parts;
+    QStringList expected;
+    for (int k = 0; k < records; ++k) {
+        parts.push_back(
+            locationRecord(bytesOf("place " + std::to_string(k)), std::to_string(k), "0", "0"));
+        expected << QString("place %1").arg(k);
+    }
+    Bytes all = concat(parts);
+    // The trailing bytes look like the start of one more record.
+    Bytes partial = named("ghost");
+    all.insert(all.end(), partial.begin(), partial.begin() + extraBytes);
+
+    TempFolder folder;
+    LocationList list;
+    auto names = list.open(folder.write("places.bin", all));
+    QVERIFY(names.ok());
+    QCOMPARE(toQt(*names), expected);
+    QCOMPARE(toQt(list.names()), expected);
+    QVERIFY(list.isOpen());
+    for (int k = 0; k < records; ++k) {
+        auto picked = list.pick(k);
+        QVERIFY(picked.ok());
+        QCOMPARE(picked->x, std::to_string(k) + std::string(8, ' '));
+    }
+    QVERIFY(!list.pick(records).ok());
+}
+
+void LocationFile::namesLoseOnlyTrailingSpaces_data() {
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<int>("pad");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("spaces around") << QByteArray("  Bar  ") << int(' ') << QString("  Bar");
+    QTest::newRow("only spaces") << QByteArray("   ") << int(' ') << QString();
+    QTest::newRow("no name at all") << QByteArray() << int(' ') << QString();
+    QTest::newRow("tab is no space") << QByteArray("Bar\t") << int(' ') << QString("Bar\t");
+    QTest::newRow("full 128 characters")
+        << QByteArray(128, 'n') << int(' ') << QString(128, QChar('n'));
+    // A zero byte is no space: it stays, and shows as a space without ending the name.
+    QTest::newRow("zero padding") << QByteArray("Bar") << 0 << QString("Bar") + QString(125, ' ');
+    QTest::newRow("zero inside, spaces after")
+        << QByteArray("Ba\0r", 4) << int(' ') << QString("Ba r");
+    QTest::newRow("spaces before zero padding")
+        << QByteArray("Bar  ") << 0 << QString("Bar  ") + QString(123, ' ');
+}
+
+void LocationFile::namesLoseOnlyTrailingSpaces() {
+    QFETCH(QByteArray, name);
+    QFETCH(int, pad);
+    QFETCH(QString, expected);
+    Bytes record = locationRecord(Bytes(name.begin(), name.end()), "1", "2", "3",
+                                  static_cast<std::uint8_t>(pad));
+    TempFolder folder;
+    LocationList list;
+    auto names = list.open(folder.write("places.bin", concat({record, named("next")})));
+    QVERIFY(names.ok());
+    QCOMPARE(toQt(*names), QStringList({expected, "next"}));
+    auto picked = list.pick(0);
+    QVERIFY(picked.ok());
+    QCOMPARE(picked->z, std::string("3        "));
+}
+
+void LocationFile::cyrillicNameFromWindows1251() {
+    // "Москва, вокзал" in Windows-1251, then an unassigned byte.
+    const Bytes moscow{0xCC, 0xEE, 0xF1, 0xEA, 0xE2, 0xE0, 0x2C, 0x20,
+                       0xE2, 0xEE, 0xEA, 0xE7, 0xE0, 0xEB, 0x98};
+    TempFolder folder;
+    LocationList list;
+    auto names = list.open(folder.write(
+        "places.bin", concat({locationRecord(moscow, "1", "2", "3"), named("Lost Heaven")})));
+    QVERIFY(names.ok());
+    QCOMPARE(toQt(*names), QStringList({QString("Москва, вокзал") + QChar(0xFFFD), "Lost Heaven"}));
+}
+
+void LocationFile::equalNamesPickTheirOwnRecords() {
+    TempFolder folder;
+    LocationList list;
+    auto names = list.open(folder.write(
+        "places.bin", concat({locationRecord(bytesOf("Bar"), "1.0", "2.0", "3.0"),
+                              locationRecord(bytesOf("Bar"), "-4.0", "-5.0", "-6.0")})));
+    QVERIFY(names.ok());
+    QCOMPARE(toQt(*names), QStringList({"Bar", "Bar"}));
+    for (int round = 0; round < 2; ++round) {
+        auto second = list.pick(1);
+        QVERIFY(second.ok());
+        QCOMPARE(second->x, std::string("-4,0     "));
+        QCOMPARE(second->y, std::string("-5,0     "));
+        QCOMPARE(second->z, std::string("-6,0     "));
+        QCOMPARE(list.buffer().bytes[0], std::uint8_t('B'));
+        QCOMPARE(list.buffer().bytes[locationLayout::xOffset], std::uint8_t('-'));
+        auto first = list.pick(0);
+        QVERIFY(first.ok());
+        QCOMPARE(first->x, std::string("1,0      "));
+        QCOMPARE(first->y, std::string("2,0      "));
+        QCOMPARE(first->z, std::string("3,0      "));
+    }
+}
+
+void LocationFile::coordinatesKeepAllNineCharacters_data() {
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("two trailing spaces") << QByteArray("-123.45  ") << QByteArray("-123,45  ");
+    QTest::newRow("every point replaced") << QByteArray("1.2.3    ") << QByteArray("1,2,3    ");
+    QTest::newRow("leading spaces") << QByteArray("   -0.125") << QByteArray("   -0,125");
+    QTest::newRow("comma stays") << QByteArray("7,5      ") << QByteArray("7,5      ");
+    QTest::newRow("zero padding shows as spaces")
+        << QByteArray("12.5\0\0\0\0\0", 9) << QByteArray("12,5     ");
+    QTest::newRow("all points") << QByteArray(".........") << QByteArray(",,,,,,,,,");
+    QTest::newRow("blank") << QByteArray("         ") << QByteArray("         ");
+}
+
+void LocationFile::coordinatesKeepAllNineCharacters() {
+    QFETCH(QByteArray, field);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(field.size(), 9);
+    const std::string_view text(field.constData(), 9);
+    TempFolder folder;
+    LocationList list;
+    auto names = list.open(
+        folder.write("places.bin", concat({locationRecord(bytesOf("X"), text, "0", "0"),
+                                           locationRecord(bytesOf("Y"), "0", text, "0"),
+                                           locationRecord(bytesOf("Z"), "0", "0", text)})));
+    QVERIFY(names.ok());
+    const std::string zero("0        ");
+    const std::string wanted = expected.toStdString();
+    auto x = list.pick(0);
+    auto y = list.pick(1);
+    auto z = list.pick(2);
+    QVERIFY(x.ok() && y.ok() && z.ok());
+    QCOMPARE(x->x, wanted);
+    QCOMPARE(x->y, zero);
+    QCOMPARE(y->y, wanted);
+    QCOMPARE(y->z, zero);
+    QCOMPARE(z->z, wanted);
+    QCOMPARE(z->x, zero);
+}
+
+void LocationFile::pickOfAShortenedFileFailsAndKeepsTheBuffer() {
+    TempFolder folder;
+    auto path = folder.write("places.bin", concat({named("a"), named("b"), named("c")}));
+    LocationList list;
+    QVERIFY(list.open(path).ok());
+    QVERIFY(list.pick(0).ok());
+    const LocationRecord before = list.buffer();
+
+    // Another program cuts the file to one and a half records while the list shows it.
+    std::filesystem::resize_file(path, locationLayout::recordSize + 80);
+    QVERIFY(!list.pick(1).ok());
+    QVERIFY(!list.pick(2).ok());
+    QCOMPARE(list.buffer().bytes, before.bytes);
+    QVERIFY(list.pick(0).ok());
+    QCOMPARE(list.names().size(), std::size_t(3));
+}
+
+void LocationFile::reopeningReadsAfreshAndAFailedOpenLeavesNothing() {
+    TempFolder folder;
+    auto path = folder.write("places.bin", concat({named("old")}));
+    LocationList list;
+    QVERIFY(list.open(path).ok());
+    writeBytes(path, concat({named("new one"), named("new two")}));
+    auto names = list.open(path);
+    QVERIFY(names.ok());
+    QCOMPARE(toQt(*names), QStringList({"new one", "new two"}));
+
+    QVERIFY(!list.open(folder.path("missing.bin")).ok());
+    QVERIFY(!list.isOpen());
+    QVERIFY(list.names().empty());
+    QVERIFY(!list.pick(0).ok());
+
+    QVERIFY(list.open(path).ok());
+    list.close();
+    QVERIFY(!list.isOpen());
+    QVERIFY(list.names().empty());
+    QVERIFY(!list.pick(0).ok());
+}
+
+QTEST_GUILESS_MAIN(LocationFile)
+#include "location_file.moc"

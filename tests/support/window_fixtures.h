@@ -1,0 +1,56 @@
+#pragma once
+
+// The main window for GUI tests: its open dialog replaced by a choice the test makes,
+// its program folder a temporary one, and its controls found by objectName.
+
+#include "browser/main_window.h"
+#include "support/fixtures.h"
+
+#include <QAction>
+#include <QTest>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace trovela::test {
+
+/// A control of window by its objectName, or a failed test.
+template <typename T> T* child(const QWidget& window, const QString& name) {
+    T* found = window.findChild<T*>(name);
+    if (!found) {
+        qFatal("no control %s", qPrintable(name));
+    }
+    return found;
+}
+
+class WindowFixture {
+  public:
+    WindowFixture() : window(programFolder.root()) {
+        window.setCheckBinChooser([this](const std::filesystem::path& last) {
+            offeredLast.push_back(last);
+            return nextChoice;
+        });
+    }
+
+    /// Opens path through the menu, as if the user had chosen it in the dialog.
+    void open(const std::filesystem::path& path) {
+        nextChoice = path;
+        child<QAction>(window, "open1")->trigger();
+    }
+    /// Opens through the menu and cancels the dialog.
+    void cancelOpen() {
+        nextChoice.reset();
+        child<QAction>(window, "open1")->trigger();
+    }
+
+    template <typename T> T* get(const QString& name) const { return child<T>(window, name); }
+
+    TempFolder programFolder;
+    TempFolder files;
+    MainWindow window;
+    std::optional<std::filesystem::path> nextChoice;
+    /// The last chosen file the dialog was offered, one entry per open.
+    std::vector<std::filesystem::path> offeredLast;
+};
+
+} // namespace trovela::test

@@ -1,0 +1,445 @@
+// Add as the editor runs it: guards, the file on disk after each step, the route's
+// message and beeps, and the one-step rewrite with its failures.
+
+#include "browser/editor.h"
+#include "support/fixtures.h"
+#include "support/recording_feedback.h"
+
+#include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <fcntl.h>
+#include <limits>
+#include <linux/fs.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(trovela::AddInput)
+
+using namespace trovela;
+using namespace trovela::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// The record Add writes for a pedestrian point.
+PointRecord pedestrian(float x, std::uint8_t links) {
+    PointRecord p;
+    p.x = x;
+    p.type = 1;
+    p.nen1 = 185, p.nen2 = 9991, p.nen31 = 255, p.nen32 = 255, p.nen4 = 153, p.nen5 = 11812,
+    p.nen6 = 828;
+    p.linkCount = links;
+    p.linkCount2 = links;
+    return p;
+}
+
+AddInput at(double x, RoutePosition position, PointKind kind = PointKind::Pedestrian, double y = 0,
+            double z = 0) {
+    return {x, y, z, kind, position};
+}
+
+/// Opens a file as the window does: the route options reset, then point 0 shown.
+void openLikeTheWindow(Editor& editor, const fs::path& path) {
+    editor.resetRouteOptions();
+    auto opened = editor.open(path);
+    QCOMPARE(opened.status, OpenStatus::Opened);
+    editor.showPoint(1);
+}
+
+/// After an add, the window moves the browser to the new point and shows it.
+PointView showNewPoint(Editor& editor, const AddOutcome& outcome) {
+    return editor.showPoint(outcome.newIndex + 1);
+}
+
+std::vector<fs::path> folderEntries(const fs::path& folder) {
+    std::vector<fs::path> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+/// Point 0 at x 10 with one link, point 1 at x 30 with two: 92 bytes.
+Bytes twoPointFile() {
+    return buildFile({{point(10), {{1, 1, 20.0f}}}, {point(30), {{0, 1, 20.0f}, {1, 7, 3.5f}}}});
+}
+
+/// Makes a folder refuse new entries for as long as it lives, even to root.
+class LockedFolder {
+  public:
+    explicit LockedFolder(const fs::path& folder) : m_folder(folder) {
+        if (::geteuid() != 0) {
+            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+            m_locked = Lock::Permissions;
+            return;
+        }
+        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+        if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            if (::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0) {
+                m_locked = Lock::Immutable;
+            }
+        }
+    }
+    ~LockedFolder() {
+        if (m_locked == Lock::Permissions) {
+            fs::permissions(m_folder, fs::perms::owner_all);
+        } else if (m_locked == Lock::Immutable) {
+            int flags = 0;
+            ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags);
+            flags &= ~FS_IMMUTABLE_FL;
+            ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
+        }
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    bool locked() const { return m_locked != Lock::None; }
+
+  private:
+    enum class Lock { None, Permissions, Immutable };
+    fs::path m_folder;
+    int m_fd = -1;
+    Lock m_locked = Lock::None;
+};
+
+/// Files may grow only to limit bytes while it lives: a write past it fails, as on a
+/// full disk.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t limit) {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = m_saved;
+        lowered.rlim_cur = limit;
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        ::signal(SIGXFSZ, m_handler);
+    }
+
+  private:
+    rlimit m_saved{};
+    sighandler_t m_handler{};
+};
+
+} // namespace
+
+class AddPoint : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { defaultReplaceOptions().flush = false; }
+
+    void workedExample();
+    void guardsChangeNothing_data();
+    void guardsChangeNothing();
+    void endStepMessageComesBeforeTheCommit_data();
+    void endStepMessageComesBeforeTheCommit();
+    void npStepKeepsTheSelection();
+    void refusals_data();
+    void refusals();
+    void failedRewriteLeavesEverything_data();
+    void failedRewriteLeavesEverything();
+    void rewriteKeepsSymlinkAndPermissions();
+    void flushedRewrite();
+};
+
+void AddPoint::workedExample() {
+    TempFolder folder;
+    auto path = folder.write("check.bin", twoPointFile());
+    QCOMPARE(readBytes(path).size(), std::size_t(92));
+    Editor editor;
+    openLikeTheWindow(editor, path);
+    RecordingFeedback feedback;
+
+    auto start = editor.add(at(20, RoutePosition::Start), feedback);
+    QVERIFY(start.inserted);
+    QCOMPARE(start.newIndex, 1);
+    QCOMPARE(start.pointCount, 3);
+    QCOMPARE(editor.pointCount(), 3);
+    // Point 0's link was on show, so the placeholder takes its distance.
+    const Bytes afterStart = buildFile({{point(10), {{2, 1, 20.0f}}},
+                                        {pedestrian(20, 1), {{0, 255, 20.0f}}},
+                                        {point(30), {{0, 1, 20.0f}, {2, 7, 3.5f}}}});
+    auto bytes = readBytes(path);
+    QVERIFY2(bytes == afterStart, imageDifference(bytes, afterStart));
+    QCOMPARE(bytes.size(), std::size_t(130));
+    QCOMPARE(loadInt32(&bytes[4]), 3);
+    QCOMPARE(decodeLink(std::span<const std::uint8_t, 8>(&bytes[106], 8)),
+             (LinkRecord{0, 255, 20.0f}));
+    QCOMPARE(editor.routeState().prevIndex, 1);
+    QCOMPARE(editor.routeState().prevFirstLinkOffset, 106);
+    QCOMPARE(editor.routeOptions(), RouteOptions::routeOpen(RoutePosition::Middle));
+    QVERIFY(feedback.events.empty());
+
+    auto shown = showNewPoint(editor, start);
+    QCOMPARE(shown.index, 1);
+    QCOMPARE(*shown.point, pedestrian(20, 1));
+    QCOMPARE(shown.links, (std::vector<LinkRecord>{{0, 255, 20.0f}}));
+    QCOMPARE(editor.currentFirstLinkOffset(), qint64(106));
+
+    auto middle = editor.add(at(5, RoutePosition::Middle), feedback);
+    QVERIFY(middle.inserted);
+    QCOMPARE(middle.newIndex, 0);
+    const Bytes afterMiddle = buildFile({{pedestrian(5, 2), {{1, 255, 20.0f}, {2, 1, 15.0f}}},
+                                         {point(10), {{3, 1, 20.0f}}},
+                                         {pedestrian(20, 1), {{0, 1, 15.0f}}},
+                                         {point(30), {{1, 1, 20.0f}, {3, 7, 3.5f}}}});
+    bytes = readBytes(path);
+    QVERIFY2(bytes == afterMiddle, imageDifference(bytes, afterMiddle));
+    QCOMPARE(bytes.size(), std::size_t(176));
+    QCOMPARE(decodeLink(std::span<const std::uint8_t, 8>(&bytes[152], 8)),
+             (LinkRecord{0, 1, 15.0f}));
+    QCOMPARE(decodeLink(std::span<const std::uint8_t, 8>(&bytes[136], 8)),
+             (LinkRecord{2, 1, 15.0f}));
+    QCOMPARE(editor.routeState().prevIndex, 0);
+    QCOMPARE(editor.routeState().prevFirstLinkOffset, 128);
+    QCOMPARE(editor.routeState().middleAdded, true);
+    QCOMPARE(editor.pointCount(), 4);
+
+    // The new point took the index of the point on show; shown again, it is the new one.
+    shown = showNewPoint(editor, middle);
+    QCOMPARE(*shown.point, pedestrian(5, 2));
+    QCOMPARE(shown.links, (std::vector<LinkRecord>{{1, 255, 20.0f}, {2, 1, 15.0f}}));
+    QCOMPARE(editor.buffers().pointBuffer, pedestrian(5, 2));
+}
+
+void AddPoint::guardsChangeNothing_data() {
+    QTest::addColumn<bool>("openFirst");
+    QTest::addColumn<AddInput>("input");
+    const auto start = RoutePosition::Start;
+    const auto ped = PointKind::Pedestrian;
+    QTest::newRow("no document") << false << at(20, start);
+    QTest::newRow("X empty") << true << AddInput{std::nullopt, 0.0, 0.0, ped, start};
+    QTest::newRow("Y empty") << true << AddInput{20.0, std::nullopt, 0.0, ped, start};
+    QTest::newRow("Z empty") << true << AddInput{20.0, 0.0, std::nullopt, ped, start};
+    QTest::newRow("X beyond float32") << true << at(1e39, start);
+    QTest::newRow("Z beyond float32") << true << AddInput{20.0, 0.0, -1e39, ped, start};
+    QTest::newRow("Y not finite") << true
+                                  << AddInput{20.0, std::numeric_limits<double>::infinity(), 0.0,
+                                              ped, start};
+}
+
+void AddPoint::guardsChangeNothing() {
+    QFETCH(bool, openFirst);
+    QFETCH(AddInput, input);
+    TempFolder folder;
+    auto path = folder.write("check.bin", twoPointFile());
+    Editor editor;
+    if (openFirst) {
+        openLikeTheWindow(editor, path);
+    }
+    const auto options = editor.routeOptions();
+    RecordingFeedback feedback;
+    auto outcome = editor.add(input, feedback);
+    QVERIFY(!outcome.inserted);
+    QCOMPARE(readBytes(path), twoPointFile());
+    QCOMPARE(editor.pointCount(), openFirst ? 2 : 0);
+    QCOMPARE(editor.routeOptions(), options);
+    QCOMPARE(editor.routeState().prevFirstLinkOffset, 0);
+    QVERIFY(feedback.events.empty());
+}
+
+void AddPoint::endStepMessageComesBeforeTheCommit_data() {
+    QTest::addColumn<double>("endX");
+    QTest::addColumn<char>("language");
+    QTest::addColumn<bool>("beep");
+    // The Start point goes in at index 1 (x 20).
+    QTest::newRow("end after the start, English") << 40.0 << 'e' << true;
+    QTest::newRow("end after the start, French") << 25.0 << 'f' << true;
+    QTest::newRow("end before the start, Russian") << 5.0 << 'r' << false;
+}
+
+void AddPoint::endStepMessageComesBeforeTheCommit() {
+    QFETCH(double, endX);
+    QFETCH(char, language);
+    QFETCH(bool, beep);
+    TempFolder folder;
+    auto path = folder.write("check.bin", twoPointFile());
+    Editor editor;
+    editor.setLanguageCode(language);
+    openLikeTheWindow(editor, path);
+    RecordingFeedback feedback;
+    auto start = editor.add(at(20, RoutePosition::Start), feedback);
+    QVERIFY(start.inserted);
+    showNewPoint(editor, start);
+    const auto beforeEnd = readBytes(path);
+
+    bool looked = false;
+    feedback.whileMessageShows = [&] {
+        looked = true;
+        QCOMPARE(readBytes(path), beforeEnd);
+        QCOMPARE(editor.pointCount(), 3);
+    };
+    auto end = editor.add(at(endX, RoutePosition::End), feedback);
+    QVERIFY(looked);
+    QVERIFY(end.inserted);
+    QCOMPARE(feedback.beeps(), beep ? 1 : 0);
+    QCOMPARE(feedback.captions(), std::vector<std::string>{"Маршрут создан."});
+    QCOMPARE(feedback.events.back().body, std::string());
+    // A beep belongs to the link write and comes before the message.
+    QCOMPARE(feedback.events.front().isBeep, beep);
+    QCOMPARE(editor.routeOptions(), RouteOptions::ready());
+    QCOMPARE(editor.pointCount(), 4);
+    QCOMPARE(editor.routeState().prevIndex, 1);
+    QCOMPARE(editor.routeState().prevFirstLinkOffset, 106);
+
+    const auto points = decodeFile(readBytes(path));
+    const std::size_t startIndex = beep ? 1 : 2;
+    const float distance = float(std::abs(endX - 20));
+    QCOMPARE(points[startIndex].links,
+             (std::vector<LinkRecord>{{std::int16_t(end.newIndex), 1, distance}}));
+    QCOMPARE(points[std::size_t(end.newIndex)].links,
+             (std::vector<LinkRecord>{{std::int16_t(startIndex), 1, distance}}));
+}
+
+void AddPoint::npStepKeepsTheSelection() {
+    TempFolder folder;
+    auto path = folder.write("check.bin", twoPointFile());
+    Editor editor;
+    openLikeTheWindow(editor, path);
+    RecordingFeedback feedback;
+    QVERIFY(editor.add(at(20, RoutePosition::Start), feedback).inserted);
+    // The user picked End, then added an N.P. point: the route stays open on End.
+    auto np = editor.add(at(50, RoutePosition::End, PointKind::Np), feedback);
+    QVERIFY(np.inserted);
+    QCOMPARE(editor.routeOptions(), RouteOptions::routeOpen(RoutePosition::End));
+    auto view = showNewPoint(editor, np);
+    QVERIFY(view.links.empty());
+    // Without links to show, the buffer keeps what the renumbering left: the last slot.
+    QCOMPARE(editor.buffers().linkBuffer, (LinkRecord{2, 7, 3.5f}));
+    // An N.P. point in Ready leaves the options alone too.
+    QVERIFY(editor.add(at(60, RoutePosition::End), feedback).inserted);
+    QCOMPARE(editor.routeOptions(), RouteOptions::ready());
+    QVERIFY(editor.add(at(70, RoutePosition::Start, PointKind::Np), feedback).inserted);
+    QCOMPARE(editor.routeOptions(), RouteOptions::ready());
+    QCOMPARE(editor.pointCount(), 6);
+}
+
+void AddPoint::refusals_data() {
+    QTest::addColumn<Bytes>("file");
+    QTest::addColumn<int>("beeps");
+    Bytes full = buildFile({{point(10), {}}});
+    storeInt32(&full[4], layout::maxBrowsablePoints);
+    full.resize(std::size_t(wellFormedSize(layout::maxBrowsablePoints, 0)));
+    QTest::newRow("32767 points") << full << 1;
+    QTest::newRow("a target of 32767") << buildFile({{point(10), {{32767, 1, 1.0f}}}}) << 1;
+    Bytes shortLinks = twoPointFile();
+    shortLinks.resize(shortLinks.size() - 8);
+    QTest::newRow("links past the end") << shortLinks << 0;
+    Bytes shortRecords = twoPointFile();
+    storeInt32(&shortRecords[4], 3);
+    QTest::newRow("records past the end") << shortRecords << 0;
+}
+
+void AddPoint::refusals() {
+    QFETCH(Bytes, file);
+    QFETCH(int, beeps);
+    TempFolder folder;
+    auto path = folder.write("check.bin", file);
+    Editor editor;
+    editor.resetRouteOptions();
+    QCOMPARE(editor.open(path).status, OpenStatus::Opened);
+    const auto count = editor.pointCount();
+    RecordingFeedback feedback;
+    auto outcome = editor.add(at(5, RoutePosition::Start), feedback);
+    QVERIFY(!outcome.inserted);
+    QVERIFY(readBytes(path) == file);
+    QCOMPARE(editor.pointCount(), count);
+    QCOMPARE(feedback.beeps(), beeps);
+    QCOMPARE(int(feedback.events.size()), beeps);
+    QCOMPARE(editor.routeOptions(), RouteOptions::ready());
+}
+
+void AddPoint::failedRewriteLeavesEverything_data() {
+    QTest::addColumn<bool>("lockFolder");
+    QTest::addColumn<int>("position");
+    QTest::newRow("temporary file cannot be written, start") << false << int(RoutePosition::Start);
+    QTest::newRow("temporary file cannot be written, end") << false << int(RoutePosition::End);
+    QTest::newRow("temporary file cannot be created, middle") << true << int(RoutePosition::Middle);
+}
+
+void AddPoint::failedRewriteLeavesEverything() {
+    QFETCH(bool, lockFolder);
+    QFETCH(int, position);
+    TempFolder folder;
+    auto path = folder.write("check.bin", twoPointFile());
+    Editor editor;
+    openLikeTheWindow(editor, path);
+    RecordingFeedback feedback;
+    if (RoutePosition(position) != RoutePosition::Start) {
+        auto start = editor.add(at(20, RoutePosition::Start), feedback);
+        QVERIFY(start.inserted);
+        showNewPoint(editor, start);
+    }
+    const auto before = readBytes(path);
+    const auto entries = folderEntries(path.parent_path());
+    const auto count = editor.pointCount();
+    const auto route = editor.routeState();
+    const auto options = editor.routeOptions();
+    const auto link = editor.buffers().linkBuffer;
+
+    AddOutcome outcome;
+    if (lockFolder) {
+        LockedFolder lock(path.parent_path());
+        if (!lock.locked()) {
+            QSKIP("this file system cannot lock a folder against root");
+        }
+        outcome = editor.add(at(25, RoutePosition(position)), feedback);
+    } else {
+        FileSizeLimit limit(before.size());
+        outcome = editor.add(at(25, RoutePosition(position)), feedback);
+    }
+    QVERIFY(!outcome.inserted);
+    QVERIFY(readBytes(path) == before);
+    QCOMPARE(folderEntries(path.parent_path()), entries);
+    QCOMPARE(editor.pointCount(), count);
+    QCOMPARE(editor.routeState().prevIndex, route.prevIndex);
+    QCOMPARE(editor.routeState().prevFirstLinkOffset, route.prevFirstLinkOffset);
+    // Only the selection follows the window; no step happened.
+    auto selected = options;
+    selected.selected = RoutePosition(position);
+    QCOMPARE(editor.routeOptions(), selected);
+    QCOMPARE(editor.buffers().linkBuffer, link);
+}
+
+void AddPoint::rewriteKeepsSymlinkAndPermissions() {
+    TempFolder folder;
+    fs::create_directory(folder.path("data"));
+    auto target = folder.write("data/check.bin", twoPointFile());
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    auto link = folder.path("check.bin");
+    fs::create_symlink("data/check.bin", link);
+
+    Editor editor;
+    openLikeTheWindow(editor, link);
+    RecordingFeedback feedback;
+    QVERIFY(editor.add(at(20, RoutePosition::Start), feedback).inserted);
+    QVERIFY(fs::is_symlink(link));
+    QCOMPARE(fs::read_symlink(link), fs::path("data/check.bin"));
+    QCOMPARE(readBytes(target).size(), std::size_t(130));
+    QCOMPARE(fs::status(target).permissions(),
+             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    QCOMPARE(folderEntries(folder.path("data")), std::vector<fs::path>{"check.bin"});
+}
+
+void AddPoint::flushedRewrite() {
+    defaultReplaceOptions().flush = true;
+    TempFolder folder;
+    auto path = folder.write("check.bin", twoPointFile());
+    Editor editor;
+    openLikeTheWindow(editor, path);
+    RecordingFeedback feedback;
+    QVERIFY(editor.add(at(40, RoutePosition::Start), feedback).inserted);
+    QCOMPARE(readBytes(path).size(), std::size_t(130));
+}
+
+QTEST_GUILESS_MAIN(AddPoint)
+#include "add_point.moc"

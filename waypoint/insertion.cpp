@@ -1,0 +1,235 @@
+#include "waypoint/insertion.h"
+
+#include "waypoint/numbers.h"
+
+#include <cmath>
+
+namespace trovela {
+
+namespace {
+
+constexpr std::int16_t placeholderLinkType = 255;
+
+/// A route is open while Start is disabled: the next step continues it.
+bool routeIsOpen(const RouteOptions& options) {
+    return !options.startEnabled;
+}
+
+std::int64_t imageSize(const std::vector<std::uint8_t>& image) {
+    return static_cast<std::int64_t>(image.size());
+}
+
+LinkRecord linkAt(const std::vector<std::uint8_t>& image, std::int64_t offset) {
+    return decodeLink(std::span<const std::uint8_t, layout::linkRecordSize>(
+        image.data() + offset, layout::linkRecordSize));
+}
+
+void putLink(std::vector<std::uint8_t>& image, std::int64_t offset, const LinkRecord& link) {
+    const auto bytes = encodeLink(link);
+    std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(offset));
+}
+
+} // namespace
+
+PointRecord newPointRecord(PointKind kind, RoutePosition position, float x, float y, float z) {
+    // Every kind starts from the pedestrian defaults; the others change some fields.
+    PointRecord p;
+    p.x = x;
+    p.y = y;
+    p.z = z;
+    p.type = 1;
+    p.np = 0;
+    p.nen1 = 185;
+    p.nen2 = 9991;
+    p.nen31 = 255;
+    p.nen32 = 255;
+    p.nen4 = 153;
+    p.nen5 = 11812;
+    p.nen6 = 828;
+    p.linkCount = position == RoutePosition::Middle ? 2 : 1;
+    switch (kind) {
+    case PointKind::Pedestrian:
+        break;
+    case PointKind::Bars:
+        p.type = 2;
+        break;
+    case PointKind::Techno:
+        p.type = 4;
+        p.nen1 = 50;
+        p.nen2 = 0;
+        p.nen31 = 0;
+        p.nen32 = 0;
+        p.nen4 = 0;
+        p.nen5 = 28900;
+        p.nen6 = 3185;
+        break;
+    case PointKind::Np:
+        p.type = 16;
+        p.nen1 = 50;
+        p.nen2 = 5380;
+        p.nen31 = 124;
+        p.nen32 = 124;
+        p.nen4 = 85;
+        p.nen5 = 0;
+        p.nen6 = 0;
+        p.linkCount = 0;
+        break;
+    }
+    p.linkCount2 = p.linkCount;
+    return p;
+}
+
+std::int16_t routeLinkType(PointKind kind) {
+    switch (kind) {
+    case PointKind::Bars:
+        return 2;
+    case PointKind::Pedestrian:
+        return 1;
+    case PointKind::Techno:
+        return 4;
+    case PointKind::Np:
+        return 16;
+    }
+    return 1;
+}
+
+LinkRecord placeholderLink(float distance) {
+    return {0, placeholderLinkType, distance};
+}
+
+double routeDistance(const RouteState& previous, double x, double y, double z) {
+    const double dx = static_cast<double>(previous.prevX) - x;
+    const double dy = static_cast<double>(previous.prevY) - y;
+    const double dz = static_cast<double>(previous.prevZ) - z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+Result<Insertion> insertPoint(std::vector<std::uint8_t> image, const InsertionInput& input,
+                              const InsertionState& before) {
+    const std::int64_t count = input.pointCount;
+    if (count <= 0) {
+        return Error{ErrorCode::InvalidInput};
+    }
+    // The new point's index and every raised target must stay reachable as int16.
+    if (count >= layout::maxBrowsablePoints) {
+        return Error{ErrorCode::Refused};
+    }
+    const bool routePoint = input.kind != PointKind::Np;
+    if (routePoint && !before.options.isEnabled(input.position)) {
+        return Error{ErrorCode::InvalidInput};
+    }
+    if (routePoint && input.position != RoutePosition::Start &&
+        (before.route.prevIndex < 0 || before.route.prevIndex >= count)) {
+        return Error{ErrorCode::InvalidInput};
+    }
+
+    // Insertion index: before the first point whose x exceeds the new X, else last.
+    if (linkBlockOffset(count) > imageSize(image)) {
+        return Error{ErrorCode::Malformed, linkBlockOffset(count)};
+    }
+    std::int64_t newIndex = count;
+    std::int64_t linksBefore = 0;
+    std::int64_t allLinks = 0;
+    for (std::int64_t k = 0; k < count; ++k) {
+        const std::uint8_t* record = image.data() + pointOffset(k);
+        if (newIndex == count && input.x < loadFloat32(record + layout::pointX)) {
+            newIndex = k;
+            linksBefore = allLinks;
+        }
+        allLinks += record[layout::pointLinkCount];
+    }
+    if (newIndex == count) {
+        linksBefore = allLinks;
+    }
+    if (wellFormedSize(count, allLinks) > imageSize(image)) {
+        return Error{ErrorCode::Malformed, wellFormedSize(count, allLinks)};
+    }
+
+    Insertion result;
+    result.state = before;
+    result.newIndex = static_cast<std::int32_t>(newIndex);
+    result.record = newPointRecord(input.kind, input.position, input.x, input.y, input.z);
+    insertBlock(image, pointOffset(newIndex), encodePoint(result.record));
+
+    const std::int64_t block = linkBlockOffset(count + 1);
+    const std::int64_t first = block + layout::linkRecordSize * linksBefore;
+    result.firstLinkOffset = first;
+    LinkRecord& buffer = result.state.linkBuffer;
+    const int slots = result.record.linkCount;
+    if (slots > 0) {
+        buffer = placeholderLink(buffer.distance);
+        std::vector<std::uint8_t> placeholders;
+        const auto encoded = encodeLink(buffer);
+        for (int i = 0; i < slots; ++i) {
+            placeholders.insert(placeholders.end(), encoded.begin(), encoded.end());
+        }
+        insertBlock(image, first, placeholders);
+    }
+
+    // Renumbering: every whole slot of the link block, the new placeholders included.
+    for (std::int64_t at = block; at + layout::linkRecordSize <= imageSize(image);
+         at += layout::linkRecordSize) {
+        buffer = linkAt(image, at);
+        if (buffer.target >= newIndex) {
+            if (buffer.target >= layout::maxBrowsablePoints) {
+                return Error{ErrorCode::Refused, at};
+            }
+            ++buffer.target;
+            putLink(image, at, buffer);
+        }
+    }
+
+    RouteState& route = result.state.route;
+    RouteOptions& options = result.state.options;
+    if (!routePoint) {
+        // The record moved every link slot 30 bytes on; at or before the remembered
+        // point it also took that point's index. Keep the open route on its true slot.
+        if (routeIsOpen(before.options)) {
+            route.prevFirstLinkOffset += static_cast<std::int32_t>(layout::pointRecordSize);
+            if (newIndex <= route.prevIndex) {
+                ++route.prevIndex;
+            }
+        }
+    } else if (input.position == RoutePosition::Start) {
+        route = {
+            result.newIndex, static_cast<std::int32_t>(first), input.x, input.y, input.z, false};
+        options = RouteOptions::routeOpen(RoutePosition::Middle);
+    } else {
+        const auto distance =
+            toFloat32(routeDistance(before.route, input.typedX, input.typedY, input.typedZ));
+        if (!distance) {
+            return Error{ErrorCode::InvalidInput};
+        }
+        const std::int16_t type = routeLinkType(input.kind);
+        const bool after = before.route.prevIndex < newIndex;
+        // The previous point's first slot moved with the new record, and with the new
+        // point's slots too when they went in before it.
+        const std::int64_t forward = before.route.prevFirstLinkOffset + layout::pointRecordSize +
+                                     (after ? 0 : layout::linkRecordSize * slots);
+        if (forward < block || forward + layout::linkRecordSize > imageSize(image)) {
+            return Error{ErrorCode::Malformed, forward};
+        }
+        const auto back = static_cast<std::int16_t>(before.route.prevIndex + (after ? 0 : 1));
+        buffer = {static_cast<std::int16_t>(newIndex), type, *distance};
+        putLink(image, forward, buffer);
+        buffer = {back, type, *distance};
+        putLink(image,
+                input.position == RoutePosition::Middle ? first + layout::linkRecordSize : first,
+                buffer);
+        if (input.position == RoutePosition::Middle) {
+            route = {
+                result.newIndex, static_cast<std::int32_t>(first), input.x, input.y, input.z, true};
+            options = RouteOptions::routeOpen(RoutePosition::Middle);
+        } else {
+            result.beep = after;
+            result.routeCompleted = true;
+            options = RouteOptions::ready();
+        }
+    }
+
+    storeInt32(image.data() + layout::pointCountOffset, static_cast<std::int32_t>(count + 1));
+    result.image = std::move(image);
+    return result;
+}
+
+} // namespace trovela
