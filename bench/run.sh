@@ -15,13 +15,13 @@ mkdir -p "$data"
 
 echo "=== $build: configure and build (Release)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DTROVELA_BUILD_TESTS=OFF -DTROVELA_BUILD_FUZZ=OFF >"$build.configure.log" 2>&1 ||
-  { cat "$build.configure.log"; exit 2; }
+  -DTROVELA_BUILD_TESTS=OFF -DTROVELA_BUILD_FUZZ=OFF >"$build/configure.log" 2>&1 ||
+  { cat "$build/configure.log"; exit 2; }
 if [ ! -f "$build/bench/trovela_bench" ] && ! grep -q trovela_bench "$build/build.ninja"; then
   echo "bench/run.sh: Google Benchmark not found (apt-get install libbenchmark-dev)" >&2
   exit 2
 fi
-cmake --build "$build" -j "$(nproc)" >"$build.build.log" 2>&1 || { tail -40 "$build.build.log"; exit 2; }
+cmake --build "$build" -j "$(nproc)" >"$build/build.log" 2>&1 || { tail -40 "$build/build.log"; exit 2; }
 
 echo "=== generating the files"
 "$build/tools/make_checkbin" --points 32767 --links-per-point 4 --seed 1 --out "$data/largest.bin"

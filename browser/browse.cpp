@@ -15,7 +15,7 @@ OpenOutcome Editor::open(const std::filesystem::path& path) {
         return {};
     }
     m_documentPath = path;
-    m_knownSize = file->size().ok() ? *file->size() : 0;
+    m_knownSize = file->sizeAtOpen();
     m_pointCount = *count;
     m_currentPoint = 0;
     m_shownLinkRows = 0;
@@ -36,9 +36,7 @@ PointView Editor::showPoint(std::int32_t position) {
     if (!file) {
         return view;
     }
-    if (auto size = file->size()) {
-        m_knownSize = *size;
-    }
+    m_knownSize = file->sizeAtOpen();
     // One read from point 0 up to the point on show gives both its record and the
     // sum of the link counts before it.
     auto position_ = file->firstLinkOffset(m_currentPoint, m_pointCount);
@@ -59,6 +57,7 @@ PointView Editor::showPoint(std::int32_t position) {
         return view;
     }
     const auto whole = static_cast<int>(bytes->size() / layout::linkRecordSize);
+    view.links.reserve(static_cast<std::size_t>(whole));
     for (int r = 0; r < whole; ++r) {
         m_buffers.linkBuffer = decodeLink(std::span<const std::uint8_t, layout::linkRecordSize>(
             bytes->data() + r * layout::linkRecordSize, layout::linkRecordSize));

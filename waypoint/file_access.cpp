@@ -81,10 +81,11 @@ Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access ac
         ::close(file);
         return Error{ErrorCode::OpenFailed};
     }
-    return FileHandle(file);
+    return FileHandle(file, static_cast<std::int64_t>(info.st_size));
 }
 
-FileHandle::FileHandle(FileHandle&& other) noexcept : m_native(other.m_native) {
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : m_native(other.m_native), m_sizeAtOpen(other.m_sizeAtOpen) {
     other.m_native = -1;
 }
 
@@ -92,6 +93,7 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (this != &other) {
         close();
         m_native = other.m_native;
+        m_sizeAtOpen = other.m_sizeAtOpen;
         other.m_native = -1;
     }
     return *this;

@@ -29,6 +29,9 @@ public:
 
     /// Current size of the file in bytes.
     Result<std::int64_t> size() const;
+    /// The size when the handle was opened: the open checks the file anyway, so an
+    /// action that only reads needs no second system call to learn it.
+    std::int64_t sizeAtOpen() const { return m_sizeAtOpen; }
     /// Reads exactly out.size() bytes at offset; fewer bytes in the file is ShortRead.
     Status readAt(std::int64_t offset, std::span<std::uint8_t> out) const;
     /// Reads up to count bytes at offset; the result is shorter only at the end of the file.
@@ -37,9 +40,10 @@ public:
     Status writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
 
 private:
-    explicit FileHandle(std::intptr_t native) : m_native(native) {}
+    FileHandle(std::intptr_t native, std::int64_t size) : m_native(native), m_sizeAtOpen(size) {}
     void close();
     std::intptr_t m_native = -1;
+    std::int64_t m_sizeAtOpen = 0;
 };
 
 /// An uninitialised buffer for one bulk read at a known file offset. Its first byte

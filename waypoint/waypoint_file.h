@@ -129,6 +129,7 @@ public:
     Result<LinkPosition> firstLinkOffset(std::int32_t k, std::int32_t pointCount) const;
 
     Result<std::int64_t> size() const { return m_file.size(); }
+    std::int64_t sizeAtOpen() const { return m_file.sizeAtOpen(); }
     const FileHandle& handle() const { return m_file; }
 
 private:
