@@ -52,6 +52,14 @@ benchmark::internal::Benchmark* add(const std::string& name,
 
 [[noreturn]] void fail(const std::string& message);
 
+/// The folder given as --data=<folder>, the only argument besides google-benchmark's.
+std::filesystem::path dataFolderArgument(int argc, char** argv);
+
 void registerBrowseBenchmarks(const std::vector<BenchFile>& files);
+void registerActionBenchmarks(const std::vector<BenchFile>& files);
+/// locations: a location file of 10 000 records.
+void registerLocationBenchmarks(const std::filesystem::path& locations);
+/// original: the largest check.bin Add accepts (32 766 points); it is not changed.
+void registerAddBenchmarks(const std::filesystem::path& original);
 
 } // namespace trovela::bench

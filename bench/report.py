@@ -9,13 +9,24 @@ round (naive / ours must be at least the target)."""
 import json
 import sys
 
-FILES = ["largest", "typical"]
+FILES = ["largest", "typical", "10000"]
 
 # (operation, benchmark, floor, kind, target); {f} is the file's label.
 ROWS = [
     ("open and show point 0", "open_show_first/{f}", "open_show_first/{f}/floor", "max", 3.0),
     ("show the last point", "show_last/{f}", "show_last/{f}/floor", "max", 1.5),
     ("step forward through 1000 points", "step_1000/{f}", "step_1000/{f}/floor", "max", 1.5),
+    ("Add at the front (everything moves), flushed", "add_front/{f}", "add_front/{f}/floor",
+     "max", 1.5),
+    ("Add at the end, flushed", "add_end/{f}", "add_end/{f}/floor", "max", 1.5),
+    ("N.P. save, full uniqueness scan", "save_np/{f}", "save_np/{f}/floor", "max", 1.5),
+    ("type search finding nothing", "find_type_none/{f}", "find_type_none/{f}/floor", "max", 1.5),
+    ("proximity search finding nothing", "find_nearby_none/{f}", "find_nearby_none/{f}/floor",
+     "max", 1.5),
+    ("load a location file of 10000 records", "load_locations/{f}", "load_locations/{f}/floor",
+     "max", 3.0),
+    ("GUI: one scroll step on the last point, widgets filled and window repainted",
+     "gui_scroll_step/{f}", "gui_scroll_step/{f}/floor", "max", 3.0),
     ("naive reader (one read per record) vs ours: show the last point",
      "show_last/{f}/naive", "show_last/{f}", "min", 10.0),
 ]

@@ -26,6 +26,9 @@ cmake --build "$build" -j "$(nproc)" >"$build/build.log" 2>&1 || { tail -40 "$bu
 echo "=== generating the files"
 "$build/tools/make_checkbin" --points 32767 --links-per-point 4 --seed 1 --out "$data/largest.bin"
 "$build/tools/make_checkbin" --points 7000 --links 34000 --seed 2 --out "$data/typical.bin"
+# Add refuses a full file: its benchmarks run on the largest file it accepts.
+"$build/tools/make_checkbin" --points 32766 --links-per-point 4 --seed 1 --out "$data/largest-add.bin"
+"$build/tools/make_locations" --records 10000 --seed 3 --out "$data/locations.bin"
 
 common=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true
   --benchmark_enable_random_interleaving=true --benchmark_format=json)
@@ -34,5 +37,18 @@ results=()
 echo "=== core benchmarks ($repetitions repetitions, interleaved)"
 "$build/bench/trovela_bench" --data="$data" "${common[@]}" >"$build/bench-core.json"
 results+=("$build/bench-core.json")
+
+echo "=== peak memory of Add"
+"$build/bench/trovela_add_memory" --data="$data" >"$build/bench-memory.json"
+results+=("$build/bench-memory.json")
+
+if [ -x "$build/bench/trovela_gui_bench" ]; then
+  echo "=== window benchmark (offscreen)"
+  mkdir -p "$build/runtime" && chmod 700 "$build/runtime"
+  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$PWD/$build/runtime" \
+    "$build/bench/trovela_gui_bench" --data="$data" "${common[@]}" >"$build/bench-gui.json" 2>"$build/bench-gui.log" ||
+    { cat "$build/bench-gui.log"; exit 2; }
+  results+=("$build/bench-gui.json")
+fi
 
 python3 bench/report.py "${results[@]}"

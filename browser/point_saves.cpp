@@ -82,20 +82,25 @@ Status Editor::saveNp(double value, Feedback& feedback) {
         if (!file) {
             return file.error();
         }
-        auto table = file->readPoints(0, m_pointCount);
-        if (!table) {
-            return table.error();
-        }
         // 0 marks a point without a number, so it is never held. The point on show is
-        // scanned like any other: its own non-zero number counts as held.
-        bool held = false;
-        for (const PointRecord& p : *table) {
-            m_buffers.scanBuffer = p;
-            if (np > 0 && p.np == np) {
-                held = true;
-                break;
+        // scanned like any other: its own non-zero number counts as held. scanBuffer
+        // ends holding the record that holds the number, or else the last one.
+        std::optional<PointBytes> holder;
+        auto scan = file->scanPoints(0, m_pointCount, [&](std::int32_t, auto record) {
+            if (!holder && np > 0 && loadInt16(record.data() + layout::pointNp) == np) {
+                holder.emplace();
+                std::copy(record.begin(), record.end(), holder->begin());
             }
+            return false; // the whole table must be readable before anything is written
+        });
+        if (!scan) {
+            return scan.error();
         }
+        if (scan->visited != m_pointCount) {
+            return Error{ErrorCode::ShortRead, pointOffset(scan->visited)};
+        }
+        const bool held = holder.has_value();
+        m_buffers.scanBuffer = decodePoint(held ? *holder : scan->last);
         if (held) {
             written = Error{ErrorCode::Refused};
         } else {

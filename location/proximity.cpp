@@ -46,26 +46,28 @@ std::optional<std::int32_t> Editor::findNearby(const ProximityInput& input, Feed
         if (!x0 || !z0) {
             return std::nullopt;
         }
-        // All candidates in one read; a file shorter than its count gives the
+        // All candidates in a few bulk reads; a file shorter than its count gives the
         // records that exist, and the search fails quietly after the last of them.
-        auto bytes = file->handle().readUpTo(pointOffset(first), static_cast<std::size_t>(count) *
-                                                                     layout::pointRecordSize);
-        if (!bytes) {
+        // A coordinate more than r + 1 away cannot round to within r: most records are
+        // passed over without rounding anything.
+        const auto near = [r](float value, double centre) {
+            return std::fabs(static_cast<double>(value) - centre) <= r + 1 &&
+                   within(roundHalfEven(value), centre, r);
+        };
+        auto scan = file->scanPoints(first, count, [&](std::int32_t, auto record) {
+            return near(loadFloat32(record.data() + layout::pointX), *x0) &&
+                   near(loadFloat32(record.data() + layout::pointZ), *z0);
+        });
+        if (!scan) {
             return std::nullopt;
         }
-        const auto readable = static_cast<std::int32_t>(bytes->size() / layout::pointRecordSize);
-        for (std::int32_t i = 0; i < readable; ++i) {
-            m_buffers.pointBuffer =
-                decodePoint(std::span<const std::uint8_t, layout::pointRecordSize>(
-                    bytes->data() + static_cast<std::size_t>(i) * layout::pointRecordSize,
-                    layout::pointRecordSize));
-            const double xr = roundHalfEven(m_buffers.pointBuffer.x);
-            const double zr = roundHalfEven(m_buffers.pointBuffer.z);
-            if (within(xr, *x0, r) && within(zr, *z0, r)) {
-                return first + i + 1;
-            }
+        if (scan->visited > 0) {
+            m_buffers.pointBuffer = decodePoint(scan->last);
         }
-        if (readable < count) {
+        if (scan->stopped) {
+            return first + scan->visited;
+        }
+        if (scan->visited < count) {
             return std::nullopt;
         }
     }

@@ -129,6 +129,10 @@ Status FileHandle::readAt(std::int64_t offset, std::span<std::uint8_t> out) cons
     return success();
 }
 
+Result<std::size_t> FileHandle::readSome(std::int64_t offset, std::span<std::uint8_t> out) const {
+    return readInto(fd(m_native), offset, out);
+}
+
 Result<std::vector<std::uint8_t>> FileHandle::readUpTo(std::int64_t offset,
                                                        std::size_t count) const {
     std::vector<std::uint8_t> bytes(count);
@@ -171,21 +175,22 @@ ReadBuffer::ReadBuffer(std::int64_t fileOffset, std::size_t size)
               static_cast<std::size_t>(fileOffset & (lineSize - 1));
 }
 
-Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path) {
+Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path,
+                                                std::size_t headroom) {
     auto file = FileHandle::open(path, Access::Read);
     if (!file) {
         return file.error();
     }
-    auto size = file->size();
-    if (!size) {
-        return size.error();
+    const auto size = static_cast<std::size_t>(file->sizeAtOpen());
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(size + headroom);
+    bytes.resize(size);
+    auto read = file->readSome(0, bytes);
+    if (!read) {
+        return read.error();
     }
-    auto bytes = file->readUpTo(0, static_cast<std::size_t>(*size));
-    if (!bytes) {
-        return bytes.error();
-    }
-    if (static_cast<std::int64_t>(bytes->size()) != *size) {
-        return Error{ErrorCode::ShortRead, static_cast<std::int64_t>(bytes->size())};
+    if (*read != size) {
+        return Error{ErrorCode::ShortRead, static_cast<std::int64_t>(*read)};
     }
     return bytes;
 }

@@ -34,6 +34,9 @@ public:
     std::int64_t sizeAtOpen() const { return m_sizeAtOpen; }
     /// Reads exactly out.size() bytes at offset; fewer bytes in the file is ShortRead.
     Status readAt(std::int64_t offset, std::span<std::uint8_t> out) const;
+    /// Reads up to out.size() bytes at offset into out and returns how many it read;
+    /// fewer only at the end of the file.
+    Result<std::size_t> readSome(std::int64_t offset, std::span<std::uint8_t> out) const;
     /// Reads up to count bytes at offset; the result is shorter only at the end of the file.
     Result<std::vector<std::uint8_t>> readUpTo(std::int64_t offset, std::size_t count) const;
     /// Writes all bytes at offset. A write that would extend the file is PastEnd.
@@ -61,8 +64,11 @@ private:
     std::size_t m_size = 0;
 };
 
-/// Reads the whole file into memory.
-Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path);
+/// Reads the whole file into memory. headroom bytes are reserved beyond it, so that an
+/// image that will grow by that much is never moved to a new buffer (which would hold
+/// the file twice at once).
+Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path,
+                                                std::size_t headroom = 0);
 
 /// Options of the crash-safe rewrite.
 struct ReplaceOptions {

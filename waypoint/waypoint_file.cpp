@@ -3,22 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace trovela {
-
-std::int16_t loadInt16(const std::uint8_t* b) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
-}
-
-std::int32_t loadInt32(const std::uint8_t* b) {
-    std::uint32_t v = std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) |
-                      (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[3]} << 24);
-    return static_cast<std::int32_t>(v);
-}
-
-float loadFloat32(const std::uint8_t* b) {
-    return std::bit_cast<float>(static_cast<std::uint32_t>(loadInt32(b)));
-}
 
 void storeInt16(std::uint8_t* b, std::int16_t value) {
     auto v = static_cast<std::uint16_t>(value);
@@ -164,40 +151,55 @@ Status WaypointFile::writeLink(std::int64_t offset, const LinkRecord& link) {
     return m_file.writeAt(offset, encodeLink(link));
 }
 
+namespace {
+
+/// Sum of the linkCount bytes of count consecutive records. Four sums side by side:
+/// one running sum waits on each add in turn and costs as much as the read itself.
+std::int64_t sumLinkCounts(const std::uint8_t* records, std::size_t count) {
+    const std::uint8_t* p = records + layout::pointLinkCount;
+    constexpr std::size_t step = layout::pointRecordSize;
+    std::int64_t a = 0, b = 0, c = 0, d = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4, p += 4 * step) {
+        a += p[0];
+        b += p[step];
+        c += p[2 * step];
+        d += p[3 * step];
+    }
+    for (; i < count; ++i, p += step) {
+        a += p[0];
+    }
+    return a + b + c + d;
+}
+
+} // namespace
+
 Result<LinkPosition> WaypointFile::firstLinkOffset(std::int32_t k, std::int32_t pointCount) const {
-    if (k < 0) {
+    if (k < 0 || k == std::numeric_limits<std::int32_t>::max()) {
         return Error{ErrorCode::ShortRead, pointOffset(k)};
     }
-    // The prefix goes through one buffer, a slice of whole records at a time: a few
-    // large reads, without a buffer the size of the point table to allocate and fault
-    // in on every step of the browser. 8192 records keep the slice in the cache for
-    // the sum and every slice at the same offset within a page.
-    constexpr std::int64_t sliceRecords = 8192;
-    const std::int64_t count = std::int64_t{k} + 1;
-    ReadBuffer slice(pointOffset(0), static_cast<std::size_t>(std::min(sliceRecords, count) *
-                                                              layout::pointRecordSize));
     std::int64_t sum = 0;
-    for (std::int64_t first = 0; first < count; first += sliceRecords) {
-        const std::int64_t records = std::min(sliceRecords, count - first);
-        auto bytes =
-            slice.bytes().first(static_cast<std::size_t>(records * layout::pointRecordSize));
-        if (auto read = m_file.readAt(pointOffset(first), bytes); !read) {
-            return read.error();
+    PointBytes last{};
+    auto read = readPointSlices(0, k + 1, [&](std::int32_t, std::span<const std::uint8_t> bytes) {
+        const std::size_t records = bytes.size() / layout::pointRecordSize;
+        sum += sumLinkCounts(bytes.data(), records);
+        if (records > 0) {
+            std::copy(bytes.end() - layout::pointRecordSize, bytes.end(), last.begin());
         }
-        for (std::int64_t i = 0; i < records; ++i) {
-            sum += bytes[static_cast<std::size_t>(i * layout::pointRecordSize +
-                                                  layout::pointLinkCount)];
-        }
-        if (first + records == count) {
-            LinkPosition position;
-            position.point = decodePoint(bytes.last<layout::pointRecordSize>());
-            // The point's own links follow the sum, they do not belong to it.
-            position.firstLinkOffset = linkBlockOffset(pointCount) +
-                                       layout::linkRecordSize * (sum - position.point.linkCount);
-            return position;
-        }
+        return records;
+    });
+    if (!read) {
+        return read.error();
     }
-    return Error{ErrorCode::ShortRead, pointOffset(k)}; // not reached: count >= 1
+    if (*read != k + 1) {
+        return Error{ErrorCode::ShortRead, pointOffset(*read)};
+    }
+    LinkPosition position;
+    position.point = decodePoint(last);
+    // The sum ran over the point itself too; its own links start where it ends.
+    position.firstLinkOffset =
+        linkBlockOffset(pointCount) + layout::linkRecordSize * (sum - position.point.linkCount);
+    return position;
 }
 
 void insertBlock(std::vector<std::uint8_t>& image, std::int64_t offset,
