@@ -23,12 +23,12 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
-    const QString checkBin = QString::fromLocal8Bit(argv[1]);
+    const std::filesystem::path checkBin(argv[1]);
     const QString output = QString::fromLocal8Bit(argv[2]);
 
     trovela::MainWindow window(trovela::executableFolder());
     window.setCheckBinChooser([&](const std::filesystem::path&) {
-        return std::optional<std::filesystem::path>(checkBin.toStdString());
+        return std::optional<std::filesystem::path>(checkBin);
     });
     window.show();
     window.control<QAction>("open1")->trigger();

@@ -27,6 +27,8 @@ PointView Editor::showPoint(std::int32_t position) {
     PointView view;
     m_currentPoint = position - 1;
     m_currentPointOffset = pointOffset(m_currentPoint);
+    // Until the point's links are found, no offset describes them: a write there fails.
+    m_currentFirstLinkOffset = -1;
     m_shownLinkRows = 0;
     view.index = m_currentPoint;
     if (!m_hasDocument || m_currentPoint < 0 || m_currentPoint >= m_pointCount) {

@@ -71,7 +71,7 @@ struct ProximityInput {
 };
 
 class Editor {
-public:
+  public:
     // ----- state
     bool hasDocument() const { return m_hasDocument; }
     const std::filesystem::path& documentPath() const { return m_documentPath; }
@@ -122,7 +122,7 @@ public:
     // ----- adding points and routes
     AddOutcome add(const AddInput& input, Feedback& feedback);
 
-private:
+  private:
     /// Opens the document for an action that writes. Refused without a document, and
     /// when another program has shortened the file since the editor last read its size:
     /// offsets computed before would no longer describe it.

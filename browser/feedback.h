@@ -8,7 +8,7 @@ namespace trovela {
 /// a modal message box with one OK button, or a beep. The window implements it with
 /// message boxes; tests and the command-line tool record or ignore it.
 class Feedback {
-public:
+  public:
     virtual ~Feedback() = default;
     /// Shows a message box and returns once it has been closed.
     virtual void message(std::string_view caption, std::string_view body) = 0;
@@ -17,7 +17,7 @@ public:
 
 /// Feedback that nobody sees (the command-line tool, benchmarks, fuzzing).
 class SilentFeedback : public Feedback {
-public:
+  public:
     void message(std::string_view, std::string_view) override {}
     void beep() override {}
 };

@@ -2,42 +2,79 @@
 
 #include "browser/main_window_layout.h"
 #include "browser/main_window_widgets.h"
+#include "browser/vvod.h"
+#include "lang/about_window.h"
+#include "lang/lang_setting.h"
+#include "lang/ui_texts.h"
+#include "map/map_window.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <algorithm>
 #include <cassert>
 
 namespace trovela {
 
-QString checkBinDialogTitle(char languageCode) {
-    switch (languageCode) {
-    case 'r':
-        return QStringLiteral("Загрузить файл check.bin");
-    case 'f':
-        return QStringLiteral("Ouvrir un check.bin");
-    default:
-        return QStringLiteral("Open check.bin");
+namespace {
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+/// Sets a caption or tooltip on whatever kind of control carries it.
+void setControlText(QObject* control, TextProperty property, const QString& text) {
+    if (property == TextProperty::Tooltip) {
+        if (auto* widget = qobject_cast<QWidget*>(control)) {
+            widget->setToolTip(text);
+        }
+    } else if (auto* label = qobject_cast<QLabel*>(control)) {
+        label->setText(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
+        button->setText(text);
+    } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
+        frame->setTitle(text);
+    } else if (auto* menu = qobject_cast<QMenu*>(control)) {
+        menu->setTitle(text);
+    } else if (auto* action = qobject_cast<QAction*>(control)) {
+        action->setText(text);
     }
 }
 
-namespace {
+/// Only the digits 0 to 9 make an N.P. number; pasted text may hold anything else.
+bool allDigits(const QString& text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+}
 
 QString rowName(const char* base, int row) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(row);
 }
 
-QPalette withColour(QPalette palette, QPalette::ColorRole role, const QColor& colour) {
-    palette.setColor(role, colour);
-    return palette;
+/// Remembers what a float box was given when its point was shown, so that a save can
+/// tell an untouched box from an edited one.
+constexpr const char* shownTextProperty = "trovelaShownText";
+
+void showStoredFloat(QLineEdit* box, const QString& text) {
+    box->setText(text);
+    box->setProperty(shownTextProperty, text);
 }
+
+
+// The two looks of a link-grid row.
+const QColor linkTargetColour(206, 255, 203);
+const QColor linkButtonColour(137, 215, 111);
+const QColor emptyRowColour(192, 192, 192);
 
 QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
     const QString text = QString::fromUtf8(spec.text);
@@ -60,15 +97,23 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
         break;
     }
     case ControlKind::TextBox: {
-        auto* box = new QLineEdit(text, parent);
+        FlatTextBox* flat = nullptr;
+        QLineEdit* box = nullptr;
+        if (spec.flags & look::noBorder) {
+            box = flat = new FlatTextBox(text, parent);
+            palette = flat->palette();
+        } else {
+            box = new QLineEdit(text, parent);
+        }
         box->setAlignment((spec.flags & look::centred) ? Qt::AlignCenter
                                                        : Qt::AlignLeft | Qt::AlignVCenter);
         box->setReadOnly(spec.flags & look::readOnly);
-        box->setFrame(!(spec.flags & look::noBorder));
         if (spec.maxLength > 0) {
             box->setMaxLength(spec.maxLength);
         }
-        if (spec.backColour) {
+        if (flat && spec.backColour) {
+            flat->setFill(*spec.backColour);
+        } else if (spec.backColour) {
             palette.setColor(QPalette::Base, *spec.backColour);
         }
         widget = box;
@@ -77,12 +122,14 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
     case ControlKind::Button:
         widget = new CaptionButton(text, parent);
         break;
-    case ControlKind::GraphicButton:
-        widget = new GraphicButton(text, parent);
+    case ControlKind::GraphicButton: {
+        auto* button = new GraphicButton(text, parent);
         if (spec.backColour) {
-            palette.setColor(QPalette::Button, *spec.backColour);
+            button->setFace(*spec.backColour);
         }
+        widget = button;
         break;
+    }
     case ControlKind::Option: {
         auto* option = new QRadioButton(text, parent);
         option->setChecked(spec.flags & look::selected);
@@ -136,8 +183,11 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
 
 MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
     : QMainWindow(parent), m_programFolder(std::move(programFolder)),
-      m_digitOnly(new DigitOnlyFilter(this)) {
+      m_digitOnly(new DigitOnlyFilter(this)),
+      m_messageBoxes(std::make_unique<MessageBoxFeedback>(this)) {
     setObjectName(QStringLiteral("Form1"));
+    // The route options change before the message that ends a route.
+    m_messageBoxes->setBeforeMessage([this] { showRouteOptions(); });
     setFont(controlFont({}));
     setWindowIcon(trovelaIcon());
     buildControls();
@@ -146,7 +196,73 @@ MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
     startUp();
 }
 
-MainWindow::~MainWindow() = default;
+QString checkBinDialogTitle(char languageCode) {
+    return fromUtf8(dialogTitle(Dialog::OpenCheckBin, languageCode));
+}
+
+// ----- the map
+
+void MainWindow::onMap() {
+    if (m_map) {
+        m_map->show();
+        m_map->raise();
+        m_map->activateWindow();
+        return;
+    }
+    // A child window: it is disabled with the main window while Vvod is open, and goes
+    // with it.
+    m_map = new MapWindow(this);
+    m_map->setAttribute(Qt::WA_DeleteOnClose);
+    m_map->setLanguage(m_editor.languageCode());
+    connect(m_map, &MapWindow::pointActivated, this, [this](std::int32_t point) {
+        if (m_editor.hasDocument() && point >= 0 && point < m_editor.pointCount()) {
+            moveBrowserTo(point + 1);
+        }
+    });
+    documentWritten();
+    probeChanged();
+    locationsChanged();
+    if (m_editor.hasDocument()) {
+        m_map->setCurrentPoint(m_editor.currentPoint());
+        m_map->centreOnCurrent();
+    }
+    m_map->show();
+}
+
+void MainWindow::documentWritten() {
+    if (!m_map) {
+        return;
+    }
+    if (m_editor.hasDocument()) {
+        m_map->loadFile(m_editor.documentPath());
+    } else {
+        m_map->loadFile({});
+    }
+}
+
+void MainWindow::probeChanged() {
+    if (!m_map) {
+        return;
+    }
+    const auto x = readNumber(control<QLineEdit>("Text10")->text());
+    const auto z = readNumber(control<QLineEdit>("Text12")->text());
+    const auto range = readNumber(control<QLineEdit>("Text14")->text());
+    m_map->setProbe(x && z ? std::optional<QPointF>(QPointF(*x, *z)) : std::nullopt,
+                    range ? std::max(*range, 0.0) : 0.0);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_map) {
+        m_map->close();
+    }
+    QMainWindow::closeEvent(event);
+}
+
+MainWindow::~MainWindow() {
+    // The About window has no parent, so that it stays when the main window closes;
+    // it goes with the window object all the same.
+    delete m_about;
+}
 
 void MainWindow::buildControls() {
     auto* client = new QWidget(this);
@@ -178,19 +294,11 @@ void MainWindow::buildControls() {
     m_indexLabel = control<QLabel>("Label8(0)");
     for (int r = 0; r < linkGridRowCount; ++r) {
         GridRow& row = m_grid[static_cast<std::size_t>(r)];
-        row.target = control<QPushButton>(rowName("Command5", r));
-        row.edit = control<QPushButton>(rowName("Command11", r));
-        row.distance = control<QLineEdit>(rowName("Text8", r));
-        row.save = control<QPushButton>(rowName("Command12", r));
+        row.target = control<GraphicButton>(rowName("Command5", r));
+        row.edit = control<GraphicButton>(rowName("Command11", r));
+        row.distance = control<FlatTextBox>(rowName("Text8", r));
+        row.save = control<GraphicButton>(rowName("Command12", r));
     }
-
-    const GridRow& first = m_grid[0];
-    const QColor linkTarget(206, 255, 203), linkButton(137, 215, 111), empty(192, 192, 192);
-    m_linkTargetLook = withColour(first.target->palette(), QPalette::Button, linkTarget);
-    m_linkButtonLook = withColour(first.edit->palette(), QPalette::Button, linkButton);
-    m_emptyButtonLook = withColour(first.edit->palette(), QPalette::Button, empty);
-    m_linkDistanceLook = withColour(first.distance->palette(), QPalette::Base, linkTarget);
-    m_emptyDistanceLook = withColour(first.distance->palette(), QPalette::Base, empty);
 
     m_browser = control<QScrollBar>("VScroll1");
     // A dragged thumb shows its point once released, not on the way.
@@ -225,6 +333,11 @@ void MainWindow::wireEvents() {
                 slot);
     };
     connect(control<QAction>("open1"), &QAction::triggered, this, &MainWindow::onOpen);
+    connect(control<QAction>("mapItem"), &QAction::triggered, this, &MainWindow::onMap);
+    for (const char* box : {"Text10", "Text12", "Text14"}) {
+        connect(control<QLineEdit>(QString::fromUtf8(box)), &QLineEdit::textChanged, this,
+                &MainWindow::probeChanged);
+    }
     connect(m_browser, &QScrollBar::valueChanged, this, &MainWindow::onBrowserPositionChanged);
     clicked("Command1", &MainWindow::onGoTo);
     for (int r = 0; r < linkGridRowCount; ++r) {
@@ -248,6 +361,9 @@ void MainWindow::wireEvents() {
     connect(control<QAction>("otkl"), &QAction::triggered, this, &MainWindow::onOpenLocationFile);
     connect(control<QListWidget>("List1"), &QListWidget::currentRowChanged, this,
             &MainWindow::onLocationPicked);
+    // A click on the entry already picked picks it again, over what was typed since.
+    connect(control<QListWidget>("List1"), &QListWidget::itemClicked, this,
+            &MainWindow::onLocationPicked);
     clicked("Command6", &MainWindow::onFindNearby);
     const std::pair<const char*, char> languages[] = {
         {"Option8", 'e'}, {"Option9", 'r'}, {"Option10", 'f'}};
@@ -259,7 +375,12 @@ void MainWindow::wireEvents() {
 }
 
 void MainWindow::startUp() {
-    applyLanguage();
+    // The stored choice is applied as a click on its option would, and that option
+    // replaces the design's selection (RUS) before the window is first shown.
+    const char code = readLanguageSetting(m_programFolder);
+    onLanguageChosen(code);
+    const char* option = code == 'r' ? "Option9" : code == 'f' ? "Option10" : "Option8";
+    control<QRadioButton>(QString::fromUtf8(option))->setChecked(true);
     setWindowTitle(
         QStringLiteral("Trovela %1.%2").arg(TROVELA_VERSION_MAJOR).arg(TROVELA_VERSION_MINOR));
     control<QComboBox>("Combo1")->setEnabled(false);
@@ -272,7 +393,30 @@ void MainWindow::startUp() {
 }
 
 void MainWindow::applyLanguage() {
-    // Captions, menu texts, tooltips and the type list in languageCode's language.
+    const char code = m_editor.languageCode();
+    for (const AppliedText& text : textsForLanguage(code)) {
+        setControlText(m_controls.value(fromUtf8(text.control)), text.property,
+                       fromUtf8(text.text));
+    }
+    // The 13 items are made once; later only their texts change, so the chosen
+    // entry stays chosen.
+    auto* types = control<QComboBox>("Combo1");
+    const bool firstFill = types->count() == 0;
+    for (std::size_t i = 0; i < typeSearchTable.size(); ++i) {
+        const QString text = fromUtf8(typeSearchText(i, code));
+        const int item = static_cast<int>(i);
+        if (item < types->count()) {
+            types->setItemText(item, text);
+        } else {
+            types->addItem(text);
+        }
+    }
+    if (firstFill) {
+        types->setCurrentIndex(-1); // adding the first item would choose it
+    }
+    if (m_map) {
+        m_map->setLanguage(code);
+    }
 }
 
 // ----- opening and browsing
@@ -297,6 +441,7 @@ void MainWindow::onOpen() {
     }
     control<QComboBox>("Combo1")->setEnabled(true);
     control<QLabel>("Label9")->setText(pathToQString(m_editor.documentPath()));
+    documentWritten();
 }
 
 std::optional<std::filesystem::path>
@@ -350,6 +495,9 @@ void MainWindow::showNoPoint() {
 }
 
 void MainWindow::moveBrowserTo(int position, bool forceShow) {
+    if (!m_editor.hasDocument()) {
+        return; // no point to show, and the scroll bar must not pretend otherwise
+    }
     const int before = m_browser->value();
     m_browser->setValue(position); // a change of position shows the point
     if (forceShow && m_browser->value() == before) {
@@ -363,6 +511,9 @@ void MainWindow::onBrowserPositionChanged(int position) {
 
 void MainWindow::showPoint(int position) {
     const PointView view = m_editor.showPoint(position);
+    if (m_map) {
+        m_map->setCurrentPoint(view.index);
+    }
     showPointFields(view.point);
     m_indexLabel->setText(formatInt(view.index));
     for (std::size_t r = 0; r < m_grid.size(); ++r) {
@@ -386,8 +537,8 @@ void MainWindow::showPointFields(const std::optional<PointRecord>& point) {
     }
     const PointRecord& p = *point;
     f.x->setText(formatFloat(p.x));
-    f.y->setText(formatFloat(p.y));
-    f.z->setText(formatFloat(p.z));
+    showStoredFloat(f.y, formatFloat(p.y));
+    showStoredFloat(f.z, formatFloat(p.z));
     f.type->setText(formatInt(p.type));
     f.np->setText(formatInt(p.np));
     f.nen1->setText(formatInt(p.nen1));
@@ -402,31 +553,31 @@ void MainWindow::showPointFields(const std::optional<PointRecord>& point) {
 void MainWindow::showLinkRow(GridRow& row, const LinkRecord& link) {
     if (row.look != GridRow::Look::Link) {
         row.look = GridRow::Look::Link;
-        row.target->setPalette(m_linkTargetLook);
-        row.edit->setPalette(m_linkButtonLook);
-        row.save->setPalette(m_linkButtonLook);
-        row.distance->setPalette(m_linkDistanceLook);
+        row.target->setFace(linkTargetColour);
+        row.edit->setFace(linkButtonColour);
+        row.save->setFace(linkButtonColour);
+        row.distance->setFill(linkTargetColour);
         row.target->setEnabled(true);
         row.edit->setEnabled(true);
         row.save->setEnabled(true);
     }
     row.target->setText(formatInt(link.target));
-    row.distance->setText(formatFloat(link.distance));
+    showStoredFloat(row.distance, formatFloat(link.distance));
 }
 
 void MainWindow::showEmptyRow(GridRow& row) {
     if (row.look != GridRow::Look::Empty) {
         row.look = GridRow::Look::Empty;
-        row.target->setPalette(m_emptyButtonLook);
-        row.edit->setPalette(m_emptyButtonLook);
-        row.save->setPalette(m_emptyButtonLook);
-        row.distance->setPalette(m_emptyDistanceLook);
+        row.target->setFace(emptyRowColour);
+        row.edit->setFace(emptyRowColour);
+        row.save->setFace(emptyRowColour);
+        row.distance->setFill(emptyRowColour);
         row.target->setEnabled(false);
         row.edit->setEnabled(false);
         row.save->setEnabled(false);
     }
     row.target->setText(QString());
-    row.distance->clear();
+    showStoredFloat(row.distance, QString());
 }
 
 void MainWindow::showRouteOptions() {
@@ -466,73 +617,320 @@ void MainWindow::onFollowLink(int row) {
     }
 }
 
-// ----- actions wired here and carried out elsewhere
+// ----- editing point fields and links
+
+void MainWindow::setFeedback(Feedback* feedback) {
+    m_feedback = feedback;
+}
+
+Vvod* MainWindow::numberInput() const {
+    return m_vvod.data();
+}
+
+Feedback& MainWindow::actionFeedback() {
+    return m_feedback ? *m_feedback : static_cast<Feedback&>(*m_messageBoxes);
+}
+
+bool MainWindow::readEditedFloat(const QLineEdit* box, std::optional<double>& value) {
+    const bool edited =
+        box->isModified() || box->text() != box->property(shownTextProperty).toString();
+    value.reset();
+    if (!edited) {
+        return true;
+    }
+    value = readNumber(box->text());
+    return value.has_value();
+}
 
 void MainWindow::onSaveY() {
-    // Save the Y box into the point on show.
+    std::optional<double> y;
+    if (!m_fields.y->text().isEmpty() && readEditedFloat(m_fields.y, y)) {
+        if (m_editor.saveY(y)) {
+            documentWritten();
+        }
+    }
 }
 
 void MainWindow::onSaveZ() {
-    // Save the Z box into the point on show.
+    std::optional<double> z;
+    if (!m_fields.z->text().isEmpty() && readEditedFloat(m_fields.z, z)) {
+        if (m_editor.saveZ(z)) {
+            documentWritten();
+        }
+    }
 }
 
 void MainWindow::onSaveNp() {
-    // Save the N.P. box into the point on show, after the uniqueness check.
+    if (const auto np = readNumber(m_fields.np->text())) {
+        if (m_editor.saveNp(*np, actionFeedback())) {
+            documentWritten();
+        }
+    }
 }
 
 void MainWindow::onSaveNen() {
-    // Save the seven nen boxes into the point on show.
+    // The save is tied to the Z box: with Z empty nothing is saved.
+    if (m_fields.z->text().isEmpty()) {
+        return;
+    }
+    const FieldBoxes& f = m_fields;
+    std::array<double, 7> values{};
+    const QLineEdit* const boxes[] = {f.nen1, f.nen2, f.nen31, f.nen32, f.nen4, f.nen5, f.nen6};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto value = readNumber(boxes[i]->text());
+        if (!value) {
+            return;
+        }
+        values[i] = *value;
+    }
+    if (m_editor.saveNen(
+            {values[0], values[1], values[2], values[3], values[4], values[5], values[6]})) {
+        documentWritten();
+    }
 }
 
 void MainWindow::onEditLinkTarget(int row) {
-    // Ask for a new target of the link in this row with the number-input dialog.
-    (void)row;
+    // Not modal: only the disabled main window keeps the user to the dialog. The dialog
+    // is created after the main window is disabled and enabled on its own, so that it
+    // alone takes input.
+    setEnabled(false);
+    if (m_vvod) {
+        m_vvod->finish();
+    }
+    auto* vvod = new Vvod(m_editor.languageCode(), this);
+    vvod->setEnabled(true);
+    connect(vvod, &Vvod::accepted, this, &MainWindow::onNumberInputAccepted);
+    connect(vvod, &Vvod::cancelled, this, &MainWindow::endLinkEdit);
+    vvod->centreOver(*this);
+    vvod->show();
+    vvod->activateWindow();
+    m_vvod = vvod;
+    m_editor.beginLinkEdit(row);
+}
+
+void MainWindow::onNumberInputAccepted(const QString& text) {
+    const int row = m_editor.editedLinkRow();
+    if (row < 0 || row >= linkGridRowCount) {
+        endLinkEdit();
+        return;
+    }
+    GridRow& gridRow = m_grid[static_cast<std::size_t>(row)];
+    const auto target = readNumber(text);
+    std::optional<double> distance;
+    const bool distanceRead = readEditedFloat(gridRow.distance, distance);
+    const Status written = target && distanceRead ? m_editor.acceptLinkEdit(*target, distance)
+                                                  : Status(Error{ErrorCode::InvalidInput});
+    if (!written && written.error().code == ErrorCode::InvalidInput) {
+        // A number the link cannot take: the dialog stays open for another try.
+        actionFeedback().beep();
+        return;
+    }
+    if (written) {
+        // Shown as typed: "007" stays "007" on the button, while 7 is written.
+        gridRow.target->setText(text);
+    }
+    endLinkEdit();
+    if (written) {
+        documentWritten();
+    }
+}
+
+void MainWindow::endLinkEdit() {
+    // The dialog is deleted once control returns to the event loop; from now on it is
+    // gone for the window.
+    if (Vvod* vvod = m_vvod.data()) {
+        m_vvod = nullptr;
+        vvod->finish();
+    }
+    setEnabled(true);
+    activateWindow();
+    setFocus();
 }
 
 void MainWindow::onSaveLinkRow(int row) {
-    // Save this grid row's target and distance as the link of its row.
-    (void)row;
+    m_editor.beginLinkEdit(row);
+    const GridRow& gridRow = m_grid[static_cast<std::size_t>(row)];
+    std::optional<double> distance;
+    if (!readEditedFloat(gridRow.distance, distance)) {
+        return;
+    }
+    const auto target = readNumber(gridRow.target->text());
+    const auto type = readNumber(m_fields.type->text());
+    if (target && type) {
+        if (m_editor.saveLinkRow(row, distance, *target, *type)) {
+            documentWritten();
+        }
+    }
 }
 
+// ----- actions wired here and carried out elsewhere
+
 void MainWindow::onFindNp() {
-    // Find the next point with the N.P. number typed in Text7.
+    const QString text = control<QLineEdit>("Text7")->text();
+    if (text.isEmpty() || !allDigits(text)) {
+        return;
+    }
+    const auto value = readNumber(text);
+    if (!value) {
+        return;
+    }
+    // The number shown for the point on show, typed again: go on after that point,
+    // so that pressing again steps through the points that carry it.
+    const bool startAfterCurrent = text == m_fields.np->text();
+    if (const auto position = m_editor.findNp(*value, startAfterCurrent, actionFeedback())) {
+        moveBrowserTo(*position);
+    }
 }
 
 void MainWindow::onTypeChosen() {
-    // A type was picked in Combo1: start its search from the first point.
+    moveBrowserTo(1);
 }
 
 void MainWindow::onFindType() {
-    // Find the next point of the type chosen in Combo1.
+    if (const auto position = m_editor.findNextType(control<QComboBox>("Combo1")->currentIndex())) {
+        moveBrowserTo(*position);
+    }
 }
 
 void MainWindow::onAdd() {
-    // Add a point from Text10..Text12 with the chosen type and route position.
+    const auto checked = [this](const char* name) {
+        return control<QRadioButton>(QString::fromUtf8(name))->isChecked();
+    };
+    AddInput input;
+    input.x = readNumber(control<QLineEdit>("Text10")->text());
+    input.y = readNumber(control<QLineEdit>("Text11")->text());
+    input.z = readNumber(control<QLineEdit>("Text12")->text());
+    input.kind = checked("Option7")   ? PointKind::Np
+                 : checked("Option6") ? PointKind::Techno
+                 : checked("Option5") ? PointKind::Pedestrian
+                                      : PointKind::Bars;
+    input.position = checked("Option3")   ? RoutePosition::End
+                     : checked("Option2") ? RoutePosition::Middle
+                                          : RoutePosition::Start;
+    const AddOutcome outcome = m_editor.add(input, actionFeedback());
+    showRouteOptions();
+    if (!outcome.inserted) {
+        return;
+    }
+    control<QLabel>("Label1(0)")->setText(formatInt(outcome.pointCount));
+    m_browser->setMaximum(m_browser->maximum() + 1);
+    documentWritten();
+    // The new point may take the index on show: it is shown all the same.
+    moveBrowserTo(outcome.newIndex + 1, true);
 }
 
 void MainWindow::onTypeOptionClicked() {
-    // Show or hide Frame7 over the route options for the chosen point type.
+    // Frame7 covers the route options while the N.P. type is selected.
+    control<QWidget>("Frame7")->setVisible(control<QRadioButton>("Option7")->isChecked());
 }
 
+// ----- the location list and the proximity search
+
 void MainWindow::onOpenLocationFile() {
-    // Open a location file and fill List1 with its names.
+    // Before the dialog: a cancelled open leaves no location file and an empty list.
+    m_editor.locations().close();
+    locationsChanged();
+    auto* list = control<QListWidget>("List1");
+    {
+        const QSignalBlocker quiet(list);
+        list->clear();
+    }
+
+    const auto chosen = m_chooseLocationFile ? m_chooseLocationFile(m_lastLocationFile)
+                                             : chooseLocationFileInDialog(m_lastLocationFile);
+    if (!chosen) {
+        return;
+    }
+    m_lastLocationFile = *chosen;
+    const auto names = m_editor.locations().open(*chosen);
+    if (!names) {
+        return;
+    }
+    QStringList items;
+    items.reserve(static_cast<qsizetype>(names->size()));
+    for (const std::string& name : *names) {
+        items.append(QString::fromStdString(name));
+    }
+    const QSignalBlocker quiet(list);
+    list->addItems(items);
+    list->setCurrentRow(-1); // nothing is picked until the user picks
+    locationsChanged();
+}
+
+void MainWindow::locationsChanged() {
+    if (!m_map) {
+        return;
+    }
+    std::vector<MapMarker> markers;
+    const auto& locations = m_editor.locations();
+    for (std::size_t k = 0; k < locations.places().size(); ++k) {
+        if (const auto& place = locations.places()[k]) {
+            markers.push_back({locations.names()[k], place->x, place->z});
+        }
+    }
+    m_map->setMarkers(std::move(markers));
+}
+
+std::optional<std::filesystem::path>
+MainWindow::chooseLocationFileInDialog(const std::filesystem::path& last) {
+    const std::string_view title = dialogTitle(Dialog::OpenLocationFile, m_editor.languageCode());
+    QFileDialog dialog(this, QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    dialog.setObjectName("CommonDialog2");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    // Shown as "(*.bin)"; the pattern in the last parentheses is hidden.
+    dialog.setNameFilter(QStringLiteral("(*.bin) (*.bin)"));
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    if (!last.empty()) {
+        dialog.selectFile(pathToQString(last));
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return qStringToPath(dialog.selectedFiles().constFirst());
 }
 
 void MainWindow::onLocationPicked() {
-    // Copy the picked location's coordinates into Text10..Text12.
+    const int row = control<QListWidget>("List1")->currentRow();
+    if (row < 0) {
+        return;
+    }
+    const auto picked = m_editor.locations().pick(row);
+    if (!picked) {
+        return; // the file lost the record: the boxes keep what they hold
+    }
+    control<QLineEdit>("Text10")->setText(QString::fromStdString(picked->x));
+    control<QLineEdit>("Text11")->setText(QString::fromStdString(picked->y));
+    control<QLineEdit>("Text12")->setText(QString::fromStdString(picked->z));
 }
 
 void MainWindow::onFindNearby() {
-    // Find a point within Text14 of the X and Z in Text10 and Text12.
+    const QString x = control<QLineEdit>("Text10")->text();
+    if (x.isEmpty()) {
+        return;
+    }
+    const ProximityInput input{readNumber(x), readNumber(control<QLineEdit>("Text12")->text()),
+                               readNumber(control<QLineEdit>("Text14")->text())};
+    if (const auto position = m_editor.findNearby(input, actionFeedback())) {
+        moveBrowserTo(*position);
+    }
 }
 
 void MainWindow::onLanguageChosen(char code) {
-    // Switch the interface to this language and store the choice in lang.ini.
-    (void)code;
+    m_editor.setLanguageCode(code);
+    applyLanguage();
+    storeLanguageSetting(m_programFolder, code);
 }
 
 void MainWindow::onAbout() {
-    // Show the About window.
+    if (m_about) {
+        // Already open: to the front, with the texts of its opening.
+        m_about->raise();
+        m_about->activateWindow();
+        return;
+    }
+    m_about = new AboutWindow(m_editor.languageCode());
+    m_about->show();
 }
 
 } // namespace trovela

@@ -7,11 +7,12 @@
 
 #include <QHash>
 #include <QMainWindow>
-#include <QPalette>
+#include <QPointer>
 #include <QString>
 #include <array>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -22,7 +23,13 @@ class QScrollBar;
 
 namespace trovela {
 
+class AboutWindow;
 class DigitOnlyFilter;
+class FlatTextBox;
+class GraphicButton;
+class MapWindow;
+class MessageBoxFeedback;
+class Vvod;
 
 /// Title of the open dialog for check.bin files in the given language.
 QString checkBinDialogTitle(char languageCode);
@@ -39,6 +46,12 @@ class MainWindow : public QMainWindow {
     using CheckBinChooser =
         std::function<std::optional<std::filesystem::path>(const std::filesystem::path& last)>;
     void setCheckBinChooser(CheckBinChooser chooser) { m_chooseCheckBin = std::move(chooser); }
+    /// Chooses the location file to open, in the same way; the default shows
+    /// CommonDialog2, which keeps its own last chosen file.
+    using LocationFileChooser = CheckBinChooser;
+    void setLocationFileChooser(LocationFileChooser chooser) {
+        m_chooseLocationFile = std::move(chooser);
+    }
 
     /// The window's LANG routine: puts every language-dependent caption, tooltip and
     /// list item into the current languageCode.
@@ -48,7 +61,16 @@ class MainWindow : public QMainWindow {
     /// changes, or when forceShow is set and it stays. Every mover goes through here.
     void moveBrowserTo(int position, bool forceShow = false);
 
+    /// Where the actions' message boxes and beeps go; nothing restores the window's own
+    /// message boxes. Tests put a recorder here.
+    void setFeedback(Feedback* feedback);
+
+    /// The number-input dialog while it is open, else nothing.
+    Vvod* numberInput() const;
+
     const Editor& editor() const { return m_editor; }
+    /// The window's own message boxes and beeps.
+    MessageBoxFeedback& feedback() { return *m_messageBoxes; }
     const std::filesystem::path& programFolder() const { return m_programFolder; }
 
     /// A control of this window by its name ("Text2(0)", "Command5(3)", "open1").
@@ -78,13 +100,27 @@ class MainWindow : public QMainWindow {
     void onFindNearby();
     void onLanguageChosen(char code);
     void onAbout();
+    void onMap();
+    /// The map, when open, follows the boxes of Add and the proximity search.
+    void probeChanged();
+    void onNumberInputAccepted(const QString& text);
+    /// Closes the number-input dialog and gives the input back to the window.
+    void endLinkEdit();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
 
   private:
+    /// After every action that wrote the document or opened another: the map reads it again.
+    void documentWritten();
+    /// The map, when open, shows the named positions of the open location file.
+    void locationsChanged();
+
     struct GridRow {
-        QPushButton* target = nullptr; ///< Command5(r)
-        QPushButton* edit = nullptr;   ///< Command11(r)
-        QLineEdit* distance = nullptr; ///< Text8(r)
-        QPushButton* save = nullptr;   ///< Command12(r)
+        GraphicButton* target = nullptr; ///< Command5(r)
+        GraphicButton* edit = nullptr;   ///< Command11(r)
+        FlatTextBox* distance = nullptr; ///< Text8(r)
+        GraphicButton* save = nullptr;   ///< Command12(r)
         enum class Look { Design, Link, Empty } look = Look::Design;
     };
 
@@ -104,7 +140,16 @@ class MainWindow : public QMainWindow {
     void showNoPoint();
     /// Shows the route-position options as the editor holds them.
     void showRouteOptions();
+    /// A float box read for a save. Nothing in value while the box still shows the text
+    /// it was given when its point was shown: seven digits need not give back the
+    /// stored float, so an unedited box keeps it exactly. False for an edited box that
+    /// does not hold a number.
+    static bool readEditedFloat(const QLineEdit* box, std::optional<double>& value);
+    Feedback& actionFeedback();
+
     std::optional<std::filesystem::path> chooseCheckBinInDialog(const std::filesystem::path& last);
+    std::optional<std::filesystem::path>
+    chooseLocationFileInDialog(const std::filesystem::path& last);
 
     std::filesystem::path m_programFolder;
     Editor m_editor;
@@ -115,13 +160,18 @@ class MainWindow : public QMainWindow {
     } m_fields{};
     QLabel* m_indexLabel = nullptr; ///< Label8(0)
     std::array<GridRow, 16> m_grid;
-    /// The two looks of a grid row, made once: showing a point only swaps palettes.
-    QPalette m_linkTargetLook, m_linkButtonLook, m_linkDistanceLook;
-    QPalette m_emptyButtonLook, m_emptyDistanceLook;
     QScrollBar* m_browser = nullptr; ///< VScroll1
     DigitOnlyFilter* m_digitOnly = nullptr;
     CheckBinChooser m_chooseCheckBin;
     std::filesystem::path m_lastCheckBin; ///< the open dialog's last chosen file
+    std::unique_ptr<MessageBoxFeedback> m_messageBoxes;
+    Feedback* m_feedback = nullptr; ///< set by setFeedback; else m_messageBoxes
+    QPointer<Vvod> m_vvod;
+    /// frmAbout while it is open; it deletes itself when closed.
+    QPointer<AboutWindow> m_about;
+    QPointer<MapWindow> m_map; ///< the map while it is open
+    LocationFileChooser m_chooseLocationFile;
+    std::filesystem::path m_lastLocationFile; ///< CommonDialog2's last chosen file
 };
 
 } // namespace trovela

@@ -1,6 +1,5 @@
 #include "browser/main_window_layout.h"
 
-#include <algorithm>
 #include <array>
 
 namespace trovela {
@@ -459,13 +458,6 @@ const std::vector<ControlSpec>& mainWindowLayout() {
     return layout;
 }
 
-const ControlSpec* findControlSpec(std::string_view name) {
-    const auto& all = mainWindowLayout();
-    auto it = std::find_if(all.begin(), all.end(),
-                           [&](const ControlSpec& spec) { return spec.name == name; });
-    return it == all.end() ? nullptr : &*it;
-}
-
 const std::vector<MenuSpec>& mainWindowMenus() {
     static const std::vector<MenuSpec> menus{
         {"file", nullptr, "Файл"},
@@ -473,6 +465,8 @@ const std::vector<MenuSpec>& mainWindowMenus() {
         // A separator drawn as text: twelve underscores, never enabled.
         {"zzzzz", "file", "____________", false},
         {"otkl", "file", "Открыть файл локаций"},
+        {"view", nullptr, "Вид"},
+        {"mapItem", "view", "Карта"},
         {"help", nullptr, "Помощь"},
         {"opr", "help", "О программе"},
     };

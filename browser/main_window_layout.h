@@ -8,7 +8,6 @@
 #include <QRect>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace trovela {
@@ -72,9 +71,6 @@ inline constexpr int linkGridRowCount = 16;
 constexpr int linkGridRowY(int row) {
     return 24 + 16 * row;
 }
-
-/// The spec entry of a control, or nullptr.
-const ControlSpec* findControlSpec(std::string_view name);
 
 struct MenuSpec {
     const char* name; ///< objectName of the menu (top level) or of its action

@@ -1,8 +1,10 @@
 #include "browser/main_window_widgets.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -77,10 +79,21 @@ void CaptionButton::paintEvent(QPaintEvent*) {
     painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, caption);
 }
 
+void GraphicButton::setFace(const QColor& colour) {
+    if (colour != m_face) {
+        m_face = colour;
+        update();
+    }
+}
+
+QColor GraphicButton::face() const {
+    return m_face.isValid() ? m_face : palette().color(QPalette::Button);
+}
+
 void GraphicButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect r = rect();
-    painter.fillRect(r, palette().color(QPalette::Button));
+    painter.fillRect(r, face());
     const bool down = isDown();
     const QColor light(255, 255, 255), shadow(128, 128, 128), dark(0, 0, 0);
     const int x0 = r.left(), y0 = r.top(), x1 = r.right(), y1 = r.bottom();
@@ -112,6 +125,29 @@ void GraphicButton::paintEvent(QPaintEvent*) {
         painter.setPen(pen);
         painter.drawRect(r.adjusted(3, 3, -4, -4));
     }
+}
+
+FlatTextBox::FlatTextBox(const QString& text, QWidget* parent) : QLineEdit(text, parent) {
+    setFrame(false);
+    // The box paints its fill itself; the panel the style draws over it stays clear.
+    QPalette clear = palette();
+    clear.setColor(QPalette::Base, Qt::transparent);
+    setPalette(clear);
+}
+
+void FlatTextBox::setFill(const QColor& colour) {
+    if (colour != m_fill) {
+        m_fill = colour;
+        update();
+    }
+}
+
+void FlatTextBox::paintEvent(QPaintEvent* event) {
+    if (m_fill.isValid()) {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_fill);
+    }
+    QLineEdit::paintEvent(event);
 }
 
 void FrameBox::paintEvent(QPaintEvent*) {
@@ -231,6 +267,22 @@ QCursor saveCursor() {
     painter.drawPolygon(QPolygonF({QPointF(1, 1), QPointF(4, 2), QPointF(2, 4)}));
     painter.end();
     return QCursor(pixmap, 1, 1);
+}
+
+void MessageBoxFeedback::message(std::string_view caption, std::string_view body) {
+    if (m_beforeMessage) {
+        m_beforeMessage();
+    }
+    QMessageBox box(QMessageBox::NoIcon,
+                    QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
+                    QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size())),
+                    QMessageBox::Ok, m_parent);
+    box.exec();
+}
+
+void MessageBoxFeedback::beep() {
+    ++m_beeps;
+    QApplication::beep();
 }
 
 } // namespace trovela

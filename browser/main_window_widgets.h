@@ -4,15 +4,19 @@
 // text boxes, the digit-only key filter, the flat coloured buttons and frames, fonts
 // with fallbacks, and the images the program paints for itself.
 
+#include "browser/feedback.h"
 #include "browser/main_window_layout.h"
 
 #include <QCursor>
 #include <QFont>
 #include <QGroupBox>
 #include <QIcon>
+#include <QLineEdit>
 #include <QObject>
 #include <QPushButton>
+#include <QWidget>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace trovela {
@@ -50,15 +54,38 @@ class CaptionButton : public QPushButton {
     void paintEvent(QPaintEvent* event) override;
 };
 
-/// A button drawn flat in its palette's Button colour with a thin raised edge, so that
-/// the colour on screen is exactly the one set; changing the colour is a palette change.
+/// A button drawn flat in its face colour with a thin raised edge, so that the colour on
+/// screen is exactly the one set. Changing the face is a repaint, not a palette change:
+/// the link grid recolours its rows on every point shown.
 class GraphicButton : public QPushButton {
     Q_OBJECT
   public:
     using QPushButton::QPushButton;
+    /// The face colour; an invalid colour paints the palette's Button colour.
+    void setFace(const QColor& colour);
+    QColor face() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QColor m_face;
+};
+
+/// A text box without a border whose whole area is painted in its fill colour; as with
+/// GraphicButton, a new fill is only a repaint.
+class FlatTextBox : public QLineEdit {
+    Q_OBJECT
+  public:
+    explicit FlatTextBox(const QString& text, QWidget* parent = nullptr);
+    void setFill(const QColor& colour);
+    QColor fill() const { return m_fill; }
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QColor m_fill;
 };
 
 /// A frame: an etched border whose top edge runs at half the caption's height, with the
@@ -70,6 +97,28 @@ class FrameBox : public QGroupBox {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+};
+
+/// What an action asks of the user, done with the window's means: a modal message box
+/// with one OK button (the message in its caption, the body as its text) and the
+/// system beep. Every action of the window takes the same one.
+class MessageBoxFeedback : public Feedback {
+  public:
+    explicit MessageBoxFeedback(QWidget* parent) : m_parent(parent) {}
+
+    void message(std::string_view caption, std::string_view body) override;
+    void beep() override;
+
+    /// Runs just before a message box opens, so that the window can first show the
+    /// state the action has reached.
+    void setBeforeMessage(std::function<void()> hook) { m_beforeMessage = std::move(hook); }
+    /// Beeps so far. Offscreen the speaker stays silent; tests count them here.
+    int beepCount() const { return m_beeps; }
+
+  private:
+    QWidget* m_parent;
+    std::function<void()> m_beforeMessage;
+    int m_beeps = 0;
 };
 
 /// A file path as the window shows it, and back.

@@ -26,7 +26,7 @@ for i, (points, links) in enumerate([(2, 1), (5, 2), (12, 3), (40, 4)]):
         with open(os.path.join(corpus, "checkbin_actions", f"generated-{points}"), "wb") as f:
             f.write(struct.pack("<H", len(data)) + data + bytes([i % 3]) + actions)
 for n in (0, 1, 3):
-    if os.path.exists(loc) and run([loc, "--count", str(n), "--seed", str(n + 1), "--out", tmp]):
+    if os.path.exists(loc) and run([loc, "--records", str(n), "--seed", str(n + 1), "--out", tmp]):
         data = open(tmp, "rb").read()
         with open(os.path.join(corpus, "location_picks", f"generated-{n}"), "wb") as f:
             f.write(bytes([5, 129]) + data)

@@ -12,7 +12,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTROVELA_SANITIZE=ON -DTROVELA_BUILD_FUZZ=ON -DTROVELA_BUILD_GUI=OFF \
   -DTROVELA_BUILD_TESTS=OFF -DTROVELA_BUILD_BENCH=OFF >"$build.configure.log" 2>&1 \
   || { cat "$build.configure.log"; exit 1; }
-cmake --build "$build" -j "$jobs" >/dev/null
+cmake --build "$build" -j "$jobs" >"$build.build.log" 2>&1 || { tail -30 "$build.build.log"; exit 1; }
 
 corpus=$build/corpus
 fuzz/make_seeds.sh "$build" "$corpus"

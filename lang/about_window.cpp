@@ -1,10 +1,9 @@
 #include "lang/about_window.h"
 
+#include "browser/main_window_widgets.h"
 #include "lang/ui_texts.h"
 
-#include <QApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 
 namespace trovela {
@@ -13,27 +12,6 @@ namespace {
 
 QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-/// The program's icon at 32 x 32; a drawn route of three linked points when the
-/// application carries none.
-QPixmap iconPixmap() {
-    const QIcon appIcon = QApplication::windowIcon();
-    if (!appIcon.isNull()) {
-        return appIcon.pixmap(32, 32);
-    }
-    QPixmap pixmap(32, 32);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(0, 0, 128), 2));
-    const QPointF points[] = {{6, 26}, {16, 8}, {26, 22}};
-    painter.drawPolyline(points, 3);
-    painter.setBrush(QColor(137, 215, 111));
-    for (const auto& p : points) {
-        painter.drawEllipse(p, 4, 4);
-    }
-    return pixmap;
 }
 
 QLabel* placedLabel(QWidget* parent, const char* name, const QRect& place) {
@@ -51,11 +29,14 @@ AboutWindow::AboutWindow(char languageCode) {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
+    // Tool windows are left out of "last window closed" by default; this one counts,
+    // so the program runs on while it is open after the main window has closed.
+    setAttribute(Qt::WA_QuitOnClose, true);
     setModal(false);
     resize(331, 150);
 
     m_icon = placedLabel(this, "picIcon", {16, 16, 32, 32});
-    m_icon->setPixmap(iconPixmap());
+    m_icon->setPixmap(trovelaIcon().pixmap(32, 32));
     m_title = placedLabel(this, "lblTitle", {70, 16, 259, 16});
     m_version = placedLabel(this, "lblVersion", {70, 32, 259, 15});
     m_description = placedLabel(this, "op", {70, 56, 259, 38});

@@ -12,11 +12,12 @@ namespace trovela {
 /// it (OK, Enter, Esc, the title bar) deletes it.
 class AboutWindow : public QDialog {
     Q_OBJECT
-public:
-    /// Opens the window, parentless so that it outlives the main window's closing.
+  public:
+    /// Builds the window with its texts in this language. It has no parent, so that it
+    /// stays open when the main window closes.
     explicit AboutWindow(char languageCode);
 
-private:
+  private:
     void setTexts(char languageCode);
 
     QLabel* m_icon = nullptr;

@@ -60,6 +60,8 @@ constexpr ControlText languageRows[] = {
      TextProperty::Caption,
      {"Открыть location file", "Open location file", "Ouvrir fichier de position"}},
     {"opr", TextProperty::Caption, {"О программе...", "About...", " A propos de..."}},
+    {"view", TextProperty::Caption, {"Вид", "View", "Affichage"}},
+    {"mapItem", TextProperty::Caption, {"Карта", "Map", "Carte"}},
     {"Command10", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
     {"Command7", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
     {"Command8", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
@@ -211,6 +213,49 @@ AboutTexts aboutTexts(char code, int major, int minor) {
         std::string(textOf(aboutVersionWord, code)) + decimal(major) + "." + decimal(minor);
     texts.description = textOf(aboutDescription, code);
     return texts;
+}
+
+namespace {
+
+struct MapTextRow {
+    MapText text;
+    LanguageTexts texts;
+};
+
+constexpr MapTextRow mapRows[] = {
+    {MapText::Title, {"Карта", "Map", "Carte"}},
+    {MapText::FitAll, {"Показать всё", "Fit all", "Tout afficher"}},
+    {MapText::CentrePoint, {"К текущей точке", "Centre on point", "Centrer le point"}},
+    {MapText::Findings, {"Ошибки файла", "Faults in the file", "Erreurs du fichier"}},
+    {MapText::Pedestrian, {"Пешеходы", "Pedestrians", "Piétons"}},
+    {MapText::AiTraffic, {"Люди и машины", "AI people and cars", "Gens et voitures"}},
+    {MapText::Rail, {"Трамваи, поезда, самолёты", "Trams, trains, planes", "Trams, trains, avions"}},
+    {MapText::TramStop, {"Остановки трамвая", "Tram stops", "Arrêts de tram"}},
+    {MapText::Special, {"Особые точки", "Special points", "Points spéciaux"}},
+    {MapText::OtherType, {"Другие", "Other", "Autres"}},
+    {MapText::OneWay, {"Односторонняя связь", "One-way link", "Lien à sens unique"}},
+    {MapText::Location, {"Позиция из файла локаций", "Named position", "Position nommée"}},
+    {MapText::DanglingLink,
+     {"связь с несуществующей точкой", "link to a missing point", "lien vers un point absent"}},
+    {MapText::NotFinite, {"координаты не числа", "coordinates are not numbers",
+                          "coordonnées non numériques"}},
+    {MapText::OutOfXOrder, {"X меньше, чем у предыдущей", "X below the previous point's",
+                            "X inférieur au point précédent"}},
+    {MapText::PointWord, {"точка", "point", "point"}},
+    {MapText::LinkWord, {"связь", "link", "lien"}},
+    {MapText::HoverNp, {"Н.Т.", "N.P.", "NdP"}},
+    {MapText::HoverType, {"Тип", "Type", "Type"}},
+};
+
+} // namespace
+
+std::string_view mapText(MapText text, char code) {
+    for (const auto& row : mapRows) {
+        if (row.text == text) {
+            return textOf(row.texts, code);
+        }
+    }
+    return {};
 }
 
 } // namespace trovela

@@ -1,5 +1,8 @@
 #include "location/location_file.h"
 
+#include <charconv>
+#include <cmath>
+
 #include "location/text_encoding.h"
 
 #include <algorithm>
@@ -38,7 +41,38 @@ std::array<std::uint8_t, locationLayout::coordinateSize> withCommas(Field text) 
 void LocationList::close() {
     m_file.reset();
     m_names.clear();
+    m_places.clear();
 }
+
+namespace {
+
+/// A 9-character coordinate field as a number: padding (spaces, zero bytes) around it
+/// ignored, "." or "," as the decimal point; nothing when it is not a number.
+std::optional<float> coordinateValue(const std::uint8_t* field) {
+    std::string text(reinterpret_cast<const char*>(field), locationLayout::coordinateSize);
+    for (char& c : text) {
+        if (c == ',') {
+            c = '.';
+        } else if (c == '\0') {
+            c = ' ';
+        }
+    }
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return std::nullopt;
+    }
+    const auto last = text.find_last_not_of(' ');
+    const char* begin = text.data() + first;
+    const char* end = text.data() + last + 1;
+    float value = 0;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+} // namespace
 
 Result<std::vector<std::string>> LocationList::open(const std::filesystem::path& path) {
     close();
@@ -62,6 +96,14 @@ Result<std::vector<std::string>> LocationList::open(const std::filesystem::path&
         names.push_back(trimmedName(bytes->data() + k * locationLayout::recordSize));
     }
     m_names = decode8bitEach(names);
+    m_places.clear();
+    m_places.reserve(records);
+    for (std::size_t k = 0; k < records; ++k) {
+        const std::uint8_t* record = bytes->data() + k * locationLayout::recordSize;
+        const auto x = coordinateValue(record + locationLayout::xOffset);
+        const auto z = coordinateValue(record + locationLayout::zOffset);
+        m_places.push_back(x && z ? std::optional(LocationPlace{*x, *z}) : std::nullopt);
+    }
     m_file = std::move(*file);
     return m_names;
 }

@@ -36,6 +36,11 @@ struct LocationCoordinates {
     std::string x, y, z;
 };
 
+/// Where a record's position lies on the ground (X and Z), when both texts are numbers.
+struct LocationPlace {
+    float x = 0, z = 0;
+};
+
 /// The open location file and the names it put into the list. The file stays open
 /// for reading while its names are listed; each pick reads its record again.
 class LocationList {
@@ -50,11 +55,14 @@ public:
 
     bool isOpen() const { return m_file.has_value(); }
     const std::vector<std::string>& names() const { return m_names; }
+    /// Per record, its X and Z read as numbers when the file was opened (for the map).
+    const std::vector<std::optional<LocationPlace>>& places() const { return m_places; }
     const LocationRecord& buffer() const { return m_buffer; }
 
 private:
     std::optional<FileHandle> m_file;
     std::vector<std::string> m_names;
+    std::vector<std::optional<LocationPlace>> m_places;
     LocationRecord m_buffer;
 };
 

@@ -44,11 +44,15 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
     if (insertion->beep) {
         feedback.beep();
     }
-    // The route's message shows while the file on disk is still the old one.
+    // The route's message shows while the file on disk is still the old one, and the
+    // route options already stand as the ended route leaves them.
+    const RouteOptions optionsBefore = m_routeOptions;
     if (insertion->routeCompleted) {
+        m_routeOptions = insertion->state.options;
         feedback.message(messageText(Message::RouteCreated, m_languageCode), {});
     }
     if (!replaceFileAtomically(m_documentPath, insertion->image)) {
+        m_routeOptions = optionsBefore;
         return {};
     }
 

@@ -40,7 +40,7 @@ struct Session {
 
 class Search : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void npSearch_data();
     void npSearch();
     void npNotFoundMessageFollowsTheLanguage_data();

@@ -18,7 +18,7 @@ QString labelText(QWidget* window, const char* name) {
 
 class AboutWindowTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void textsByLanguage_data();
     void textsByLanguage();
     void toolWindowWithControlsInPlace();

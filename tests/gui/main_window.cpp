@@ -3,7 +3,9 @@
 
 #include "support/window_fixtures.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +15,8 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <memory>
 
 using namespace trovela;
 using namespace trovela::test;
@@ -24,7 +28,64 @@ QColor pixelOf(QWidget* widget, QPoint at) {
 }
 
 QString rowName(const char* base, int row) {
-    return QStringLiteral("%1(%2)").arg(base).arg(row);
+    return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(row);
+}
+
+/// What the open dialog looked like when it came up.
+struct SeenDialog {
+    bool seen = false;
+    QString title;
+    QStringList filters;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    bool detailsHidden = false;
+    QStringList selected;
+};
+
+/// Waits for the modal file dialog, notes what it shows, then picks choice in it (or
+/// cancels when choice is empty). The dialog fills its file list in the background, so
+/// the selection is looked at again on each tick. Gives up after a few seconds so that a
+/// broken open fails instead of hanging.
+void answerFileDialog(SeenDialog& seen, const QString& choice) {
+    auto* timer = new QTimer(qApp);
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, tries, &seen, choice] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        const bool giveUp = ++*tries > 150;
+        if (!dialog) {
+            if (giveUp) {
+                timer->deleteLater();
+            }
+            return;
+        }
+        if (!seen.seen) {
+            seen = {true,
+                    dialog->windowTitle(),
+                    dialog->nameFilters(),
+                    dialog->fileMode(),
+                    dialog->testOption(QFileDialog::HideNameFilterDetails),
+                    {}};
+        }
+        if (seen.selected.isEmpty()) {
+            seen.selected = dialog->selectedFiles();
+        }
+        if (!choice.isEmpty() && !giveUp) {
+            // selectFile leaves a focused name box alone, as it would for a typing user.
+            if (QWidget* focused = dialog->focusWidget()) {
+                focused->clearFocus();
+            }
+            dialog->selectFile(choice);
+            if (dialog->selectedFiles() != QStringList{choice}) {
+                return; // not listed yet
+            }
+            QMetaObject::invokeMethod(dialog, "accept"); // protected in QFileDialog
+        } else if (choice.isEmpty() && seen.selected.isEmpty() && !giveUp) {
+            return;
+        } else {
+            dialog->reject();
+        }
+        timer->deleteLater();
+    });
+    timer->start(20);
 }
 
 } // namespace
@@ -46,6 +107,7 @@ class MainWindowTest : public QObject {
     void saveButtonsCarryTheirOwnCursor();
     void windowHasAnIcon();
     void dialogTitleFollowsTheLanguage();
+    void openDialogOffersCheckBinFilesAndKeepsTheLastChoice();
 };
 
 void MainWindowTest::startsWithTitleAndNothingToBrowse() {
@@ -108,9 +170,10 @@ void MainWindowTest::clientAreaIsFixedUnderTheMenuBar() {
 void MainWindowTest::menusCarryTheirNamesAndTheDisabledSeparator() {
     WindowFixture f;
     const auto menus = f.window.menuBar()->actions();
-    QCOMPARE(menus.size(), 2);
+    QCOMPARE(menus.size(), 3);
     QCOMPARE(menus[0]->menu()->objectName(), QStringLiteral("file"));
-    QCOMPARE(menus[1]->menu()->objectName(), QStringLiteral("help"));
+    QCOMPARE(menus[1]->menu()->objectName(), QStringLiteral("view"));
+    QCOMPARE(menus[2]->menu()->objectName(), QStringLiteral("help"));
     QStringList items;
     for (QAction* action : menus[0]->menu()->actions()) {
         items << action->objectName();
@@ -120,7 +183,8 @@ void MainWindowTest::menusCarryTheirNamesAndTheDisabledSeparator() {
     QCOMPARE(separator->text(), QStringLiteral("____________"));
     QVERIFY(!separator->isEnabled());
     QVERIFY(f.get<QAction>("open1")->isEnabled());
-    QCOMPARE(menus[1]->menu()->actions(), QList<QAction*>({f.get<QAction>("opr")}));
+    QCOMPARE(menus[1]->menu()->actions(), QList<QAction*>({f.get<QAction>("mapItem")}));
+    QCOMPARE(menus[2]->menu()->actions(), QList<QAction*>({f.get<QAction>("opr")}));
 }
 
 void MainWindowTest::designSelectionsOfTheOptions() {
@@ -231,6 +295,30 @@ void MainWindowTest::dialogTitleFollowsTheLanguage() {
     QCOMPARE(checkBinDialogTitle('r'), QStringLiteral("Загрузить файл check.bin"));
     QCOMPARE(checkBinDialogTitle('e'), QStringLiteral("Open check.bin"));
     QCOMPARE(checkBinDialogTitle('f'), QStringLiteral("Ouvrir un check.bin"));
+}
+
+void MainWindowTest::openDialogOffersCheckBinFilesAndKeepsTheLastChoice() {
+    TempFolder folder;
+    const auto path = folder.write("check.bin", buildFile({{point(1), {}}}));
+    const QString chosen = QString::fromStdString(path.string());
+    MainWindow window(folder.root());
+
+    SeenDialog first;
+    answerFileDialog(first, chosen);
+    child<QAction>(window, "open1")->trigger();
+    QVERIFY(first.seen);
+    QCOMPARE(first.title, QStringLiteral("Open check.bin"));
+    QCOMPARE(first.filters, QStringList{QStringLiteral("(check.bin) (*.bin)")});
+    QVERIFY(first.detailsHidden); // the filter reads "(check.bin)"
+    QCOMPARE(first.mode, QFileDialog::ExistingFile);
+    QCOMPARE(window.editor().documentPath(), path);
+
+    SeenDialog second;
+    answerFileDialog(second, QString());
+    child<QAction>(window, "open1")->trigger();
+    QVERIFY(second.seen);
+    QCOMPARE(second.selected, QStringList{chosen});
+    QCOMPARE(window.editor().documentPath(), path);
 }
 
 QTEST_MAIN(MainWindowTest)

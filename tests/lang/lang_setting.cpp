@@ -11,10 +11,9 @@ using namespace trovela::test;
 
 Q_DECLARE_METATYPE(std::optional<trovela::test::Bytes>)
 
-
 class LangSetting : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void startUpReadsAndWritesBack_data();
     void startUpReadsAndWritesBack();
     void readingCreatesAnEmptyFileAndWritesNothing();

@@ -28,7 +28,7 @@ QStringList setTexts(char code, std::string_view control, TextProperty property)
 
 class UiTexts : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void controlTextsPerLanguage_data();
     void controlTextsPerLanguage();
     void eachLanguageSetsEachTextOnce();
@@ -93,8 +93,8 @@ void UiTexts::eachLanguageSetsEachTextOnce() {
                      std::string(t.control).c_str());
             QVERIFY(!t.text.empty());
         }
-        // 29 captions and 6 tooltips in every language.
-        QCOMPARE(seen.size(), std::size_t(35));
+        // 31 captions (the map's View menu and its item included) and 6 tooltips.
+        QCOMPARE(seen.size(), std::size_t(37));
     }
 }
 

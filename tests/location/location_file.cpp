@@ -3,7 +3,6 @@
 #include "support/fixtures.h"
 
 #include <QTest>
-
 #include <clocale>
 
 using namespace trovela;
@@ -27,7 +26,7 @@ QStringList toQt(const std::vector<std::string>& names) {
 
 class LocationFile : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase();
     void onlyWholeRecordsGiveEntries_data();
     void onlyWholeRecordsGiveEntries();
@@ -38,6 +37,7 @@ private slots:
     void coordinatesKeepAllNineCharacters_data();
     void coordinatesKeepAllNineCharacters();
     void pickOfAShortenedFileFailsAndKeepsTheBuffer();
+    void placesReadTheCoordinatesAsNumbers();
     void reopeningReadsAfreshAndAFailedOpenLeavesNothing();
 };
 
@@ -232,6 +232,28 @@ void LocationFile::reopeningReadsAfreshAndAFailedOpenLeavesNothing() {
     QVERIFY(!list.isOpen());
     QVERIFY(list.names().empty());
     QVERIFY(!list.pick(0).ok());
+}
+
+void LocationFile::placesReadTheCoordinatesAsNumbers() {
+    TempFolder folder;
+    LocationList list;
+    auto names = list.open(folder.write(
+        "places.bin", concat({locationRecord(bytesOf("dot"), "-123.45", "7", "12.5"),
+                              locationRecord(bytesOf("comma"), "1,5", "7", "-2"),
+                              locationRecord(bytesOf("text"), "1.2.3", "7", "4"),
+                              locationRecord(bytesOf("blank"), "", "7", "4")})));
+    QVERIFY(names.ok());
+    const auto& places = list.places();
+    QCOMPARE(places.size(), std::size_t(4));
+    QVERIFY(places[0] && places[1]);
+    QCOMPARE(places[0]->x, -123.45f);
+    QCOMPARE(places[0]->z, 12.5f);
+    QCOMPARE(places[1]->x, 1.5f);
+    QCOMPARE(places[1]->z, -2.0f);
+    QVERIFY(!places[2]);
+    QVERIFY(!places[3]);
+    list.close();
+    QVERIFY(list.places().empty());
 }
 
 QTEST_GUILESS_MAIN(LocationFile)

@@ -3,7 +3,7 @@
 
 #include <QProcess>
 #include <QTest>
-
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -41,9 +41,10 @@ double number(std::string text) {
 
 class MakeLocations : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void initTestCase() { std::setlocale(LC_CTYPE, "C"); }
     void writesNamedRecordsNearTheGivenPoints();
+    void sampleLocationsLieNearTheSamplePoints();
 };
 
 void MakeLocations::writesNamedRecordsNearTheGivenPoints() {
@@ -88,6 +89,33 @@ void MakeLocations::writesNamedRecordsNearTheGivenPoints() {
     QCOMPARE(readBytes(again), readBytes(out));
     QVERIFY(makeLocations({"--records", "-1", "--out", QString::fromStdString(again.string())}) !=
             0);
+}
+
+void MakeLocations::sampleLocationsLieNearTheSamplePoints() {
+    // TROVELA_TEST_DATA is <source>/tests/data, which need not exist.
+    const auto examples =
+        std::filesystem::path(TROVELA_TEST_DATA).parent_path().parent_path() / "examples";
+    auto check = WaypointFile::open(examples / "sample-check.bin", Access::Read);
+    QVERIFY(check.ok());
+    auto count = check->readPointCount();
+    QVERIFY(count.ok());
+    auto points = check->readPoints(0, *count);
+    QVERIFY(points.ok());
+
+    LocationList list;
+    auto names = list.open(examples / "sample-locations.bin");
+    QVERIFY(names.ok());
+    QVERIFY(names->size() >= 10);
+    QCOMPARE(QString::fromStdString((*names)[1]), QString("Вокзал 2"));
+    for (std::int32_t k = 0; k < static_cast<std::int32_t>(names->size()); ++k) {
+        auto picked = list.pick(k);
+        QVERIFY(picked.ok());
+        const double x = number(picked->x), z = number(picked->z);
+        const bool near = std::any_of(points->begin(), points->end(), [&](const PointRecord& p) {
+            return std::fabs(x - p.x) <= 5.01 && std::fabs(z - p.z) <= 5.01;
+        });
+        QVERIFY2(near, (*names)[static_cast<std::size_t>(k)].c_str());
+    }
 }
 
 QTEST_GUILESS_MAIN(MakeLocations)

@@ -2,7 +2,6 @@
 #include "support/fixtures.h"
 
 #include <QTest>
-
 #include <cmath>
 #include <limits>
 
@@ -43,7 +42,7 @@ std::optional<double> box(double value) {
 
 class Proximity : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void matchesStrictlyWithinTheRoundedRange_data();
     void matchesStrictlyWithinTheRoundedRange();
     void stepsForwardWithoutWrapping();

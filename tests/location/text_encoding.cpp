@@ -3,7 +3,6 @@
 #include "support/fixtures.h"
 
 #include <QTest>
-
 #include <clocale>
 #include <string>
 
@@ -14,14 +13,14 @@ namespace {
 
 /// Switches LC_CTYPE for one test and puts the previous setting back.
 class CtypeLocale {
-public:
+  public:
     explicit CtypeLocale(const char* name) : m_previous(std::setlocale(LC_CTYPE, nullptr)) {
         m_active = std::setlocale(LC_CTYPE, name) != nullptr;
     }
     ~CtypeLocale() { std::setlocale(LC_CTYPE, m_previous.c_str()); }
     bool active() const { return m_active; }
 
-private:
+  private:
     std::string m_previous;
     bool m_active = false;
 };
@@ -33,7 +32,7 @@ const Bytes helloCp1251{0xCF, 0xF0, 0xE8, 0xE2, 0xE5, 0xF2, 0x2C, 0x20, 0xEC, 0x
 
 class TextEncoding : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void cyrillicUnderUtf8AndCLocale_data();
     void cyrillicUnderUtf8AndCLocale();
     void oddBytes_data();

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace trovela::test {
@@ -30,6 +32,10 @@ class WindowFixture {
             offeredLast.push_back(last);
             return nextChoice;
         });
+        window.setLocationFileChooser([this](const std::filesystem::path& last) {
+            offeredLastLocation.push_back(last);
+            return nextLocationChoice;
+        });
     }
 
     /// Opens path through the menu, as if the user had chosen it in the dialog.
@@ -43,6 +49,17 @@ class WindowFixture {
         child<QAction>(window, "open1")->trigger();
     }
 
+    /// Opens a location file through the menu, as if chosen in its dialog.
+    void openLocations(const std::filesystem::path& path) {
+        nextLocationChoice = path;
+        child<QAction>(window, "otkl")->trigger();
+    }
+    /// Opens a location file through the menu and cancels the dialog.
+    void cancelLocations() {
+        nextLocationChoice.reset();
+        child<QAction>(window, "otkl")->trigger();
+    }
+
     template <typename T> T* get(const QString& name) const { return child<T>(window, name); }
 
     TempFolder programFolder;
@@ -51,6 +68,9 @@ class WindowFixture {
     std::optional<std::filesystem::path> nextChoice;
     /// The last chosen file the dialog was offered, one entry per open.
     std::vector<std::filesystem::path> offeredLast;
+    std::optional<std::filesystem::path> nextLocationChoice;
+    /// The same for the location file dialog.
+    std::vector<std::filesystem::path> offeredLastLocation;
 };
 
 } // namespace trovela::test

@@ -277,6 +277,7 @@ void AddPoint::endStepMessageComesBeforeTheCommit() {
         looked = true;
         QCOMPARE(readBytes(path), beforeEnd);
         QCOMPARE(editor.pointCount(), 3);
+        QCOMPARE(editor.routeOptions(), RouteOptions::ready());
     };
     auto end = editor.add(at(endX, RoutePosition::End), feedback);
     QVERIFY(looked);

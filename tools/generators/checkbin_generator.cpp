@@ -130,7 +130,7 @@ std::vector<std::int32_t> nearest(const std::vector<PointRecord>& points, std::i
 class LinkBuilder {
   public:
     LinkBuilder(const std::vector<PointRecord>& points, std::vector<int> caps)
-        : m_points(points), m_caps(std::move(caps)), m_out(points.size()) {}
+        : m_caps(std::move(caps)), m_out(points.size()) {}
 
     bool addTwoWay(std::int32_t i, std::int32_t j) {
         if (full(i) || full(j) || has(i, j) || has(j, i)) {
@@ -160,7 +160,6 @@ class LinkBuilder {
         m_set.insert(key(from, to));
     }
 
-    const std::vector<PointRecord>& m_points;
     std::vector<int> m_caps;
     std::vector<std::vector<std::int32_t>> m_out;
     std::unordered_set<std::uint64_t> m_set;

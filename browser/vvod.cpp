@@ -1,0 +1,137 @@
+#include "browser/vvod.h"
+
+#include "browser/main_window_widgets.h"
+#include "lang/ui_texts.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace trovela {
+
+namespace {
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr QSize vvodSize{256, 107};
+
+} // namespace
+
+Vvod::Vvod(char languageCode, QWidget* parent)
+    // A tool window is kept out of the taskbar; the frameless hint takes away the
+    // border and the title bar with its close box.
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
+    setObjectName("Vvod");
+    setWindowTitle(fromUtf8(vvodCaption));
+    const VvodTexts texts = vvodTexts(languageCode);
+    setFixedSize(vvodSize);
+
+    auto* frame = new FrameBox(this);
+    frame->setObjectName("Frame1");
+    frame->setGeometry(QRect(QPoint(0, 0), vvodSize));
+    frame->setAutoFillBackground(true);
+    QPalette framePalette = frame->palette();
+    framePalette.setColor(QPalette::Window, QColor(208, 239, 197));
+    frame->setPalette(framePalette);
+
+    auto* prompt = new QLabel(fromUtf8(texts.prompt), frame);
+    prompt->setObjectName("Label1");
+    prompt->setGeometry(5, 16, 249, 25);
+    prompt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    prompt->setFont(controlFont({FontFace::MsSansSerif, 8.25, true}));
+    prompt->setAutoFillBackground(false);
+
+    m_text = new QLineEdit(frame);
+    m_text->setObjectName("VvodText");
+    m_text->setGeometry(80, 40, 97, 19);
+    m_text->setAlignment(Qt::AlignCenter);
+    // The digit filter eats every character key, Enter and Esc among them; this
+    // dialog's own filter, installed after it, runs first and takes those two.
+    m_digitOnly = new DigitOnlyFilter(this);
+    m_text->installEventFilter(m_digitOnly);
+    m_text->installEventFilter(this);
+
+    auto* okButton = new QPushButton(fromUtf8(vvodOk), frame);
+    okButton->setObjectName("Command1");
+    okButton->setGeometry(40, 72, 81, 25);
+    auto* cancelButton = new QPushButton(fromUtf8(texts.cancel), frame);
+    cancelButton->setObjectName("Command2");
+    cancelButton->setGeometry(144, 72, 81, 25);
+    connect(okButton, &QPushButton::clicked, this, &Vvod::ok);
+    connect(cancelButton, &QPushButton::clicked, this, &Vvod::cancel);
+
+    setAttribute(Qt::WA_DeleteOnClose);
+    m_text->setFocus();
+}
+
+void Vvod::centreOver(const QWidget& window) {
+    const QRect area = window.frameGeometry();
+    move(area.center() - QPoint(width() / 2, height() / 2));
+}
+
+void Vvod::finish() {
+    if (!m_finishing) {
+        m_finishing = true;
+        close();
+    }
+}
+
+void Vvod::ok() {
+    // An empty box does nothing: the dialog stays open.
+    if (!m_text->text().isEmpty()) {
+        emit accepted(m_text->text());
+    }
+}
+
+void Vvod::cancel() {
+    emit cancelled();
+}
+
+bool Vvod::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_text && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            ok();
+            return true;
+        case Qt::Key_Escape:
+            cancel();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Vvod::keyPressEvent(QKeyEvent* event) {
+    // Keys the buttons leave alone come here: Enter is OK and Esc is Cancel wherever
+    // the focus stands.
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        ok();
+        break;
+    case Qt::Key_Escape:
+        cancel();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void Vvod::closeEvent(QCloseEvent* event) {
+    // The window manager's close (Alt+F4) counts as Cancel, so that the main window
+    // is never left disabled.
+    if (!m_finishing) {
+        m_finishing = true;
+        emit cancelled();
+    }
+    event->accept();
+}
+
+} // namespace trovela

@@ -1,0 +1,49 @@
+#pragma once
+
+// Vvod, the number-input dialog of the link grid: a borderless window with a prompt,
+// one digit-only text box, OK and Cancel. It only collects the text; the main window
+// decides what OK does and closes the dialog through finish().
+
+#include <QWidget>
+
+class QCloseEvent;
+class QKeyEvent;
+class QLineEdit;
+
+namespace trovela {
+
+class DigitOnlyFilter;
+
+class Vvod : public QWidget {
+    Q_OBJECT
+  public:
+    /// Builds the dialog with its texts in languageCode. It has no parent: it stays
+    /// enabled while the main window is disabled.
+    explicit Vvod(char languageCode, QWidget* parent = nullptr);
+
+    /// Places the dialog centred over window.
+    void centreOver(const QWidget& window);
+    /// Closes the dialog for good; it is deleted once control returns to the event loop.
+    void finish();
+
+  signals:
+    /// OK with a non-empty box; the text exactly as typed.
+    void accepted(const QString& text);
+    /// Cancel, Esc, or a close by the window manager.
+    void cancelled();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void ok();
+    void cancel();
+
+    QLineEdit* m_text = nullptr;
+    DigitOnlyFilter* m_digitOnly = nullptr;
+    bool m_finishing = false;
+};
+
+} // namespace trovela
