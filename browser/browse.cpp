@@ -77,12 +77,8 @@ Result<WaypointFile> Editor::openDocumentForWriting() const {
     if (!file) {
         return file.error();
     }
-    auto size = file->size();
-    if (!size) {
-        return size.error();
-    }
-    if (*size < m_knownSize) {
-        return Error{ErrorCode::Malformed, *size};
+    if (file->sizeAtOpen() < m_knownSize) {
+        return Error{ErrorCode::Malformed, file->sizeAtOpen()};
     }
     return file;
 }

@@ -85,22 +85,27 @@ Status Editor::saveNp(double value, Feedback& feedback) {
         // 0 marks a point without a number, so it is never held. The point on show is
         // scanned like any other: its own non-zero number counts as held. scanBuffer
         // ends holding the record that holds the number, or else the last one.
-        std::optional<PointBytes> holder;
-        auto scan = file->scanPoints(0, m_pointCount, [&](std::int32_t, auto record) {
-            if (!holder && np > 0 && loadInt16(record.data() + layout::pointNp) == np) {
-                holder.emplace();
-                std::copy(record.begin(), record.end(), holder->begin());
-            }
-            return false; // the whole table must be readable before anything is written
+        auto scan = file->scanPoints(0, m_pointCount, [np](std::int32_t, auto record) {
+            return np > 0 && loadInt16(record.data() + layout::pointNp) == np;
         });
         if (!scan) {
             return scan.error();
         }
-        if (scan->visited != m_pointCount) {
-            return Error{ErrorCode::ShortRead, pointOffset(scan->visited)};
+        const bool held = scan->stopped;
+        std::int32_t readable = scan->visited;
+        if (held && readable < m_pointCount) {
+            // The whole table must be readable before anything is decided.
+            auto rest = file->scanPoints(readable, m_pointCount - readable,
+                                         [](std::int32_t, auto) { return false; });
+            if (!rest) {
+                return rest.error();
+            }
+            readable += rest->visited;
         }
-        const bool held = holder.has_value();
-        m_buffers.scanBuffer = decodePoint(held ? *holder : scan->last);
+        if (readable != m_pointCount) {
+            return Error{ErrorCode::ShortRead, pointOffset(readable)};
+        }
+        m_buffers.scanBuffer = decodePoint(scan->last);
         if (held) {
             written = Error{ErrorCode::Refused};
         } else {
