@@ -49,14 +49,17 @@ std::optional<std::int32_t> Editor::findNearby(const ProximityInput& input, Feed
         // All candidates in a few bulk reads; a file shorter than its count gives the
         // records that exist, and the search fails quietly after the last of them.
         // A coordinate more than r + 1 away cannot round to within r: most records are
-        // passed over without rounding anything.
-        const auto near = [r](float value, double centre) {
-            return std::fabs(static_cast<double>(value) - centre) <= r + 1 &&
-                   within(roundHalfEven(value), centre, r);
-        };
+        // passed over on two comparisons, without rounding anything.
+        const double xLow = *x0 - (r + 1), xHigh = *x0 + (r + 1);
+        const double zLow = *z0 - (r + 1), zHigh = *z0 + (r + 1);
         auto scan = file->scanPoints(first, count, [&](std::int32_t, auto record) {
-            return near(loadFloat32(record.data() + layout::pointX), *x0) &&
-                   near(loadFloat32(record.data() + layout::pointZ), *z0);
+            const double x = loadFloat32(record.data() + layout::pointX);
+            if (!(x >= xLow && x <= xHigh)) {
+                return false;
+            }
+            const double z = loadFloat32(record.data() + layout::pointZ);
+            return z >= zLow && z <= zHigh && within(roundHalfEven(x), *x0, r) &&
+                   within(roundHalfEven(z), *z0, r);
         });
         if (!scan) {
             return std::nullopt;

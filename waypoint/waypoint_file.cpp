@@ -186,7 +186,7 @@ Result<LinkPosition> WaypointFile::firstLinkOffset(std::int32_t k, std::int32_t 
         if (records > 0) {
             std::copy(bytes.end() - layout::pointRecordSize, bytes.end(), last.begin());
         }
-        return records;
+        return SliceVisit{records, false};
     });
     if (!read) {
         return read.error();

@@ -117,6 +117,12 @@ struct LinkPosition {
     PointRecord point; ///< the record of the point itself, the last one read
 };
 
+/// What a slice visitor of readPointSlices did with its slice.
+struct SliceVisit {
+    std::size_t taken = 0; ///< records of the slice visited
+    bool stop = false;     ///< the scan ends after them
+};
+
 /// How a scan of point records ended.
 struct PointScan {
     std::int32_t visited = 0; ///< records read and handed to the visitor
@@ -153,8 +159,8 @@ public:
     template <typename Visit>
     Result<PointScan> scanPoints(std::int32_t first, std::int32_t count, Visit&& visit) const;
     /// The reads under scanPoints: hands each slice of whole records to
-    /// visitSlice(firstIndex, bytes), which returns how many of them it took; fewer than
-    /// were read ends the scan. Returns the number of records taken.
+    /// visitSlice(firstIndex, bytes), which returns a SliceVisit: how many records it
+    /// took, and whether the scan stops there. Returns the number of records taken.
     template <typename VisitSlice>
     Result<std::int32_t> readPointSlices(std::int32_t first, std::int32_t count,
                                          VisitSlice&& visitSlice) const;
@@ -192,10 +198,10 @@ Result<std::int32_t> WaypointFile::readPointSlices(std::int32_t first, std::int3
             return read.error();
         }
         const std::size_t whole = *read / size;
-        const std::size_t visited = visitSlice(static_cast<std::int32_t>(first + done),
-                                               std::span<const std::uint8_t>(bytes.first(whole * size)));
-        done += static_cast<std::int64_t>(visited);
-        if (visited < records) {
+        const SliceVisit visit = visitSlice(static_cast<std::int32_t>(first + done),
+                                            std::span<const std::uint8_t>(bytes.first(whole * size)));
+        done += static_cast<std::int64_t>(visit.taken);
+        if (visit.stop || whole < records) {
             break; // the visitor stopped, or the file ends inside this slice
         }
     }
@@ -215,13 +221,13 @@ Result<PointScan> WaypointFile::scanPoints(std::int32_t first, std::int32_t coun
             if (visit(sliceFirst + static_cast<std::int32_t>(i), record)) {
                 scan.stopped = true;
                 std::copy(record.begin(), record.end(), scan.last.begin());
-                return i + 1;
+                return SliceVisit{i + 1, true};
             }
         }
         if (whole > 0) {
             std::copy(bytes.end() - layout::pointRecordSize, bytes.end(), scan.last.begin());
         }
-        return whole;
+        return SliceVisit{whole, false};
     });
     if (!visited) {
         return visited.error();
