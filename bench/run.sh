@@ -30,12 +30,19 @@ echo "=== generating the files"
 "$build/tools/make_checkbin" --points 32766 --links-per-point 4 --seed 1 --out "$data/largest-add.bin"
 "$build/tools/make_locations" --records 10000 --seed 3 --out "$data/locations.bin"
 
+# A higher priority, where allowed, keeps other work on the machine from landing in the
+# middle of one operation more often than in its floor.
+priority=()
+if nice -n -10 true 2>/dev/null; then
+  priority=(nice -n -10)
+fi
+
 common=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true
   --benchmark_enable_random_interleaving=true --benchmark_format=json)
 results=()
 
 echo "=== core benchmarks ($repetitions repetitions, interleaved)"
-"$build/bench/trovela_bench" --data="$data" "${common[@]}" >"$build/bench-core.json"
+"${priority[@]}" "$build/bench/trovela_bench" --data="$data" "${common[@]}" >"$build/bench-core.json"
 results+=("$build/bench-core.json")
 
 echo "=== peak memory of Add"
@@ -46,7 +53,7 @@ if [ -x "$build/bench/trovela_gui_bench" ]; then
   echo "=== window benchmark (offscreen)"
   mkdir -p "$build/runtime" && chmod 700 "$build/runtime"
   QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$PWD/$build/runtime" \
-    "$build/bench/trovela_gui_bench" --data="$data" "${common[@]}" >"$build/bench-gui.json" 2>"$build/bench-gui.log" ||
+    "${priority[@]}" "$build/bench/trovela_gui_bench" --data="$data" "${common[@]}" >"$build/bench-gui.json" 2>"$build/bench-gui.log" ||
     { cat "$build/bench-gui.log"; exit 2; }
   results+=("$build/bench-gui.json")
 fi
