@@ -3,6 +3,7 @@
 #include "waypoint/numbers.h"
 
 #include <cmath>
+#include <limits>
 
 namespace trovela {
 
@@ -20,6 +21,24 @@ std::optional<double> roundedInput(std::optional<double> value) {
 bool within(double rounded, double centre, double r) {
     return centre - r < rounded && rounded < centre + r;
 }
+
+/// A window of doubles as floats: a float lies inside the window only if it passes
+/// mayHold. Rounding is monotonic, so a bound turned into the nearest float never
+/// shuts out a float the doubles let in; bounds beyond float's range become infinite.
+class Window {
+public:
+    Window(double centre, double halfWidth)
+        : m_low(toFloat(centre - halfWidth)), m_high(toFloat(centre + halfWidth)) {}
+    bool mayHold(float value) const { return value >= m_low && value <= m_high; }
+
+private:
+    static float toFloat(double bound) {
+        constexpr float limit = std::numeric_limits<float>::max();
+        constexpr float infinity = std::numeric_limits<float>::infinity();
+        return bound > limit ? infinity : bound < -limit ? -infinity : static_cast<float>(bound);
+    }
+    float m_low, m_high;
+};
 
 } // namespace
 
@@ -49,16 +68,15 @@ std::optional<std::int32_t> Editor::findNearby(const ProximityInput& input, Feed
         // All candidates in a few bulk reads; a file shorter than its count gives the
         // records that exist, and the search fails quietly after the last of them.
         // A coordinate more than r + 1 away cannot round to within r: most records are
-        // passed over on two comparisons, without rounding anything.
-        const double xLow = *x0 - (r + 1), xHigh = *x0 + (r + 1);
-        const double zLow = *z0 - (r + 1), zHigh = *z0 + (r + 1);
+        // passed over on two float comparisons, without converting or rounding anything.
+        const Window xWindow(*x0, r + 1), zWindow(*z0, r + 1);
         auto scan = file->scanPoints(first, count, [&](std::int32_t, auto record) {
-            const double x = loadFloat32(record.data() + layout::pointX);
-            if (!(x >= xLow && x <= xHigh)) {
+            const float x = loadFloat32(record.data() + layout::pointX);
+            if (!xWindow.mayHold(x)) {
                 return false;
             }
-            const double z = loadFloat32(record.data() + layout::pointZ);
-            return z >= zLow && z <= zHigh && within(roundHalfEven(x), *x0, r) &&
+            const float z = loadFloat32(record.data() + layout::pointZ);
+            return zWindow.mayHold(z) && within(roundHalfEven(x), *x0, r) &&
                    within(roundHalfEven(z), *z0, r);
         });
         if (!scan) {

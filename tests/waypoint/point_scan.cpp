@@ -117,12 +117,25 @@ void SlicedScans::searchesFindPointsPastTheFirstSlice() {
     record.z = -499.6f;
     const auto encoded = encodePoint(record);
     std::copy(encoded.begin(), encoded.end(), bytes.begin() + pointOffset(12345));
+    // Point 15000 lies where floats are 8 apart: the coarse test in floats must let it
+    // through to the exact one.
+    auto coarse = decodePoint(std::span<const std::uint8_t, layout::pointRecordSize>(
+        bytes.data() + pointOffset(15000), layout::pointRecordSize));
+    coarse.x = 1.0e8f;
+    coarse.z = -1.0e8f;
+    const auto coarseBytes = encodePoint(coarse);
+    std::copy(coarseBytes.begin(), coarseBytes.end(), bytes.begin() + pointOffset(15000));
     auto path = folder.write("check.bin", bytes);
 
     Editor editor;
     QCOMPARE(editor.open(path).status, OpenStatus::Opened);
     editor.showPoint(1);
     SilentFeedback feedback;
+    const ProximityInput sparse{100000003.0, -99999997.0, 4};
+    QCOMPARE(editor.findNearby(sparse, feedback), std::optional<std::int32_t>(15001));
+    // Centres beyond float's range find nothing and read every record.
+    const ProximityInput huge{1.0e300, -1.0e300, 10};
+    QCOMPARE(editor.findNearby(huge, feedback), std::nullopt);
     QCOMPARE(editor.findNp(12346, false, feedback), std::optional<std::int32_t>(12346));
     QCOMPARE(editor.buffers().pointBuffer.np, std::int16_t(12346));
     const ProximityInput near{-500.0, -500.0, 1};
