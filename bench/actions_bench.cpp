@@ -94,9 +94,9 @@ void registerActionBenchmarks(const std::vector<BenchFile>& files) {
                 const auto np = second ? numbers.second : numbers.first;
                 second = !second;
                 if (auto saved = editor.saveNp(np, feedback); !saved) {
-                    state.SkipWithError(
-                        ("the N.P. save failed: " + std::to_string(static_cast<int>(saved.error().code)))
-                            .c_str());
+                    state.SkipWithError(("the N.P. save failed: " +
+                                         std::to_string(static_cast<int>(saved.error().code)))
+                                            .c_str());
                     break;
                 }
             }

@@ -7,10 +7,9 @@
 #include "browser/editor.h"
 #include "waypoint/file_access.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
-
-#include <cstdio>
 
 namespace trovela::bench {
 
@@ -28,7 +27,8 @@ std::vector<std::uint8_t> wholeFile(const std::filesystem::path& path) {
 /// for the measured flush to write.
 void writeFlushed(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (file < 0 || ::write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+    if (file < 0 ||
+        ::write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
         ::fsync(file) != 0 || ::close(file) != 0) {
         fail("cannot write " + path.string());
     }
@@ -38,7 +38,8 @@ void writeFlushed(const std::filesystem::path& path, std::span<const std::uint8_
 double xOutside(const std::filesystem::path& path, bool front) {
     auto file = WaypointFile::open(path, Access::Read);
     auto count = file ? file->readPointCount() : Result<std::int32_t>(Error{ErrorCode::OpenFailed});
-    auto points = count ? file->readPoints(0, *count) : Result<std::vector<PointRecord>>(count.error());
+    auto points =
+        count ? file->readPoints(0, *count) : Result<std::vector<PointRecord>>(count.error());
     if (!points || points->empty()) {
         fail("cannot read the points of " + path.string());
     }
@@ -85,7 +86,8 @@ void registerAddBenchmarks(const std::filesystem::path& original) {
             auto image = readWholeFile(original);
             int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
             if (!image || file < 0 ||
-                ::write(file, image->data(), image->size()) != static_cast<ssize_t>(image->size()) ||
+                ::write(file, image->data(), image->size()) !=
+                    static_cast<ssize_t>(image->size()) ||
                 ::fsync(file) != 0 || ::close(file) != 0 ||
                 std::rename(temporary.c_str(), scratch.c_str()) != 0) {
                 fail("floor: cannot rewrite " + scratch.string());

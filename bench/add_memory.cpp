@@ -46,7 +46,8 @@ int main(int argc, char** argv) {
     }
     std::int64_t worst = 0;
     for (bool front : {true, false}) {
-        std::filesystem::copy_file(original, work, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(original, work,
+                                   std::filesystem::copy_options::overwrite_existing);
         Editor editor;
         SilentFeedback feedback;
         if (editor.open(work).status != OpenStatus::Opened || !editor.showPoint(1).point) {

@@ -1,15 +1,15 @@
 // Helpers shared by the benchmark programs.
 
 #include "bench/bench_support.h"
-#include "waypoint/waypoint_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
+#include "waypoint/waypoint_file.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string_view>
+#include <unistd.h>
 
 namespace trovela::bench {
 
@@ -45,7 +45,9 @@ FloorBuffer::FloorBuffer(std::int64_t fileOffset, std::size_t size) : m_size(siz
     std::fill(m_begin, m_begin + size, std::uint8_t{0}); // fault the pages in once
 }
 
-FloorBuffer::~FloorBuffer() { std::free(m_storage); }
+FloorBuffer::~FloorBuffer() {
+    std::free(m_storage);
+}
 
 void readOnce(const std::filesystem::path& path, std::int64_t offset, std::span<std::uint8_t> out) {
     int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

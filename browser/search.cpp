@@ -28,9 +28,8 @@ ScanOutcome scanPoints(const std::filesystem::path& path, std::int32_t first,
     const std::int32_t count = pointCount - first;
     // A file shorter than its count is scanned as far as it holds whole records; the
     // scan then ends as a failed read would, without a result.
-    auto scan = file->scanPoints(first, count, [&](std::int32_t, auto record) {
-        return matches(record.data());
-    });
+    auto scan = file->scanPoints(first, count,
+                                 [&](std::int32_t, auto record) { return matches(record.data()); });
     if (!scan) {
         return outcome;
     }
@@ -55,10 +54,9 @@ std::optional<std::int32_t> Editor::findNp(double value, bool startAfterCurrent,
     // The number is compared, not the text: 00012 finds 12, and a value no int16 can
     // hold finds nothing.
     const std::int32_t first = startAfterCurrent ? m_currentPoint + 1 : 0;
-    auto outcome = scanPoints(m_documentPath, first, m_pointCount, m_buffers.pointBuffer,
-                              [value](const std::uint8_t* p) {
-                                  return loadInt16(p + layout::pointNp) == value;
-                              });
+    auto outcome = scanPoints(
+        m_documentPath, first, m_pointCount, m_buffers.pointBuffer,
+        [value](const std::uint8_t* p) { return loadInt16(p + layout::pointNp) == value; });
     if (outcome.found) {
         return *outcome.found + 1;
     }
@@ -74,11 +72,11 @@ std::optional<std::int32_t> Editor::findNextType(std::int32_t comboIndex) {
         return std::nullopt;
     }
     const std::uint16_t code = typeSearchTable[static_cast<std::size_t>(comboIndex)].code;
-    auto outcome = scanPoints(
-        m_documentPath, m_currentPoint + 1, m_pointCount, m_buffers.pointBuffer,
-        [code](const std::uint8_t* p) {
-            return static_cast<std::uint16_t>(loadInt16(p + layout::pointType)) == code;
-        });
+    auto outcome =
+        scanPoints(m_documentPath, m_currentPoint + 1, m_pointCount, m_buffers.pointBuffer,
+                   [code](const std::uint8_t* p) {
+                       return static_cast<std::uint16_t>(loadInt16(p + layout::pointType)) == code;
+                   });
     if (outcome.found) {
         return *outcome.found + 1;
     }

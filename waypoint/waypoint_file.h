@@ -198,8 +198,9 @@ Result<std::int32_t> WaypointFile::readPointSlices(std::int32_t first, std::int3
             return read.error();
         }
         const std::size_t whole = *read / size;
-        const SliceVisit visit = visitSlice(static_cast<std::int32_t>(first + done),
-                                            std::span<const std::uint8_t>(bytes.first(whole * size)));
+        const SliceVisit visit =
+            visitSlice(static_cast<std::int32_t>(first + done),
+                       std::span<const std::uint8_t>(bytes.first(whole * size)));
         done += static_cast<std::int64_t>(visit.taken);
         if (visit.stop || whole < records) {
             break; // the visitor stopped, or the file ends inside this slice
@@ -213,22 +214,23 @@ Result<PointScan> WaypointFile::scanPoints(std::int32_t first, std::int32_t coun
                                            Visit&& visit) const {
     PointScan scan;
     constexpr auto size = static_cast<std::size_t>(layout::pointRecordSize);
-    auto visited = readPointSlices(first, count, [&](std::int32_t sliceFirst,
-                                                     std::span<const std::uint8_t> bytes) {
-        const std::size_t whole = bytes.size() / size;
-        for (std::size_t i = 0; i < whole; ++i) {
-            const auto record = bytes.subspan(i * size).template first<layout::pointRecordSize>();
-            if (visit(sliceFirst + static_cast<std::int32_t>(i), record)) {
-                scan.stopped = true;
-                std::copy(record.begin(), record.end(), scan.last.begin());
-                return SliceVisit{i + 1, true};
+    auto visited = readPointSlices(
+        first, count, [&](std::int32_t sliceFirst, std::span<const std::uint8_t> bytes) {
+            const std::size_t whole = bytes.size() / size;
+            for (std::size_t i = 0; i < whole; ++i) {
+                const auto record =
+                    bytes.subspan(i * size).template first<layout::pointRecordSize>();
+                if (visit(sliceFirst + static_cast<std::int32_t>(i), record)) {
+                    scan.stopped = true;
+                    std::copy(record.begin(), record.end(), scan.last.begin());
+                    return SliceVisit{i + 1, true};
+                }
             }
-        }
-        if (whole > 0) {
-            std::copy(bytes.end() - layout::pointRecordSize, bytes.end(), scan.last.begin());
-        }
-        return SliceVisit{whole, false};
-    });
+            if (whole > 0) {
+                std::copy(bytes.end() - layout::pointRecordSize, bytes.end(), scan.last.begin());
+            }
+            return SliceVisit{whole, false};
+        });
     if (!visited) {
         return visited.error();
     }

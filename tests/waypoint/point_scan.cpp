@@ -11,7 +11,7 @@ using namespace trovela::test;
 // enough for three slices, so that sums, matches and short files meet slice edges.
 class SlicedScans : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void firstLinkOffsetSumsAcrossSlices_data();
     void firstLinkOffsetSumsAcrossSlices();
     void scanStopsAtTheMatchInAnySlice_data();
@@ -20,7 +20,7 @@ private slots:
     void searchesFindPointsPastTheFirstSlice();
     void npSaveRefusesANumberHeldPastTheFirstSlice();
 
-private:
+  private:
     static constexpr int pointCount = 20000;
     /// linkCount of point k: 0 to 3 in turn, so that every prefix has its own sum.
     static int links(int k) { return k % 4; }
