@@ -70,15 +70,16 @@ std::optional<std::int32_t> Editor::findNearby(const ProximityInput& input, Feed
         // A coordinate more than r + 1 away cannot round to within r: most records are
         // passed over on two float comparisons, without converting or rounding anything.
         const Window xWindow(*x0, r + 1), zWindow(*z0, r + 1);
-        auto scan = file->scanPoints(first, count, [&](std::int32_t, auto record) {
-            const float x = loadFloat32(record.data() + layout::pointX);
-            if (!xWindow.mayHold(x)) {
-                return false;
-            }
-            const float z = loadFloat32(record.data() + layout::pointZ);
-            return zWindow.mayHold(z) && within(roundHalfEven(x), *x0, r) &&
-                   within(roundHalfEven(z), *z0, r);
-        });
+        auto scan = file->scanPoints(
+            first, count,
+            [&](auto record) {
+                return xWindow.mayHold(loadFloat32(record.data() + layout::pointX)) &&
+                       zWindow.mayHold(loadFloat32(record.data() + layout::pointZ));
+            },
+            [&](std::int32_t, auto record) {
+                return within(roundHalfEven(loadFloat32(record.data() + layout::pointX)), *x0, r) &&
+                       within(roundHalfEven(loadFloat32(record.data() + layout::pointZ)), *z0, r);
+            });
         if (!scan) {
             return std::nullopt;
         }

@@ -158,6 +158,12 @@ public:
     /// ends early ends the scan after its last whole record (visited < count).
     template <typename Visit>
     Result<PointScan> scanPoints(std::int32_t first, std::int32_t count, Visit&& visit) const;
+    /// scanPoints for a test with a cheap first step: mayMatch(bytes) must hold for every
+    /// record that matches; it runs alone over the records, and matches(index, bytes)
+    /// only where it holds.
+    template <typename MayMatch, typename Matches>
+    Result<PointScan> scanPoints(std::int32_t first, std::int32_t count, MayMatch&& mayMatch,
+                                 Matches&& matches) const;
     /// The reads under scanPoints: hands each slice of whole records to
     /// visitSlice(firstIndex, bytes), which returns a SliceVisit: how many records it
     /// took, and whether the scan stops there. Returns the number of records taken.
@@ -223,6 +229,44 @@ Result<PointScan> WaypointFile::scanPoints(std::int32_t first, std::int32_t coun
                 if (visit(sliceFirst + static_cast<std::int32_t>(i), record)) {
                     scan.stopped = true;
                     std::copy(record.begin(), record.end(), scan.last.begin());
+                    return SliceVisit{i + 1, true};
+                }
+            }
+            if (whole > 0) {
+                std::copy(bytes.end() - layout::pointRecordSize, bytes.end(), scan.last.begin());
+            }
+            return SliceVisit{whole, false};
+        });
+    if (!visited) {
+        return visited.error();
+    }
+    scan.visited = *visited;
+    return scan;
+}
+
+template <typename MayMatch, typename Matches>
+Result<PointScan> WaypointFile::scanPoints(std::int32_t first, std::int32_t count,
+                                           MayMatch&& mayMatch, Matches&& matches) const {
+    PointScan scan;
+    constexpr auto size = static_cast<std::size_t>(layout::pointRecordSize);
+    auto visited = readPointSlices(
+        first, count, [&](std::int32_t sliceFirst, std::span<const std::uint8_t> bytes) {
+            const std::size_t whole = bytes.size() / size;
+            const auto recordAt = [&](std::size_t i) {
+                return bytes.subspan(i * size).template first<layout::pointRecordSize>();
+            };
+            for (std::size_t i = 0; i < whole; ++i) {
+                // A loop of its own: with no call in it, nothing the cheap test needs is
+                // reloaded for every record.
+                while (i < whole && !mayMatch(recordAt(i))) {
+                    ++i;
+                }
+                if (i == whole) {
+                    break;
+                }
+                if (matches(sliceFirst + static_cast<std::int32_t>(i), recordAt(i))) {
+                    scan.stopped = true;
+                    std::copy(recordAt(i).begin(), recordAt(i).end(), scan.last.begin());
                     return SliceVisit{i + 1, true};
                 }
             }
