@@ -3,13 +3,13 @@
 # with the project's generator, runs every benchmark beside its floor and prints one
 # table of medians. The exit status is 1 when a target is missed.
 #
-#   bench/run.sh                 # 9 repetitions of each benchmark
-#   BENCH_REPETITIONS=3 bench/run.sh
+#   bench/run.sh                 # 15 repetitions of 0.2 s for each benchmark
+#   BENCH_REPETITIONS=5 bench/run.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${BENCH_BUILD_DIR:-build-bench}
-repetitions=${BENCH_REPETITIONS:-9}
+repetitions=${BENCH_REPETITIONS:-15}
 data=$build/bench-data
 mkdir -p "$data"
 
@@ -37,7 +37,10 @@ if nice -n -10 true 2>/dev/null; then
   priority=(nice -n -10)
 fi
 
-common=(--benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true
+# Many short repetitions, each benchmark's interleaved at random with the others', so
+# that a change in the machine's load falls on an operation and its floor alike.
+common=(--benchmark_repetitions="$repetitions" --benchmark_min_time=0.2
+  --benchmark_report_aggregates_only=true
   --benchmark_enable_random_interleaving=true --benchmark_format=json)
 results=()
 
