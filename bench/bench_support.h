@@ -28,14 +28,14 @@ std::vector<BenchFile> loadBenchFiles(const std::filesystem::path& folder);
 /// A buffer for a floor's read: its first byte lies at the same place within a page
 /// as the file offset it is read from, the copy the system does fastest.
 class FloorBuffer {
-  public:
+public:
     FloorBuffer(std::int64_t fileOffset, std::size_t size);
     ~FloorBuffer();
     FloorBuffer(const FloorBuffer&) = delete;
     FloorBuffer& operator=(const FloorBuffer&) = delete;
     std::span<std::uint8_t> bytes() const { return {m_begin, m_size}; }
 
-  private:
+private:
     void* m_storage = nullptr;
     std::uint8_t* m_begin = nullptr;
     std::size_t m_size = 0;

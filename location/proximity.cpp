@@ -26,12 +26,12 @@ bool within(double rounded, double centre, double r) {
 /// mayHold. Rounding is monotonic, so a bound turned into the nearest float never
 /// shuts out a float the doubles let in; bounds beyond float's range become infinite.
 class Window {
-  public:
+public:
     Window(double centre, double halfWidth)
         : m_low(toFloat(centre - halfWidth)), m_high(toFloat(centre + halfWidth)) {}
     bool mayHold(float value) const { return value >= m_low && value <= m_high; }
 
-  private:
+private:
     static float toFloat(double bound) {
         constexpr float limit = std::numeric_limits<float>::max();
         constexpr float infinity = std::numeric_limits<float>::infinity();
