@@ -15,7 +15,7 @@ OpenOutcome Editor::open(const std::filesystem::path& path) {
         return {};
     }
     m_documentPath = path;
-    m_knownSize = file->size().ok() ? *file->size() : 0;
+    m_knownSize = file->sizeAtOpen();
     m_pointCount = *count;
     m_currentPoint = 0;
     m_shownLinkRows = 0;
@@ -38,9 +38,7 @@ PointView Editor::showPoint(std::int32_t position) {
     if (!file) {
         return view;
     }
-    if (auto size = file->size()) {
-        m_knownSize = *size;
-    }
+    m_knownSize = file->sizeAtOpen();
     // One read from point 0 up to the point on show gives both its record and the
     // sum of the link counts before it.
     auto position_ = file->firstLinkOffset(m_currentPoint, m_pointCount);
@@ -61,6 +59,7 @@ PointView Editor::showPoint(std::int32_t position) {
         return view;
     }
     const auto whole = static_cast<int>(bytes->size() / layout::linkRecordSize);
+    view.links.reserve(static_cast<std::size_t>(whole));
     for (int r = 0; r < whole; ++r) {
         m_buffers.linkBuffer = decodeLink(std::span<const std::uint8_t, layout::linkRecordSize>(
             bytes->data() + r * layout::linkRecordSize, layout::linkRecordSize));
@@ -78,12 +77,8 @@ Result<WaypointFile> Editor::openDocumentForWriting() const {
     if (!file) {
         return file.error();
     }
-    auto size = file->size();
-    if (!size) {
-        return size.error();
-    }
-    if (*size < m_knownSize) {
-        return Error{ErrorCode::Malformed, *size};
+    if (file->sizeAtOpen() < m_knownSize) {
+        return Error{ErrorCode::Malformed, file->sizeAtOpen()};
     }
     return file;
 }

@@ -71,20 +71,30 @@ Status Editor::saveNp(double value, Feedback& feedback) {
         if (!file) {
             return file.error();
         }
-        auto table = file->readPoints(0, m_pointCount);
-        if (!table) {
-            return table.error();
-        }
         // 0 marks a point without a number, so it is never held. The point on show is
-        // scanned like any other: its own non-zero number counts as held.
-        bool held = false;
-        for (const PointRecord& p : *table) {
-            m_buffers.scanBuffer = p;
-            if (np > 0 && p.np == np) {
-                held = true;
-                break;
-            }
+        // scanned like any other: its own non-zero number counts as held. scanBuffer
+        // ends holding the record that holds the number, or else the last one.
+        auto scan = file->scanPoints(0, m_pointCount, [np](std::int32_t, auto record) {
+            return np > 0 && loadInt16(record.data() + layout::pointNp) == np;
+        });
+        if (!scan) {
+            return scan.error();
         }
+        const bool held = scan->stopped;
+        std::int32_t readable = scan->visited;
+        if (held && readable < m_pointCount) {
+            // The whole table must be readable before anything is decided.
+            auto rest = file->scanPoints(readable, m_pointCount - readable,
+                                         [](std::int32_t, auto) { return false; });
+            if (!rest) {
+                return rest.error();
+            }
+            readable += rest->visited;
+        }
+        if (readable != m_pointCount) {
+            return Error{ErrorCode::ShortRead, pointOffset(readable)};
+        }
+        m_buffers.scanBuffer = decodePoint(scan->last);
         if (held) {
             written = Error{ErrorCode::Refused};
         } else {

@@ -1,8 +1,6 @@
 #include "browser/editor.h"
 #include "lang/ui_texts.h"
 
-#include <functional>
-
 namespace trovela {
 
 namespace {
@@ -12,12 +10,12 @@ struct ScanOutcome {
     bool complete = false;             ///< every record up to the last point was read
 };
 
-/// Scans the records of points first to pointCount - 1 in file order, read in one bulk
-/// read, for the first that matches. Every record scanned passes through pointBuffer,
-/// so after a miss it holds the last one, as a record-by-record scan would leave it.
+/// Scans the records of points first to pointCount - 1 in file order, read in a few
+/// bulk reads, for the first whose raw record matches. pointBuffer ends holding the
+/// match, or after a miss the last record read, as a record-by-record scan leaves it.
+template <typename Matches>
 ScanOutcome scanPoints(const std::filesystem::path& path, std::int32_t first,
-                       std::int32_t pointCount, PointRecord& pointBuffer,
-                       const std::function<bool(const PointRecord&)>& matches) {
+                       std::int32_t pointCount, PointRecord& pointBuffer, Matches matches) {
     ScanOutcome outcome;
     auto file = WaypointFile::open(path, Access::Read);
     if (!file) {
@@ -27,23 +25,22 @@ ScanOutcome scanPoints(const std::filesystem::path& path, std::int32_t first,
         outcome.complete = true;
         return outcome;
     }
-    const auto count = static_cast<std::size_t>(pointCount - first);
+    const std::int32_t count = pointCount - first;
     // A file shorter than its count is scanned as far as it holds whole records; the
     // scan then ends as a failed read would, without a result.
-    auto bytes = file->handle().readUpTo(pointOffset(first), count * layout::pointRecordSize);
-    if (!bytes) {
+    auto scan = file->scanPoints(first, count,
+                                 [&](std::int32_t, auto record) { return matches(record.data()); });
+    if (!scan) {
         return outcome;
     }
-    const auto whole = bytes->size() / layout::pointRecordSize;
-    for (std::size_t i = 0; i < whole; ++i) {
-        pointBuffer = decodePoint(std::span<const std::uint8_t, layout::pointRecordSize>(
-            bytes->data() + i * layout::pointRecordSize, layout::pointRecordSize));
-        if (matches(pointBuffer)) {
-            outcome.found = first + static_cast<std::int32_t>(i);
-            return outcome;
-        }
+    if (scan->visited > 0) {
+        pointBuffer = decodePoint(scan->last);
     }
-    outcome.complete = whole == count;
+    if (scan->stopped) {
+        outcome.found = first + scan->visited - 1;
+        return outcome;
+    }
+    outcome.complete = scan->visited == count;
     return outcome;
 }
 
@@ -57,8 +54,9 @@ std::optional<std::int32_t> Editor::findNp(double value, bool startAfterCurrent,
     // The number is compared, not the text: 00012 finds 12, and a value no int16 can
     // hold finds nothing.
     const std::int32_t first = startAfterCurrent ? m_currentPoint + 1 : 0;
-    auto outcome = scanPoints(m_documentPath, first, m_pointCount, m_buffers.pointBuffer,
-                              [value](const PointRecord& p) { return p.np == value; });
+    auto outcome = scanPoints(
+        m_documentPath, first, m_pointCount, m_buffers.pointBuffer,
+        [value](const std::uint8_t* p) { return loadInt16(p + layout::pointNp) == value; });
     if (outcome.found) {
         return *outcome.found + 1;
     }
@@ -74,9 +72,11 @@ std::optional<std::int32_t> Editor::findNextType(std::int32_t comboIndex) {
         return std::nullopt;
     }
     const std::uint16_t code = typeSearchTable[static_cast<std::size_t>(comboIndex)].code;
-    auto outcome = scanPoints(
-        m_documentPath, m_currentPoint + 1, m_pointCount, m_buffers.pointBuffer,
-        [code](const PointRecord& p) { return static_cast<std::uint16_t>(p.type) == code; });
+    auto outcome =
+        scanPoints(m_documentPath, m_currentPoint + 1, m_pointCount, m_buffers.pointBuffer,
+                   [code](const std::uint8_t* p) {
+                       return static_cast<std::uint16_t>(loadInt16(p + layout::pointType)) == code;
+                   });
     if (outcome.found) {
         return *outcome.found + 1;
     }

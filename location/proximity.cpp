@@ -3,6 +3,7 @@
 #include "waypoint/numbers.h"
 
 #include <cmath>
+#include <limits>
 
 namespace trovela {
 
@@ -20,6 +21,24 @@ std::optional<double> roundedInput(std::optional<double> value) {
 bool within(double rounded, double centre, double r) {
     return centre - r < rounded && rounded < centre + r;
 }
+
+/// A window of doubles as floats: a float lies inside the window only if it passes
+/// mayHold. Rounding is monotonic, so a bound turned into the nearest float never
+/// shuts out a float the doubles let in; bounds beyond float's range become infinite.
+class Window {
+public:
+    Window(double centre, double halfWidth)
+        : m_low(toFloat(centre - halfWidth)), m_high(toFloat(centre + halfWidth)) {}
+    bool mayHold(float value) const { return value >= m_low && value <= m_high; }
+
+private:
+    static float toFloat(double bound) {
+        constexpr float limit = std::numeric_limits<float>::max();
+        constexpr float infinity = std::numeric_limits<float>::infinity();
+        return bound > limit ? infinity : bound < -limit ? -infinity : static_cast<float>(bound);
+    }
+    float m_low, m_high;
+};
 
 } // namespace
 
@@ -46,26 +65,31 @@ std::optional<std::int32_t> Editor::findNearby(const ProximityInput& input, Feed
         if (!x0 || !z0) {
             return std::nullopt;
         }
-        // All candidates in one read; a file shorter than its count gives the
+        // All candidates in a few bulk reads; a file shorter than its count gives the
         // records that exist, and the search fails quietly after the last of them.
-        auto bytes = file->handle().readUpTo(pointOffset(first), static_cast<std::size_t>(count) *
-                                                                     layout::pointRecordSize);
-        if (!bytes) {
+        // A coordinate more than r + 1 away cannot round to within r: most records are
+        // passed over on two float comparisons, without converting or rounding anything.
+        const Window xWindow(*x0, r + 1), zWindow(*z0, r + 1);
+        auto scan = file->scanPoints(
+            first, count,
+            [&](auto record) {
+                return xWindow.mayHold(loadFloat32(record.data() + layout::pointX)) &&
+                       zWindow.mayHold(loadFloat32(record.data() + layout::pointZ));
+            },
+            [&](std::int32_t, auto record) {
+                return within(roundHalfEven(loadFloat32(record.data() + layout::pointX)), *x0, r) &&
+                       within(roundHalfEven(loadFloat32(record.data() + layout::pointZ)), *z0, r);
+            });
+        if (!scan) {
             return std::nullopt;
         }
-        const auto readable = static_cast<std::int32_t>(bytes->size() / layout::pointRecordSize);
-        for (std::int32_t i = 0; i < readable; ++i) {
-            m_buffers.pointBuffer =
-                decodePoint(std::span<const std::uint8_t, layout::pointRecordSize>(
-                    bytes->data() + static_cast<std::size_t>(i) * layout::pointRecordSize,
-                    layout::pointRecordSize));
-            const double xr = roundHalfEven(m_buffers.pointBuffer.x);
-            const double zr = roundHalfEven(m_buffers.pointBuffer.z);
-            if (within(xr, *x0, r) && within(zr, *z0, r)) {
-                return first + i + 1;
-            }
+        if (scan->visited > 0) {
+            m_buffers.pointBuffer = decodePoint(scan->last);
         }
-        if (readable < count) {
+        if (scan->stopped) {
+            return first + scan->visited;
+        }
+        if (scan->visited < count) {
             return std::nullopt;
         }
     }

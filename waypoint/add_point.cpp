@@ -32,7 +32,7 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
         return {};
     }
     // Every byte of the action is prepared in memory; no handle stays open.
-    auto image = readWholeFile(m_documentPath);
+    auto image = readWholeFile(m_documentPath, insertionGrowth);
     if (!image || static_cast<std::int64_t>(image->size()) < m_knownSize) {
         return {}; // gone, or shortened by another program since it was read
     }

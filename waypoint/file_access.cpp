@@ -11,7 +11,8 @@ FileHandle::~FileHandle() {
     close();
 }
 
-FileHandle::FileHandle(FileHandle&& other) noexcept : m_native(other.m_native) {
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : m_native(other.m_native), m_sizeAtOpen(other.m_sizeAtOpen) {
     other.m_native = -1;
 }
 
@@ -19,38 +20,64 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (this != &other) {
         close();
         m_native = other.m_native;
+        m_sizeAtOpen = other.m_sizeAtOpen;
         other.m_native = -1;
     }
     return *this;
 }
 
 Status FileHandle::readAt(std::int64_t offset, std::span<std::uint8_t> out) const {
-    auto bytes = readUpTo(offset, out.size());
-    if (!bytes) {
-        return bytes.error();
+    // Straight into the caller's buffer: a bulk read of the point table must not
+    // cost a second buffer of its size and a copy.
+    auto done = readSome(offset, out);
+    if (!done) {
+        return done.error();
     }
-    if (bytes->size() != out.size()) {
+    if (*done != out.size()) {
         return Error{ErrorCode::ShortRead, offset};
     }
-    std::copy(bytes->begin(), bytes->end(), out.begin());
     return success();
 }
 
-Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path) {
+Result<std::vector<std::uint8_t>> FileHandle::readUpTo(std::int64_t offset,
+                                                       std::size_t count) const {
+    std::vector<std::uint8_t> bytes(count);
+    auto done = readSome(offset, bytes);
+    if (!done) {
+        return done.error();
+    }
+    bytes.resize(*done);
+    return bytes;
+}
+
+namespace {
+constexpr std::size_t lineSize = 64;
+} // namespace
+
+ReadBuffer::ReadBuffer(std::int64_t fileOffset, std::size_t size)
+    : m_storage(new std::uint8_t[size + 2 * lineSize]), m_size(size) {
+    const auto address = reinterpret_cast<std::uintptr_t>(m_storage.get());
+    const auto lineStart = (address + lineSize - 1) & ~std::uintptr_t{lineSize - 1};
+    m_begin = m_storage.get() + (lineStart - address) +
+              static_cast<std::size_t>(fileOffset & (lineSize - 1));
+}
+
+Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path,
+                                                std::size_t headroom) {
     auto file = FileHandle::open(path, Access::Read);
     if (!file) {
         return file.error();
     }
-    auto size = file->size();
-    if (!size) {
-        return size.error();
+    const auto size = static_cast<std::size_t>(file->sizeAtOpen());
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(size + headroom);
+    bytes.resize(size);
+    auto read = file->readSome(0, bytes);
+    if (!read) {
+        return read.error();
     }
-    auto bytes = file->readUpTo(0, static_cast<std::size_t>(*size));
-    if (!bytes) {
-        return bytes.error();
-    }
-    if (static_cast<std::int64_t>(bytes->size()) != *size) {
-        return Error{ErrorCode::ShortRead, static_cast<std::int64_t>(bytes->size())};
+    if (*read != size) {
+        return Error{ErrorCode::ShortRead, static_cast<std::int64_t>(*read)};
     }
     return bytes;
 }

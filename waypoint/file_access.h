@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -28,21 +29,46 @@ public:
 
     /// Current size of the file in bytes.
     Result<std::int64_t> size() const;
+    /// The size when the handle was opened: the open checks the file anyway, so an
+    /// action that only reads needs no second system call to learn it.
+    std::int64_t sizeAtOpen() const { return m_sizeAtOpen; }
     /// Reads exactly out.size() bytes at offset; fewer bytes in the file is ShortRead.
     Status readAt(std::int64_t offset, std::span<std::uint8_t> out) const;
+    /// Reads up to out.size() bytes at offset into out and returns how many it read;
+    /// fewer only at the end of the file.
+    Result<std::size_t> readSome(std::int64_t offset, std::span<std::uint8_t> out) const;
     /// Reads up to count bytes at offset; the result is shorter only at the end of the file.
     Result<std::vector<std::uint8_t>> readUpTo(std::int64_t offset, std::size_t count) const;
     /// Writes all bytes at offset. A write that would extend the file is PastEnd.
     Status writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
 
 private:
-    explicit FileHandle(std::intptr_t native) : m_native(native) {}
+    FileHandle(std::intptr_t native, std::int64_t size) : m_native(native), m_sizeAtOpen(size) {}
     void close();
     std::intptr_t m_native = -1;
+    std::int64_t m_sizeAtOpen = 0;
 };
 
-/// Reads the whole file into memory.
-Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path);
+/// An uninitialised buffer for one bulk read at a known file offset. Its first byte
+/// sits at the same place within a 64-byte line as that offset does in the file:
+/// some processors copy from the page cache several times slower into a buffer a
+/// few bytes out of step with the file.
+class ReadBuffer {
+public:
+    ReadBuffer(std::int64_t fileOffset, std::size_t size);
+    std::span<std::uint8_t> bytes() { return {m_begin, m_size}; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> m_storage;
+    std::uint8_t* m_begin = nullptr;
+    std::size_t m_size = 0;
+};
+
+/// Reads the whole file into memory. headroom bytes are reserved beyond it, so that an
+/// image that will grow by that much is never moved to a new buffer (which would hold
+/// the file twice at once).
+Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path,
+                                                std::size_t headroom = 0);
 
 /// Options of the crash-safe rewrite.
 struct ReplaceOptions {

@@ -60,7 +60,7 @@ Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access ac
         ::close(file);
         return Error{ErrorCode::OpenFailed};
     }
-    return FileHandle(file);
+    return FileHandle(file, static_cast<std::int64_t>(info.st_size));
 }
 
 void FileHandle::close() {
@@ -78,15 +78,13 @@ Result<std::int64_t> FileHandle::size() const {
     return static_cast<std::int64_t>(info.st_size);
 }
 
-Result<std::vector<std::uint8_t>> FileHandle::readUpTo(std::int64_t offset,
-                                                       std::size_t count) const {
+Result<std::size_t> FileHandle::readSome(std::int64_t offset, std::span<std::uint8_t> out) const {
     if (offset < 0) {
         return Error{ErrorCode::ShortRead, offset};
     }
-    std::vector<std::uint8_t> bytes(count);
     std::size_t done = 0;
-    while (done < count) {
-        ssize_t n = ::pread(fd(m_native), bytes.data() + done, count - done,
+    while (done < out.size()) {
+        ssize_t n = ::pread(fd(m_native), out.data() + done, out.size() - done,
                             static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
         if (n < 0) {
             if (errno == EINTR) {
@@ -99,8 +97,7 @@ Result<std::vector<std::uint8_t>> FileHandle::readUpTo(std::int64_t offset,
         }
         done += static_cast<std::size_t>(n);
     }
-    bytes.resize(done);
-    return bytes;
+    return done;
 }
 
 Status FileHandle::writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {

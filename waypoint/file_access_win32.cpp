@@ -88,7 +88,9 @@ Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access ac
         ::CloseHandle(file);
         return Error{ErrorCode::OpenFailed};
     }
-    return FileHandle(nativeOf(file));
+    const std::int64_t size =
+        (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    return FileHandle(nativeOf(file), size);
 }
 
 void FileHandle::close() {
@@ -106,19 +108,17 @@ Result<std::int64_t> FileHandle::size() const {
     return static_cast<std::int64_t>(value.QuadPart);
 }
 
-Result<std::vector<std::uint8_t>> FileHandle::readUpTo(std::int64_t offset,
-                                                       std::size_t count) const {
+Result<std::size_t> FileHandle::readSome(std::int64_t offset, std::span<std::uint8_t> out) const {
     if (offset < 0) {
         return Error{ErrorCode::ShortRead, offset};
     }
-    std::vector<std::uint8_t> bytes(count);
     std::size_t done = 0;
-    while (done < count) {
-        const auto chunk = static_cast<DWORD>(std::min(count - done, maxChunk));
+    while (done < out.size()) {
+        const auto chunk = static_cast<DWORD>(std::min(out.size() - done, maxChunk));
         // An OVERLAPPED with an offset on a synchronous handle is a positional read.
         OVERLAPPED at = overlappedAt(offset + static_cast<std::int64_t>(done));
         DWORD n = 0;
-        if (!::ReadFile(handleOf(m_native), bytes.data() + done, chunk, &n, &at)) {
+        if (!::ReadFile(handleOf(m_native), out.data() + done, chunk, &n, &at)) {
             if (::GetLastError() == ERROR_HANDLE_EOF) {
                 break;
             }
@@ -129,8 +129,7 @@ Result<std::vector<std::uint8_t>> FileHandle::readUpTo(std::int64_t offset,
         }
         done += n;
     }
-    bytes.resize(done);
-    return bytes;
+    return done;
 }
 
 Status FileHandle::writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {

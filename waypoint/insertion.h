@@ -52,6 +52,10 @@ struct Insertion {
     bool routeCompleted = false; ///< an End step: the route's message is due
 };
 
+/// The most bytes insertPoint adds to an image: one point record and its link slots.
+inline constexpr std::size_t insertionGrowth =
+    layout::pointRecordSize + 255 * layout::linkRecordSize;
+
 /// Builds the image after adding one point. Fails with Malformed when the counts run
 /// past the end of the image or a route slot lies outside the link block, with
 /// Refused when the file is full or a raised target would pass 32767, and with

@@ -1,23 +1,11 @@
 #include "waypoint/waypoint_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 namespace trovela {
-
-std::int16_t loadInt16(const std::uint8_t* b) {
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
-}
-
-std::int32_t loadInt32(const std::uint8_t* b) {
-    std::uint32_t v = std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) |
-                      (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[3]} << 24);
-    return static_cast<std::int32_t>(v);
-}
-
-float loadFloat32(const std::uint8_t* b) {
-    return std::bit_cast<float>(static_cast<std::uint32_t>(loadInt32(b)));
-}
 
 void storeInt16(std::uint8_t* b, std::int16_t value) {
     auto v = static_cast<std::uint16_t>(value);
@@ -163,23 +151,54 @@ Status WaypointFile::writeLink(std::int64_t offset, const LinkRecord& link) {
     return m_file.writeAt(offset, encodeLink(link));
 }
 
+namespace {
+
+/// Sum of the linkCount bytes of count consecutive records. Four sums side by side:
+/// one running sum waits on each add in turn and costs as much as the read itself.
+std::int64_t sumLinkCounts(const std::uint8_t* records, std::size_t count) {
+    const std::uint8_t* p = records + layout::pointLinkCount;
+    constexpr std::size_t step = layout::pointRecordSize;
+    std::int64_t a = 0, b = 0, c = 0, d = 0;
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4, p += 4 * step) {
+        a += p[0];
+        b += p[step];
+        c += p[2 * step];
+        d += p[3 * step];
+    }
+    for (; i < count; ++i, p += step) {
+        a += p[0];
+    }
+    return a + b + c + d;
+}
+
+} // namespace
+
 Result<LinkPosition> WaypointFile::firstLinkOffset(std::int32_t k, std::int32_t pointCount) const {
-    if (k < 0) {
+    if (k < 0 || k == std::numeric_limits<std::int32_t>::max()) {
         return Error{ErrorCode::ShortRead, pointOffset(k)};
     }
-    const auto count = static_cast<std::size_t>(k) + 1;
-    std::vector<std::uint8_t> bytes(count * layout::pointRecordSize);
-    if (auto read = m_file.readAt(pointOffset(0), bytes); !read) {
+    std::int64_t sum = 0;
+    PointBytes last{};
+    auto read = readPointSlices(0, k + 1, [&](std::int32_t, std::span<const std::uint8_t> bytes) {
+        const std::size_t records = bytes.size() / layout::pointRecordSize;
+        sum += sumLinkCounts(bytes.data(), records);
+        if (records > 0) {
+            std::copy(bytes.end() - layout::pointRecordSize, bytes.end(), last.begin());
+        }
+        return SliceVisit{records, false};
+    });
+    if (!read) {
         return read.error();
     }
-    std::int64_t sum = 0;
-    for (std::size_t i = 0; i + 1 < count; ++i) {
-        sum += bytes[i * layout::pointRecordSize + layout::pointLinkCount];
+    if (*read != k + 1) {
+        return Error{ErrorCode::ShortRead, pointOffset(*read)};
     }
     LinkPosition position;
-    position.point = decodePoint(std::span<const std::uint8_t, layout::pointRecordSize>(
-        bytes.data() + (count - 1) * layout::pointRecordSize, layout::pointRecordSize));
-    position.firstLinkOffset = linkBlockOffset(pointCount) + layout::linkRecordSize * sum;
+    position.point = decodePoint(last);
+    // The sum ran over the point itself too; its own links start where it ends.
+    position.firstLinkOffset =
+        linkBlockOffset(pointCount) + layout::linkRecordSize * (sum - position.point.linkCount);
     return position;
 }
 

@@ -7,7 +7,9 @@
 #include "waypoint/file_access.h"
 #include "waypoint/result.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 
@@ -77,10 +79,19 @@ PointRecord decodePoint(std::span<const std::uint8_t, layout::pointRecordSize> b
 LinkBytes encodeLink(const LinkRecord& link);
 LinkRecord decodeLink(std::span<const std::uint8_t, layout::linkRecordSize> bytes);
 
-// Little-endian field access on raw bytes.
-std::int16_t loadInt16(const std::uint8_t* bytes);
-std::int32_t loadInt32(const std::uint8_t* bytes);
-float loadFloat32(const std::uint8_t* bytes);
+// Little-endian field access on raw bytes. The loads are inline: the scans over the
+// whole point table test one field of every record.
+inline std::int16_t loadInt16(const std::uint8_t* b) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(b[0] | (b[1] << 8)));
+}
+inline std::int32_t loadInt32(const std::uint8_t* b) {
+    std::uint32_t v = std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) |
+                      (std::uint32_t{b[2]} << 16) | (std::uint32_t{b[3]} << 24);
+    return static_cast<std::int32_t>(v);
+}
+inline float loadFloat32(const std::uint8_t* b) {
+    return std::bit_cast<float>(static_cast<std::uint32_t>(loadInt32(b)));
+}
 void storeInt16(std::uint8_t* bytes, std::int16_t value);
 void storeInt32(std::uint8_t* bytes, std::int32_t value);
 void storeFloat32(std::uint8_t* bytes, float value);
@@ -106,6 +117,19 @@ struct LinkPosition {
     PointRecord point; ///< the record of the point itself, the last one read
 };
 
+/// What a slice visitor of readPointSlices did with its slice.
+struct SliceVisit {
+    std::size_t taken = 0; ///< records of the slice visited
+    bool stop = false;     ///< the scan ends after them
+};
+
+/// How a scan of point records ended.
+struct PointScan {
+    std::int32_t visited = 0; ///< records read and handed to the visitor
+    bool stopped = false;     ///< the visitor asked to stop at the last one visited
+    PointBytes last{};        ///< the last record visited (all zero when none was)
+};
+
 /// The document opened for one action: record access at computed offsets.
 /// Every read checks that its bytes exist; every write lands inside the file.
 class WaypointFile {
@@ -128,13 +152,135 @@ public:
     /// of points 0..k-1), with points 0..k read in one bulk read.
     Result<LinkPosition> firstLinkOffset(std::int32_t k, std::int32_t pointCount) const;
 
+    /// Reads the records of points first to first + count - 1 in order and hands each
+    /// to visit(index, bytes) until visit returns true. The records come in a few large
+    /// reads through one cache-sized buffer, never one read per record. A file that
+    /// ends early ends the scan after its last whole record (visited < count).
+    template <typename Visit>
+    Result<PointScan> scanPoints(std::int32_t first, std::int32_t count, Visit&& visit) const;
+    /// scanPoints for a test with a cheap first step: mayMatch(bytes) must hold for every
+    /// record that matches; it runs alone over the records, and matches(index, bytes)
+    /// only where it holds.
+    template <typename MayMatch, typename Matches>
+    Result<PointScan> scanPoints(std::int32_t first, std::int32_t count, MayMatch&& mayMatch,
+                                 Matches&& matches) const;
+    /// The reads under scanPoints: hands each slice of whole records to
+    /// visitSlice(firstIndex, bytes), which returns a SliceVisit: how many records it
+    /// took, and whether the scan stops there. Returns the number of records taken.
+    template <typename VisitSlice>
+    Result<std::int32_t> readPointSlices(std::int32_t first, std::int32_t count,
+                                         VisitSlice&& visitSlice) const;
+
     Result<std::int64_t> size() const { return m_file.size(); }
+    std::int64_t sizeAtOpen() const { return m_file.sizeAtOpen(); }
     const FileHandle& handle() const { return m_file; }
 
 private:
     explicit WaypointFile(FileHandle file) : m_file(std::move(file)) {}
     FileHandle m_file;
 };
+
+template <typename VisitSlice>
+Result<std::int32_t> WaypointFile::readPointSlices(std::int32_t first, std::int32_t count,
+                                                   VisitSlice&& visitSlice) const {
+    if (first < 0) {
+        return Error{ErrorCode::ShortRead, pointOffset(first)};
+    }
+    if (count <= 0) {
+        return 0;
+    }
+    // 8192 records: the slice stays in the cache while it is visited, and every slice
+    // starts at the same offset within a page as the first.
+    constexpr std::int64_t sliceRecords = 8192;
+    constexpr auto size = static_cast<std::size_t>(layout::pointRecordSize);
+    ReadBuffer slice(pointOffset(first),
+                     static_cast<std::size_t>(std::min<std::int64_t>(sliceRecords, count)) * size);
+    std::int64_t done = 0;
+    while (done < count) {
+        const auto records = static_cast<std::size_t>(std::min(sliceRecords, count - done));
+        auto bytes = slice.bytes().first(records * size);
+        auto read = m_file.readSome(pointOffset(first + done), bytes);
+        if (!read) {
+            return read.error();
+        }
+        const std::size_t whole = *read / size;
+        const SliceVisit visit =
+            visitSlice(static_cast<std::int32_t>(first + done),
+                       std::span<const std::uint8_t>(bytes.first(whole * size)));
+        done += static_cast<std::int64_t>(visit.taken);
+        if (visit.stop || whole < records) {
+            break; // the visitor stopped, or the file ends inside this slice
+        }
+    }
+    return static_cast<std::int32_t>(done);
+}
+
+template <typename Visit>
+Result<PointScan> WaypointFile::scanPoints(std::int32_t first, std::int32_t count,
+                                           Visit&& visit) const {
+    PointScan scan;
+    constexpr auto size = static_cast<std::size_t>(layout::pointRecordSize);
+    auto visited = readPointSlices(
+        first, count, [&](std::int32_t sliceFirst, std::span<const std::uint8_t> bytes) {
+            const std::size_t whole = bytes.size() / size;
+            for (std::size_t i = 0; i < whole; ++i) {
+                const auto record =
+                    bytes.subspan(i * size).template first<layout::pointRecordSize>();
+                if (visit(sliceFirst + static_cast<std::int32_t>(i), record)) {
+                    scan.stopped = true;
+                    std::copy(record.begin(), record.end(), scan.last.begin());
+                    return SliceVisit{i + 1, true};
+                }
+            }
+            if (whole > 0) {
+                std::copy(bytes.end() - layout::pointRecordSize, bytes.end(), scan.last.begin());
+            }
+            return SliceVisit{whole, false};
+        });
+    if (!visited) {
+        return visited.error();
+    }
+    scan.visited = *visited;
+    return scan;
+}
+
+template <typename MayMatch, typename Matches>
+Result<PointScan> WaypointFile::scanPoints(std::int32_t first, std::int32_t count,
+                                           MayMatch&& mayMatch, Matches&& matches) const {
+    PointScan scan;
+    constexpr auto size = static_cast<std::size_t>(layout::pointRecordSize);
+    auto visited = readPointSlices(
+        first, count, [&](std::int32_t sliceFirst, std::span<const std::uint8_t> bytes) {
+            const std::size_t whole = bytes.size() / size;
+            const auto recordAt = [&](std::size_t i) {
+                return bytes.subspan(i * size).template first<layout::pointRecordSize>();
+            };
+            for (std::size_t i = 0; i < whole; ++i) {
+                // A loop of its own: with no call in it, nothing the cheap test needs is
+                // reloaded for every record.
+                while (i < whole && !mayMatch(recordAt(i))) {
+                    ++i;
+                }
+                if (i == whole) {
+                    break;
+                }
+                if (matches(sliceFirst + static_cast<std::int32_t>(i), recordAt(i))) {
+                    scan.stopped = true;
+                    std::copy(recordAt(i).begin(), recordAt(i).end(), scan.last.begin());
+                    return SliceVisit{i + 1, true};
+                }
+            }
+            if (whole > 0) {
+                std::copy(bytes.end() - layout::pointRecordSize, bytes.end(), scan.last.begin());
+            }
+            return SliceVisit{whole, false};
+        });
+    if (!visited) {
+        return visited.error();
+    }
+    scan.visited = *visited;
+    return scan;
+}
 
 /// Inserts block at offset into image: the bytes before it stay, the block follows,
 /// then the former bytes from offset on. Offset must lie within the image.

@@ -1,0 +1,134 @@
+// Actions that read the whole point table: the N.P. save with its uniqueness scan, and
+// the type and proximity searches when they find nothing. Each is judged by one read
+// of the whole point table.
+
+#include "bench/bench_support.h"
+#include "browser/editor.h"
+#include "lang/ui_texts.h"
+
+#include <set>
+
+namespace trovela::bench {
+
+namespace {
+
+Editor editorOnPoint(const BenchFile& file, std::int32_t position) {
+    Editor editor;
+    if (editor.open(file.path).status != OpenStatus::Opened || !editor.showPoint(position).point) {
+        fail("cannot open " + file.path.string() + " in the editor");
+    }
+    return editor;
+}
+
+/// Reads every point record of the file once, for the set-up of the benchmarks.
+std::vector<PointRecord> allPoints(const BenchFile& file) {
+    auto opened = WaypointFile::open(file.path, Access::Read);
+    if (!opened) {
+        fail("cannot open " + file.path.string());
+    }
+    auto points = opened->readPoints(0, file.pointCount);
+    if (!points) {
+        fail("cannot read the points of " + file.path.string());
+    }
+    return *points;
+}
+
+/// Two N.P. numbers that no point of the file holds.
+std::pair<std::int16_t, std::int16_t> unusedNumbers(const std::vector<PointRecord>& points) {
+    std::set<std::int16_t> held;
+    for (const auto& p : points) {
+        held.insert(p.np);
+    }
+    std::vector<std::int16_t> free;
+    for (std::int32_t n = 32767; n > 0 && free.size() < 2; --n) {
+        if (!held.contains(static_cast<std::int16_t>(n))) {
+            free.push_back(static_cast<std::int16_t>(n));
+        }
+    }
+    if (free.size() < 2) {
+        fail("no free N.P. numbers");
+    }
+    return {free[0], free[1]};
+}
+
+/// Index in the type list of a type no point after point 0 has.
+std::int32_t absentType(const std::vector<PointRecord>& points) {
+    std::set<std::uint16_t> present;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        present.insert(static_cast<std::uint16_t>(points[i].type));
+    }
+    for (std::size_t k = 0; k < typeSearchTable.size(); ++k) {
+        if (!present.contains(typeSearchTable[k].code)) {
+            return static_cast<std::int32_t>(k);
+        }
+    }
+    fail("every listed type occurs in the file");
+}
+
+void addPointTableFloor(const std::string& name, const BenchFile& file) {
+    add(name + "/floor", [file](benchmark::State& state) {
+        FloorBuffer buffer(pointOffset(0), layout::pointRecordSize * file.pointCount);
+        for (auto _ : state) {
+            readOnce(file.path, pointOffset(0), buffer.bytes());
+            benchmark::DoNotOptimize(buffer.bytes().data());
+        }
+    });
+}
+
+} // namespace
+
+void registerActionBenchmarks(const std::vector<BenchFile>& files) {
+    for (const auto& file : files) {
+        const auto points = allPoints(file);
+        const auto name = [&](const char* op) { return std::string(op) + "/" + file.label; };
+
+        // On the last point, so that the scan meets the number on show only at its
+        // end; two free numbers in turn make every save a full scan and a write.
+        const auto numbers = unusedNumbers(points);
+        add(name("save_np"), [file, numbers](benchmark::State& state) {
+            Editor editor = editorOnPoint(file, file.pointCount);
+            SilentFeedback feedback;
+            // A run before this one may have left either number on the point.
+            bool second = editor.buffers().pointBuffer.np == numbers.first;
+            for (auto _ : state) {
+                const auto np = second ? numbers.second : numbers.first;
+                second = !second;
+                if (auto saved = editor.saveNp(np, feedback); !saved) {
+                    state.SkipWithError(("the N.P. save failed: " +
+                                         std::to_string(static_cast<int>(saved.error().code)))
+                                            .c_str());
+                    break;
+                }
+            }
+        });
+        addPointTableFloor(name("save_np"), file);
+
+        const std::int32_t type = absentType(points);
+        add(name("find_type_none"), [file, type](benchmark::State& state) {
+            Editor editor = editorOnPoint(file, 1);
+            for (auto _ : state) {
+                if (editor.findNextType(type)) {
+                    state.SkipWithError("the type search found a point");
+                    break;
+                }
+            }
+        });
+        addPointTableFloor(name("find_type_none"), file);
+
+        add(name("find_nearby_none"), [file](benchmark::State& state) {
+            Editor editor = editorOnPoint(file, 1);
+            SilentFeedback feedback;
+            // Far outside the town the generator builds: no point is that near.
+            const ProximityInput far{1.0e6, 1.0e6, 10};
+            for (auto _ : state) {
+                if (editor.findNearby(far, feedback)) {
+                    state.SkipWithError("the proximity search found a point");
+                    break;
+                }
+            }
+        });
+        addPointTableFloor(name("find_nearby_none"), file);
+    }
+}
+
+} // namespace trovela::bench

@@ -1,0 +1,101 @@
+// Add at the front of the file (every record and link moves) and at its end, with the
+// flush on as the editor does it. Judged by reading the whole file, writing it to a new
+// file, flushing that and renaming it into place. Add refuses a full file, so these run
+// on the largest file it still accepts: 32 766 points.
+
+#include "bench/bench_support.h"
+#include "browser/editor.h"
+#include "waypoint/file_access.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace trovela::bench {
+
+namespace {
+
+std::vector<std::uint8_t> wholeFile(const std::filesystem::path& path) {
+    auto bytes = readWholeFile(path);
+    if (!bytes) {
+        fail("cannot read " + path.string());
+    }
+    return *bytes;
+}
+
+/// Writes bytes to path and flushes them, so that no dirty page of the restore is left
+/// for the measured flush to write.
+void writeFlushed(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0 ||
+        ::write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(file) != 0 || ::close(file) != 0) {
+        fail("cannot write " + path.string());
+    }
+}
+
+/// X of a point that goes before every point of the file, or after every one.
+double xOutside(const std::filesystem::path& path, bool front) {
+    auto file = WaypointFile::open(path, Access::Read);
+    auto count = file ? file->readPointCount() : Result<std::int32_t>(Error{ErrorCode::OpenFailed});
+    auto points =
+        count ? file->readPoints(0, *count) : Result<std::vector<PointRecord>>(count.error());
+    if (!points || points->empty()) {
+        fail("cannot read the points of " + path.string());
+    }
+    return front ? points->front().x - 10.0 : points->back().x + 10.0;
+}
+
+} // namespace
+
+void registerAddBenchmarks(const std::filesystem::path& original) {
+    const auto bytes = wholeFile(original);
+    const auto work = std::filesystem::path(original).replace_filename("add-work.bin");
+
+    for (bool front : {true, false}) {
+        const double x = xOutside(original, front);
+        add(std::string("add_") + (front ? "front" : "end") + "/largest",
+            [bytes, work, x](benchmark::State& state) {
+                defaultReplaceOptions().flush = true;
+                Editor editor;
+                SilentFeedback feedback;
+                for (auto _ : state) {
+                    state.PauseTiming();
+                    writeFlushed(work, bytes);
+                    editor.resetRouteOptions();
+                    if (editor.open(work).status != OpenStatus::Opened) {
+                        fail("cannot open " + work.string());
+                    }
+                    state.ResumeTiming();
+                    const AddInput input{x, 1.0, 0.0, PointKind::Bars, RoutePosition::Start};
+                    if (!editor.add(input, feedback).inserted) {
+                        state.SkipWithError("Add inserted nothing");
+                        break;
+                    }
+                }
+            });
+    }
+
+    // The floor rewrites a copy beside the file, so that the file itself stays as made.
+    const auto scratch = std::filesystem::path(original).replace_filename("add-floor.bin");
+    writeFlushed(scratch, bytes);
+    const auto floor = [original, scratch](benchmark::State& state) {
+        auto temporary = scratch;
+        temporary += ".tmp";
+        for (auto _ : state) {
+            auto image = readWholeFile(original);
+            int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (!image || file < 0 ||
+                ::write(file, image->data(), image->size()) !=
+                    static_cast<ssize_t>(image->size()) ||
+                ::fsync(file) != 0 || ::close(file) != 0 ||
+                std::rename(temporary.c_str(), scratch.c_str()) != 0) {
+                fail("floor: cannot rewrite " + scratch.string());
+            }
+        }
+    };
+    add("add_front/largest/floor", floor);
+    add("add_end/largest/floor", floor);
+}
+
+} // namespace trovela::bench

@@ -1,0 +1,71 @@
+// Peak memory of Add on the largest file Add accepts, above what the process holds
+// before it: the kernel's high-water mark is reset just before the action. Prints one
+// JSON object for bench/report.py.
+//   trovela_add_memory --data=<folder>
+
+#include "bench/bench_support.h"
+#include "browser/editor.h"
+#include "waypoint/file_access.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+/// A "Vm...:  N kB" line of /proc/self/status, in bytes.
+std::int64_t statusBytes(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(key)) {
+            return std::stoll(line.substr(std::string(key).size())) * 1024;
+        }
+    }
+    trovela::bench::fail(std::string("no ") + key + " in /proc/self/status");
+}
+
+void resetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    if (!clear.flush()) {
+        trovela::bench::fail("cannot reset the peak through /proc/self/clear_refs");
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace trovela;
+    const auto data = bench::dataFolderArgument(argc, argv);
+    const auto original = data / "largest-add.bin";
+    const auto work = data / "add-memory.bin";
+    auto bytes = readWholeFile(original);
+    if (!bytes) {
+        bench::fail("cannot read " + original.string());
+    }
+    std::int64_t worst = 0;
+    for (bool front : {true, false}) {
+        std::filesystem::copy_file(original, work,
+                                   std::filesystem::copy_options::overwrite_existing);
+        Editor editor;
+        SilentFeedback feedback;
+        if (editor.open(work).status != OpenStatus::Opened || !editor.showPoint(1).point) {
+            bench::fail("cannot open " + work.string());
+        }
+        // Front: below every X of the file (everything moves); end: above every X.
+        const double x = front ? -1.0e6 : 1.0e6;
+        resetPeak();
+        const std::int64_t baseline = statusBytes("VmRSS:");
+        if (!editor.add({x, 1.0, 0.0, PointKind::Bars, RoutePosition::Start}, feedback).inserted) {
+            bench::fail("Add inserted nothing");
+        }
+        worst = std::max(worst, statusBytes("VmHWM:") - baseline);
+    }
+    std::filesystem::remove(work);
+    std::printf("{\"memory\": {\"operation\": \"Add on the largest file: peak memory above the "
+                "process's baseline\", \"peak_above_baseline\": %lld, \"file_size\": %zu, "
+                "\"target\": 2}}\n",
+                static_cast<long long>(worst), bytes->size());
+    return 0;
+}
