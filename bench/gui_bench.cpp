@@ -4,9 +4,14 @@
 
 #include "bench/bench_support.h"
 #include "browser/main_window.h"
+#include "map/map_window.h"
+#include "waypoint/checker.h"
+#include "waypoint/file_access.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
 #include <QScrollBar>
 
 namespace trovela::bench {
@@ -77,6 +82,56 @@ int main(int argc, char** argv) {
             auto view = editor.showPoint(largest.pointCount);
             benchmark::DoNotOptimize(view);
             repaintEverything(window, controls);
+        }
+    });
+
+    // The map: building its data (the drawing and the checker's faults) is judged by
+    // reading and decoding the file; painting one full view by one drawLines and one
+    // drawPoints call over the same segments and points into an image of the same size.
+    add("map_build/largest", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            auto map = loadMapData(largest.path);
+            benchmark::DoNotOptimize(map);
+        }
+    });
+    add("map_build/largest/floor", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            auto bytes = readWholeFile(largest.path);
+            auto image = parseWaypointImage(*bytes);
+            benchmark::DoNotOptimize(image);
+        }
+    });
+    const MapData map = *loadMapData(largest.path);
+    QImage canvas(900, 640, QImage::Format_ARGB32_Premultiplied);
+    const auto& b = map.bounds;
+    const MapViewport fitAll{QPointF((double(b.minX) + b.maxX) / 2, (double(b.minZ) + b.maxZ) / 2),
+                             std::min(canvas.width() / ((double(b.maxX) - b.minX) * 1.1),
+                                      canvas.height() / ((double(b.maxZ) - b.minZ) * 1.1))};
+    add("map_paint/largest", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            QPainter painter(&canvas);
+            paintMap(painter, canvas.size(), map, fitAll, {});
+        }
+    });
+    add("map_paint/largest/floor", [&](benchmark::State& state) {
+        QList<QLineF> lines;
+        QList<QPointF> points;
+        for (const auto& segment : map.segments) {
+            const auto& p = map.points[static_cast<std::size_t>(segment.from)];
+            const auto& q = map.points[static_cast<std::size_t>(segment.to)];
+            lines.append(QLineF(fitAll.toScreen(p.x, p.z, canvas.size()),
+                                fitAll.toScreen(q.x, q.z, canvas.size())));
+        }
+        for (const auto& p : map.points) {
+            points.append(fitAll.toScreen(p.x, p.z, canvas.size()));
+        }
+        for (auto _ : state) {
+            QPainter painter(&canvas);
+            painter.fillRect(canvas.rect(), Qt::white);
+            painter.setPen(QPen(Qt::gray, 1));
+            painter.drawLines(lines);
+            painter.setPen(QPen(Qt::black, 1.5, Qt::SolidLine, Qt::SquareCap));
+            painter.drawPoints(points.constData(), static_cast<int>(points.size()));
         }
     });
     benchmark::RunSpecifiedBenchmarks();

@@ -27,6 +27,9 @@ ROWS = [
      "max", 3.0),
     ("GUI: one scroll step on the last point, widgets filled and window repainted",
      "gui_scroll_step/{f}", "gui_scroll_step/{f}/floor", "max", 3.0),
+    ("map: build its data (drawing and faults) from the file", "map_build/{f}",
+     "map_build/{f}/floor", "max", 3.0),
+    ("map: paint one full view", "map_paint/{f}", "map_paint/{f}/floor", "max", 2.0),
     ("naive reader (one read per record) vs ours: show the last point",
      "show_last/{f}/naive", "show_last/{f}", "min", 10.0),
 ]
