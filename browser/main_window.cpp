@@ -70,17 +70,16 @@ void showStoredFloat(QLineEdit* box, const QString& text) {
     box->setProperty(shownTextProperty, text);
 }
 
-
 // The two looks of a link-grid row.
 const QColor linkTargetColour(206, 255, 203);
 const QColor linkButtonColour(137, 215, 111);
 const QColor emptyRowColour(192, 192, 192);
 
-QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
-    const QString text = QString::fromUtf8(spec.text);
+QWidget* makeControl(const ControlSpec& design, QWidget* parent) {
+    const QString text = QString::fromUtf8(design.text);
     QWidget* widget = nullptr;
     QPalette palette = parent->palette();
-    switch (spec.kind) {
+    switch (design.kind) {
     case ControlKind::Frame: {
         auto* frame = new FrameBox(text, parent);
         frame->setAutoFillBackground(true);
@@ -90,31 +89,31 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
     case ControlKind::Label: {
         auto* label = new QLabel(text, parent);
         label->setWordWrap(true);
-        label->setAlignment(((spec.flags & look::centred) ? Qt::AlignHCenter : Qt::AlignLeft) |
+        label->setAlignment(((design.flags & look::centred) ? Qt::AlignHCenter : Qt::AlignLeft) |
                             Qt::AlignTop);
-        label->setAutoFillBackground(!(spec.flags & look::transparent));
+        label->setAutoFillBackground(!(design.flags & look::transparent));
         widget = label;
         break;
     }
     case ControlKind::TextBox: {
         FlatTextBox* flat = nullptr;
         QLineEdit* box = nullptr;
-        if (spec.flags & look::noBorder) {
+        if (design.flags & look::noBorder) {
             box = flat = new FlatTextBox(text, parent);
             palette = flat->palette();
         } else {
             box = new QLineEdit(text, parent);
         }
-        box->setAlignment((spec.flags & look::centred) ? Qt::AlignCenter
-                                                       : Qt::AlignLeft | Qt::AlignVCenter);
-        box->setReadOnly(spec.flags & look::readOnly);
-        if (spec.maxLength > 0) {
-            box->setMaxLength(spec.maxLength);
+        box->setAlignment((design.flags & look::centred) ? Qt::AlignCenter
+                                                         : Qt::AlignLeft | Qt::AlignVCenter);
+        box->setReadOnly(design.flags & look::readOnly);
+        if (design.maxLength > 0) {
+            box->setMaxLength(design.maxLength);
         }
-        if (flat && spec.backColour) {
-            flat->setFill(*spec.backColour);
-        } else if (spec.backColour) {
-            palette.setColor(QPalette::Base, *spec.backColour);
+        if (flat && design.backColour) {
+            flat->setFill(*design.backColour);
+        } else if (design.backColour) {
+            palette.setColor(QPalette::Base, *design.backColour);
         }
         widget = box;
         break;
@@ -124,8 +123,8 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
         break;
     case ControlKind::GraphicButton: {
         auto* button = new GraphicButton(text, parent);
-        if (spec.backColour) {
-            button->setFace(*spec.backColour);
+        if (design.backColour) {
+            button->setFace(*design.backColour);
         }
         widget = button;
         break;
@@ -133,7 +132,7 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
     case ControlKind::Option: {
         auto* option = new QRadioButton(text, parent);
         option->setStyle(optionStyle());
-        option->setChecked(spec.flags & look::selected);
+        option->setChecked(design.flags & look::selected);
         widget = option;
         break;
     }
@@ -155,26 +154,26 @@ QWidget* makeControl(const ControlSpec& spec, QWidget* parent) {
         break;
     }
     assert(widget);
-    if (spec.kind != ControlKind::TextBox && spec.kind != ControlKind::GraphicButton &&
-        spec.backColour) {
-        palette.setColor(QPalette::Window, *spec.backColour);
+    if (design.kind != ControlKind::TextBox && design.kind != ControlKind::GraphicButton &&
+        design.backColour) {
+        palette.setColor(QPalette::Window, *design.backColour);
     }
-    if (spec.textColour) {
+    if (design.textColour) {
         for (auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text}) {
-            palette.setColor(role, *spec.textColour);
+            palette.setColor(role, *design.textColour);
         }
     }
     widget->setPalette(palette);
-    widget->setObjectName(QString::fromStdString(spec.name));
-    widget->setFont(controlFont(spec.font));
-    widget->setGeometry(spec.rect);
-    if (*spec.toolTip) {
-        widget->setToolTip(QString::fromUtf8(spec.toolTip));
+    widget->setObjectName(QString::fromStdString(design.name));
+    widget->setFont(controlFont(design.font));
+    widget->setGeometry(design.rect);
+    if (*design.toolTip) {
+        widget->setToolTip(QString::fromUtf8(design.toolTip));
     }
-    if (spec.flags & look::saveCursor) {
+    if (design.flags & look::saveCursor) {
         widget->setCursor(saveCursor());
     }
-    if (spec.flags & look::hidden) {
+    if (design.flags & look::hidden) {
         widget->hide();
     }
     return widget;
@@ -202,8 +201,7 @@ namespace {
 /// The open dialog for an existing file: one filter, shown by its label alone, and
 /// the last chosen file offered first; nothing when the user cancels.
 std::optional<std::filesystem::path> chooseExistingFile(QWidget* parent, const char* name,
-                                                        const QString& title,
-                                                        const QString& filter,
+                                                        const QString& title, const QString& filter,
                                                         const std::filesystem::path& last) {
     QFileDialog dialog(parent, title);
     dialog.setObjectName(QString::fromUtf8(name));
@@ -298,15 +296,15 @@ void MainWindow::buildControls() {
     // The window's size follows its fixed content: the client area and the menu bar.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
-    for (const ControlSpec& spec : mainWindowLayout()) {
+    for (const ControlSpec& design : mainWindowLayout()) {
         QWidget* parent =
-            spec.parent.empty()
+            design.parent.empty()
                 ? client
-                : qobject_cast<QWidget*>(m_controls.value(QString::fromStdString(spec.parent)));
+                : qobject_cast<QWidget*>(m_controls.value(QString::fromStdString(design.parent)));
         assert(parent);
-        QWidget* widget = makeControl(spec, parent);
+        QWidget* widget = makeControl(design, parent);
         m_controls.insert(widget->objectName(), widget);
-        if (spec.kind == ControlKind::Shape) {
+        if (design.kind == ControlKind::Shape) {
             widget->lower(); // a filled rectangle lies beneath the controls of its frame
         }
     }
@@ -336,10 +334,10 @@ void MainWindow::buildControls() {
 
 void MainWindow::buildMenus() {
     QMenu* current = nullptr;
-    for (const MenuSpec& spec : mainWindowMenus()) {
-        const QString name = QString::fromUtf8(spec.name);
-        const QString text = QString::fromUtf8(spec.text);
-        if (!spec.menu) {
+    for (const MenuSpec& design : mainWindowMenus()) {
+        const QString name = QString::fromUtf8(design.name);
+        const QString text = QString::fromUtf8(design.text);
+        if (!design.menu) {
             current = menuBar()->addMenu(text);
             current->setObjectName(name);
             current->menuAction()->setObjectName(name + QStringLiteral(".menu"));
@@ -348,7 +346,7 @@ void MainWindow::buildMenus() {
         }
         QAction* action = current->addAction(text);
         action->setObjectName(name);
-        action->setEnabled(spec.enabled);
+        action->setEnabled(design.enabled);
         m_controls.insert(name, action);
     }
 }

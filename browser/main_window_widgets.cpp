@@ -238,9 +238,9 @@ std::filesystem::path qStringToPath(const QString& text) {
 #endif
 }
 
-QFont controlFont(const FontSpec& spec) {
+QFont controlFont(const FontSpec& design) {
     QFont font;
-    if (spec.face == FontFace::Arial) {
+    if (design.face == FontFace::Arial) {
         font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
                           QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans Condensed"),
                           QStringLiteral("DejaVu Sans")});
@@ -251,8 +251,8 @@ QFont controlFont(const FontSpec& spec) {
                           QStringLiteral("DejaVu Sans Condensed"), QStringLiteral("DejaVu Sans")});
     }
     font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(spec.pointSize);
-    font.setBold(spec.bold);
+    font.setPointSizeF(design.pointSize);
+    font.setBold(design.bold);
     return font;
 }
 

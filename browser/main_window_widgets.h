@@ -131,7 +131,7 @@ QString pathToQString(const std::filesystem::path& path);
 std::filesystem::path qStringToPath(const QString& text);
 
 /// The font of a control, with fallbacks for machines without the Windows faces.
-QFont controlFont(const FontSpec& spec);
+QFont controlFont(const FontSpec& design);
 
 /// The application icon: a small network of waypoints.
 QIcon trovelaIcon();
