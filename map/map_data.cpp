@@ -247,7 +247,7 @@ void MapGrid::query(const MapRect& rect, std::vector<std::int32_t>& points,
 
 std::vector<MapFinding> mapFindings(const WaypointImage& image) {
     std::vector<MapFinding> found;
-    for (const Finding& finding : checkWaypointImage(image)) {
+    for (const Finding& finding : checkWaypointImage(image, CheckScope::PlacedFaults)) {
         MapFault fault;
         switch (finding.kind) {
         case FindingKind::TargetOutOfRange:

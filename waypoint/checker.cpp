@@ -67,10 +67,13 @@ std::string num(std::int64_t value) {
 
 class Checker {
   public:
-    explicit Checker(const WaypointImage& image) : m_image(image) {}
+    Checker(const WaypointImage& image, CheckScope scope)
+        : m_image(image), m_everything(scope == CheckScope::Everything) {}
 
     std::vector<Finding> run() {
-        checkFile();
+        if (m_everything) {
+            checkFile();
+        }
         if (m_image.headerComplete) {
             for (std::size_t k = 0; k < m_image.points.size(); ++k) {
                 checkPoint(static_cast<std::int32_t>(k));
@@ -128,7 +131,7 @@ class Checker {
                             floatText(previous));
             }
         }
-        if (p.linkCount != p.linkCount2) {
+        if (m_everything && p.linkCount != p.linkCount2) {
             warning(FindingKind::LinkCountsDiffer, k, {},
                     "linkCount " + num(p.linkCount) + " differs from linkCount2 " +
                         num(p.linkCount2));
@@ -140,7 +143,7 @@ class Checker {
                         std::string(name) + " is " + floatText(value));
             }
         }
-        if (p.np != 0) {
+        if (m_everything && p.np != 0) {
             auto [holder, first] = m_npHolders.try_emplace(p.np, k);
             if (!first) {
                 warning(FindingKind::DuplicateNp, k, {},
@@ -150,7 +153,7 @@ class Checker {
         }
         // With the point table cut short, the link block lies past the end as a whole,
         // which the file-wide error already says.
-        if (k == m_image.firstShortPoint && m_image.pointsComplete) {
+        if (m_everything && k == m_image.firstShortPoint && m_image.pointsComplete) {
             error(FindingKind::LinksPastEnd, k, {},
                   "its " + num(p.linkCount) + " links end at offset " +
                       num(ip.firstLinkOffset + layout::linkRecordSize * p.linkCount) +
@@ -167,6 +170,9 @@ class Checker {
         if (link.target < 0 || link.target >= n) {
             error(FindingKind::TargetOutOfRange, k, row,
                   "target " + num(link.target) + " is outside 0.." + num(n - 1));
+            return;
+        }
+        if (!m_everything) {
             return;
         }
         if (!std::isfinite(link.distance)) {
@@ -194,14 +200,15 @@ class Checker {
     }
 
     const WaypointImage& m_image;
+    const bool m_everything;
     std::vector<Finding> m_findings;
     std::unordered_map<std::int16_t, std::int32_t> m_npHolders;
 };
 
 } // namespace
 
-std::vector<Finding> checkWaypointImage(const WaypointImage& image) {
-    return Checker(image).run();
+std::vector<Finding> checkWaypointImage(const WaypointImage& image, CheckScope scope) {
+    return Checker(image, scope).run();
 }
 
 bool hasErrors(const std::vector<Finding>& findings) {

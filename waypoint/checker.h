@@ -77,8 +77,17 @@ struct Finding {
     std::string message;        ///< what is wrong, in English
 };
 
+/// Which rules a check applies.
+enum class CheckScope {
+    Everything,
+    /// Only the faults that lie at a place on a map: targets outside the file,
+    /// coordinates that are not numbers, x below the previous point's.
+    PlacedFaults,
+};
+
 /// Every finding, file-wide ones first, then point by point in file order.
-std::vector<Finding> checkWaypointImage(const WaypointImage& image);
+std::vector<Finding> checkWaypointImage(const WaypointImage& image,
+                                        CheckScope scope = CheckScope::Everything);
 
 bool hasErrors(const std::vector<Finding>& findings);
 

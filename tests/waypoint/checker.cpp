@@ -131,6 +131,28 @@ class CheckerTest : public QObject {
         QCOMPARE(findingLines(bytes), expected);
     }
 
+    void placedFaultsLeaveTheOtherRulesOut() {
+        // A wrong distance, a shared N.P. number, differing link counts and extra bytes
+        // are no fault at a place; a target outside, a NaN and a step back in X are.
+        auto p0 = point(10, 0, 0);
+        p0.np = 4;
+        auto p1 = point(std::numeric_limits<float>::quiet_NaN(), 0, 0);
+        p1.np = 4;
+        auto p2 = point(5, 0, 0);
+        p2.linkCount2 = 9;
+        Bytes bytes = file({{p0, {{2, 1, 99.0f}}}, {p1, {{7, 1, 1.0f}}}, {p2, {{0, 1, 5.0f}}}});
+        bytes.push_back(0);
+        std::vector<std::pair<FindingKind, std::int32_t>> placed;
+        for (const auto& f :
+             checkWaypointImage(parseWaypointImage(bytes), CheckScope::PlacedFaults)) {
+            placed.emplace_back(f.kind, f.point);
+        }
+        QCOMPARE(placed, (std::vector<std::pair<FindingKind, std::int32_t>>{
+                             {FindingKind::CoordinateNotFinite, 1},
+                             {FindingKind::TargetOutOfRange, 1}}));
+        QVERIFY(checkWaypointImage(parseWaypointImage(bytes)).size() > placed.size());
+    }
+
     void levelsDecideErrors() {
         auto sound = checkWaypointImage(parseWaypointImage(file(pair())));
         QVERIFY(!hasErrors(sound));
