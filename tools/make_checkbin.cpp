@@ -3,6 +3,7 @@
 //                 [--heavy-points H --heavy-links K] [--one-way-share F] --out FILE
 
 #include "tools/generators/checkbin_generator.h"
+#include "waypoint/number_text.h"
 
 #include <charconv>
 #include <cstdio>
@@ -15,12 +16,6 @@
 
 namespace {
 
-template <typename T> bool parseNumber(std::string_view text, T& value) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end;
-}
-
 void usage(std::FILE* to) {
     std::fputs("usage: make_checkbin --points N [--links-per-point F | --links L] [--seed S]\n"
                "                     [--heavy-points H] [--heavy-links K] [--one-way-share F]\n"
@@ -31,6 +26,7 @@ void usage(std::FILE* to) {
 } // namespace
 
 int main(int argc, char** argv) {
+    using trovela::parseNumber;
     trovela::GeneratorOptions options;
     std::string out;
     for (int i = 1; i < argc; ++i) {

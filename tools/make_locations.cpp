@@ -8,6 +8,7 @@
 // +-2000.
 
 #include "location/location_file.h"
+#include "waypoint/number_text.h"
 #include "waypoint/waypoint_file.h"
 
 #include <array>
@@ -25,12 +26,6 @@ namespace {
 
 using trovela::locationLayout::coordinateSize;
 using trovela::locationLayout::recordSize;
-
-template <typename T> bool parseNumber(std::string_view text, T& value) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    return ec == std::errc() && ptr == end;
-}
 
 void usage(std::FILE* to) {
     std::fputs("usage: make_locations --records N [--near CHECK.BIN] [--seed S] --out FILE\n", to);
@@ -92,6 +87,7 @@ struct Position {
 } // namespace
 
 int main(int argc, char** argv) {
+    using trovela::parseNumber;
     long records = -1;
     std::uint32_t seed = 1;
     std::string near;

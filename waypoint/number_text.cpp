@@ -19,17 +19,4 @@ std::string floatText(float value) {
     return ec == std::errc() ? std::string(buffer.data(), end) : std::string();
 }
 
-std::optional<double> parseDouble(std::string_view text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    double value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (ec != std::errc() || ptr != end) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 } // namespace trovela

@@ -3,6 +3,7 @@
 // Numbers as text for files, reports and the command line: always "." as decimal
 // separator, whatever the process locale.
 
+#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +14,29 @@ namespace trovela {
 /// "-Infinity" for the values that are not finite.
 std::string floatText(float value);
 
-/// A whole text as a double ("." as separator, a leading minus allowed); nothing
-/// when any character is left over or the text is empty.
-std::optional<double> parseDouble(std::string_view text);
+/// A whole text as a number of type T ("." as separator, a leading minus allowed);
+/// nothing when any character is left over or the text is empty.
+template <typename T> std::optional<T> parseNumber(std::string_view text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+/// The same into value, which is left alone when the text is no number.
+template <typename T> bool parseNumber(std::string_view text, T& value) {
+    const auto parsed = parseNumber<T>(text);
+    if (parsed) {
+        value = *parsed;
+    }
+    return parsed.has_value();
+}
+
+inline std::optional<double> parseDouble(std::string_view text) {
+    return parseNumber<double>(text);
+}
 
 } // namespace trovela
