@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Trovela need, and only
-# those that are missing. Used by run.sh and test.sh.
+# those that are missing. Used by run.sh and test.sh; given package names, installs
+# those instead (tools/windows-check.sh).
 set -euo pipefail
 
-packages=(
+packages=("$@")
+[ ${#packages[@]} -gt 0 ] || packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev
   libcli11-dev nlohmann-json3-dev
