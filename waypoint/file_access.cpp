@@ -39,6 +39,17 @@ Status FileHandle::readAt(std::int64_t offset, std::span<std::uint8_t> out) cons
     return success();
 }
 
+Status FileHandle::writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+    auto fileSize = size();
+    if (!fileSize) {
+        return fileSize.error();
+    }
+    if (offset < 0 || offset + static_cast<std::int64_t>(bytes.size()) > *fileSize) {
+        return Error{ErrorCode::PastEnd, offset};
+    }
+    return writeInside(offset, bytes);
+}
+
 Result<std::vector<std::uint8_t>> FileHandle::readUpTo(std::int64_t offset,
                                                        std::size_t count) const {
     std::vector<std::uint8_t> bytes(count);

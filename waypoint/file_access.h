@@ -18,7 +18,7 @@ enum class Access { Read, ReadWrite };
 
 /// One open handle to a file. Closed by its destructor; never shared between actions.
 class FileHandle {
-public:
+  public:
     static Result<FileHandle> open(const std::filesystem::path& path, Access access);
 
     FileHandle(FileHandle&& other) noexcept;
@@ -42,9 +42,11 @@ public:
     /// Writes all bytes at offset. A write that would extend the file is PastEnd.
     Status writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
 
-private:
+  private:
     FileHandle(std::intptr_t native, std::int64_t size) : m_native(native), m_sizeAtOpen(size) {}
     void close();
+    /// Writes all bytes at offset, which writeAt has checked to lie inside the file.
+    Status writeInside(std::int64_t offset, std::span<const std::uint8_t> bytes);
     std::intptr_t m_native = -1;
     std::int64_t m_sizeAtOpen = 0;
 };
@@ -54,11 +56,11 @@ private:
 /// some processors copy from the page cache several times slower into a buffer a
 /// few bytes out of step with the file.
 class ReadBuffer {
-public:
+  public:
     ReadBuffer(std::int64_t fileOffset, std::size_t size);
     std::span<std::uint8_t> bytes() { return {m_begin, m_size}; }
 
-private:
+  private:
     std::unique_ptr<std::uint8_t[]> m_storage;
     std::uint8_t* m_begin = nullptr;
     std::size_t m_size = 0;
@@ -86,7 +88,7 @@ inline constexpr const char* temporaryFileMarker = ".trovela-tmp-";
 /// A rewrite whose bytes already lie flushed in the temporary file beside the document,
 /// waiting for the rename. Dropped without commit(), it removes the temporary file.
 class PreparedReplacement {
-public:
+  public:
     /// Writes bytes to the temporary file for path (a symlink followed to its target)
     /// with the original's owner and permissions, and flushes it. The original is untouched.
     static Result<PreparedReplacement>
@@ -102,7 +104,7 @@ public:
     /// Renames the temporary file over the original, in one step.
     Status commit();
 
-private:
+  private:
     PreparedReplacement(std::filesystem::path target, std::filesystem::path temporary, bool flush)
         : m_target(std::move(target)), m_temporary(std::move(temporary)), m_flush(flush) {}
     std::filesystem::path m_target;
@@ -114,8 +116,7 @@ private:
 /// file in the same folder, which is flushed and renamed over the original. A
 /// symlink is followed to its target; the original's permissions are kept. On any
 /// failure the original is untouched and the temporary file removed.
-Status replaceFileAtomically(const std::filesystem::path& path,
-                             std::span<const std::uint8_t> bytes,
+Status replaceFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                              const ReplaceOptions& options = defaultReplaceOptions());
 
 /// The folder that holds the running executable.

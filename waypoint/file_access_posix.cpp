@@ -14,7 +14,9 @@ namespace trovela {
 
 namespace {
 
-int fd(std::intptr_t native) { return static_cast<int>(native); }
+int fd(std::intptr_t native) {
+    return static_cast<int>(native);
+}
 
 std::filesystem::path resolveSymlinks(const std::filesystem::path& path) {
     std::error_code ec;
@@ -55,7 +57,7 @@ Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access ac
     if (file < 0) {
         return Error{ErrorCode::OpenFailed};
     }
-    struct stat info{};
+    struct stat info {};
     if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(file);
         return Error{ErrorCode::OpenFailed};
@@ -71,7 +73,7 @@ void FileHandle::close() {
 }
 
 Result<std::int64_t> FileHandle::size() const {
-    struct stat info{};
+    struct stat info {};
     if (::fstat(fd(m_native), &info) != 0) {
         return Error{ErrorCode::ReadFailed};
     }
@@ -100,14 +102,7 @@ Result<std::size_t> FileHandle::readSome(std::int64_t offset, std::span<std::uin
     return done;
 }
 
-Status FileHandle::writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
-    auto fileSize = size();
-    if (!fileSize) {
-        return fileSize.error();
-    }
-    if (offset < 0 || offset + static_cast<std::int64_t>(bytes.size()) > *fileSize) {
-        return Error{ErrorCode::PastEnd, offset};
-    }
+Status FileHandle::writeInside(std::int64_t offset, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         ssize_t n = ::pwrite(fd(m_native), bytes.data() + done, bytes.size() - done,
@@ -127,7 +122,7 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
                                                          std::span<const std::uint8_t> bytes,
                                                          const ReplaceOptions& options) {
     const auto target = resolveSymlinks(path);
-    struct stat original{};
+    struct stat original {};
     if (::stat(target.c_str(), &original) != 0 || !S_ISREG(original.st_mode)) {
         return Error{ErrorCode::OpenFailed};
     }

@@ -132,14 +132,7 @@ Result<std::size_t> FileHandle::readSome(std::int64_t offset, std::span<std::uin
     return done;
 }
 
-Status FileHandle::writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes) {
-    auto fileSize = size();
-    if (!fileSize) {
-        return fileSize.error();
-    }
-    if (offset < 0 || offset + static_cast<std::int64_t>(bytes.size()) > *fileSize) {
-        return Error{ErrorCode::PastEnd, offset};
-    }
+Status FileHandle::writeInside(std::int64_t offset, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const auto chunk = static_cast<DWORD>(std::min(bytes.size() - done, maxChunk));
