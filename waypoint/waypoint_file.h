@@ -218,30 +218,9 @@ Result<std::int32_t> WaypointFile::readPointSlices(std::int32_t first, std::int3
 template <typename Visit>
 Result<PointScan> WaypointFile::scanPoints(std::int32_t first, std::int32_t count,
                                            Visit&& visit) const {
-    PointScan scan;
-    constexpr auto size = static_cast<std::size_t>(layout::pointRecordSize);
-    auto visited = readPointSlices(
-        first, count, [&](std::int32_t sliceFirst, std::span<const std::uint8_t> bytes) {
-            const std::size_t whole = bytes.size() / size;
-            for (std::size_t i = 0; i < whole; ++i) {
-                const auto record =
-                    bytes.subspan(i * size).template first<layout::pointRecordSize>();
-                if (visit(sliceFirst + static_cast<std::int32_t>(i), record)) {
-                    scan.stopped = true;
-                    std::copy(record.begin(), record.end(), scan.last.begin());
-                    return SliceVisit{i + 1, true};
-                }
-            }
-            if (whole > 0) {
-                std::copy(bytes.end() - layout::pointRecordSize, bytes.end(), scan.last.begin());
-            }
-            return SliceVisit{whole, false};
-        });
-    if (!visited) {
-        return visited.error();
-    }
-    scan.visited = *visited;
-    return scan;
+    return scanPoints(
+        first, count, [](std::span<const std::uint8_t, layout::pointRecordSize>) { return true; },
+        std::forward<Visit>(visit));
 }
 
 template <typename MayMatch, typename Matches>
