@@ -13,51 +13,89 @@ bool WaypointImage::sizeMatches() const {
            fileSize == expectedSize();
 }
 
+ImageHeader readImageHeader(std::span<const std::uint8_t> bytes) {
+    ImageHeader header;
+    header.fileSize = static_cast<std::int64_t>(bytes.size());
+    if (header.fileSize < layout::headerSize) {
+        return header;
+    }
+    header.headerComplete = true;
+    header.pointCount = loadInt32(bytes.data() + layout::pointCountOffset);
+    const std::int64_t inFile = (header.fileSize - layout::headerSize) / layout::pointRecordSize;
+    header.pointsInFile =
+        std::min<std::int64_t>(std::max<std::int32_t>(header.pointCount, 0), inFile);
+    return header;
+}
+
 WaypointImage parseWaypointImage(std::span<const std::uint8_t> bytes) {
+    const ImageHeader header = readImageHeader(bytes);
     WaypointImage image;
-    image.fileSize = static_cast<std::int64_t>(bytes.size());
-    if (image.fileSize < layout::headerSize) {
+    image.fileSize = header.fileSize;
+    image.headerComplete = header.headerComplete;
+    image.pointCount = header.pointCount;
+    if (!header.headerComplete) {
         return image;
     }
-    image.headerComplete = true;
-    image.pointCount = loadInt32(bytes.data() + layout::pointCountOffset);
-    const std::int64_t wanted = std::max<std::int32_t>(image.pointCount, 0);
-    const std::int64_t inFile = (image.fileSize - layout::headerSize) / layout::pointRecordSize;
-    const std::int64_t count = std::min(wanted, inFile);
-    image.pointsComplete = count == wanted;
-
-    image.points.resize(static_cast<std::size_t>(count));
-    for (std::int64_t k = 0; k < count; ++k) {
-        image.points[k].record = decodePoint(std::span<const std::uint8_t, layout::pointRecordSize>(
-            bytes.data() + pointOffset(k), layout::pointRecordSize));
-        image.linkCount += image.points[k].record.linkCount;
-    }
-    // Links are addressed from the header's count, as the editor does, even when
-    // the table itself is cut short.
-    std::int64_t offset = linkBlockOffset(wanted);
-    const std::int64_t linksInFile = std::max<std::int64_t>(
-        0, (image.fileSize - std::min(offset, image.fileSize)) / layout::linkRecordSize);
-    image.links.reserve(static_cast<std::size_t>(std::min(linksInFile, image.linkCount)));
-    for (std::int64_t k = 0; k < count; ++k) {
-        ImagePoint& p = image.points[k];
-        p.firstLinkOffset = offset;
-        p.firstLink = image.links.size();
-        for (int row = 0; row < p.record.linkCount; ++row) {
-            const std::int64_t at = offset + layout::linkRecordSize * row;
-            if (at + layout::linkRecordSize > image.fileSize) {
-                break;
+    image.pointsComplete = header.pointsInFile == std::max<std::int32_t>(header.pointCount, 0);
+    image.points.reserve(static_cast<std::size_t>(header.pointsInFile));
+    const std::int64_t linkBlock = linkBlockOffset(std::max<std::int32_t>(header.pointCount, 0));
+    const std::int64_t linksInFile =
+        (header.fileSize - std::min(linkBlock, header.fileSize)) / layout::linkRecordSize;
+    image.links.reserve(static_cast<std::size_t>(std::min(linksInFile, header.pointsInFile * 255)));
+    forEachImagePoint(
+        bytes, header,
+        [&](std::int32_t k, const PointRecord& record, std::int64_t firstLinkOffset,
+            std::span<const std::uint8_t> linkBytes) {
+            ImagePoint& p = image.points.emplace_back();
+            p.record = record;
+            p.firstLinkOffset = firstLinkOffset;
+            p.firstLink = image.links.size();
+            p.completeLinks = linkBytes.size() / layout::linkRecordSize;
+            for (std::size_t at = 0; at < linkBytes.size(); at += layout::linkRecordSize) {
+                image.links.push_back(
+                    decodeLink(linkBytes.subspan(at).first<layout::linkRecordSize>()));
             }
-            image.links.push_back(decodeLink(std::span<const std::uint8_t, layout::linkRecordSize>(
-                bytes.data() + at, layout::linkRecordSize)));
-            ++p.completeLinks;
-        }
-        if (p.completeLinks < p.record.linkCount && image.firstShortPoint < 0) {
-            image.firstShortPoint = static_cast<std::int32_t>(k);
-        }
-        offset += layout::linkRecordSize * p.record.linkCount;
-    }
+            image.linkCount += record.linkCount;
+            if (p.completeLinks < record.linkCount && image.firstShortPoint < 0) {
+                image.firstShortPoint = k;
+            }
+        });
     return image;
 }
+
+namespace detail {
+
+void reportXOrder(std::int32_t k, float x, float previousX, std::vector<Finding>& found) {
+    found.push_back(
+        {FindingLevel::Warning,
+         FindingKind::XBelowPrevious,
+         k,
+         {},
+         "x " + floatText(x) + " is below the previous point's x " + floatText(previousX)});
+}
+
+void reportCoordinates(std::int32_t k, const PointRecord& record, std::vector<Finding>& found) {
+    const std::pair<const char*, float> coordinates[] = {
+        {"x", record.x}, {"y", record.y}, {"z", record.z}};
+    for (const auto& [name, value] : coordinates) {
+        if (!std::isfinite(value)) {
+            found.push_back({FindingLevel::Warning,
+                             FindingKind::CoordinateNotFinite,
+                             k,
+                             {},
+                             std::string(name) + " is " + floatText(value)});
+        }
+    }
+}
+
+void reportTarget(std::int32_t k, int row, std::int16_t target, std::int32_t pointCount,
+                  std::vector<Finding>& found) {
+    found.push_back({FindingLevel::Error, FindingKind::TargetOutOfRange, k, row,
+                     "target " + std::to_string(target) + " is outside 0.." +
+                         std::to_string(std::int64_t{pointCount} - 1)});
+}
+
+} // namespace detail
 
 namespace {
 
@@ -123,26 +161,13 @@ class Checker {
     void checkPoint(std::int32_t k) {
         const ImagePoint& ip = m_image.points[k];
         const PointRecord& p = ip.record;
-        if (k > 0) {
-            const float previous = m_image.points[k - 1].record.x;
-            if (p.x < previous) {
-                warning(FindingKind::XBelowPrevious, k, {},
-                        "x " + floatText(p.x) + " is below the previous point's x " +
-                            floatText(previous));
-            }
-        }
+        checkXOrder(k, p, k > 0 ? &m_image.points[k - 1].record : nullptr, m_findings);
         if (m_everything && p.linkCount != p.linkCount2) {
             warning(FindingKind::LinkCountsDiffer, k, {},
                     "linkCount " + num(p.linkCount) + " differs from linkCount2 " +
                         num(p.linkCount2));
         }
-        const std::pair<const char*, float> coordinates[] = {{"x", p.x}, {"y", p.y}, {"z", p.z}};
-        for (const auto& [name, value] : coordinates) {
-            if (!std::isfinite(value)) {
-                warning(FindingKind::CoordinateNotFinite, k, {},
-                        std::string(name) + " is " + floatText(value));
-            }
-        }
+        checkCoordinates(k, p, m_findings);
         if (m_everything && p.np != 0) {
             auto [holder, first] = m_npHolders.try_emplace(p.np, k);
             if (!first) {
@@ -166,13 +191,7 @@ class Checker {
     }
 
     void checkLink(std::int32_t k, int row, const LinkRecord& link) {
-        const std::int32_t n = m_image.pointCount;
-        if (link.target < 0 || link.target >= n) {
-            error(FindingKind::TargetOutOfRange, k, row,
-                  "target " + num(link.target) + " is outside 0.." + num(n - 1));
-            return;
-        }
-        if (!m_everything) {
+        if (!checkTarget(k, row, link.target, m_image.pointCount, m_findings) || !m_everything) {
             return;
         }
         if (!std::isfinite(link.distance)) {

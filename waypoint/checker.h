@@ -6,6 +6,8 @@
 
 #include "waypoint/waypoint_file.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -50,6 +52,41 @@ struct WaypointImage {
 
 WaypointImage parseWaypointImage(std::span<const std::uint8_t> bytes);
 
+/// The header of an image and how many point records lie wholly inside it.
+struct ImageHeader {
+    std::int64_t fileSize = 0;
+    bool headerComplete = false;
+    std::int32_t pointCount = 0;   ///< as the header says
+    std::int64_t pointsInFile = 0; ///< records inside the file, at most pointCount
+};
+
+ImageHeader readImageHeader(std::span<const std::uint8_t> bytes);
+
+/// Walks the point records of an image in file order without keeping them:
+/// visit(k, record, firstLinkOffset, linkBytes), where linkBytes holds the point's
+/// links that lie wholly inside the file. Links are addressed from the header's
+/// count, as the editor does, even when the point table itself is cut short.
+template <typename Visit>
+void forEachImagePoint(std::span<const std::uint8_t> bytes, const ImageHeader& header,
+                       Visit&& visit) {
+    std::int64_t offset = linkBlockOffset(std::max<std::int32_t>(header.pointCount, 0));
+    for (std::int64_t k = 0; k < header.pointsInFile; ++k) {
+        const PointRecord record =
+            decodePoint(std::span<const std::uint8_t, layout::pointRecordSize>(
+                bytes.data() + pointOffset(k), layout::pointRecordSize));
+        const std::int64_t inFile =
+            offset < header.fileSize ? (header.fileSize - offset) / layout::linkRecordSize : 0;
+        const std::int64_t complete = std::min<std::int64_t>(record.linkCount, inFile);
+        const auto linkBytes =
+            complete > 0
+                ? bytes.subspan(static_cast<std::size_t>(offset),
+                                static_cast<std::size_t>(complete * layout::linkRecordSize))
+                : std::span<const std::uint8_t>();
+        visit(static_cast<std::int32_t>(k), record, offset, linkBytes);
+        offset += layout::linkRecordSize * record.linkCount;
+    }
+}
+
 enum class FindingLevel { Error, Warning };
 
 enum class FindingKind {
@@ -88,6 +125,41 @@ enum class CheckScope {
 /// Every finding, file-wide ones first, then point by point in file order.
 std::vector<Finding> checkWaypointImage(const WaypointImage& image,
                                         CheckScope scope = CheckScope::Everything);
+
+// The rules of CheckScope::PlacedFaults one at a time, for a caller that walks an
+// image point by point (forEachImagePoint); checkWaypointImage applies the same ones.
+// Each adds its finding, if any, to found. The tests are inline, as they run for every
+// point or link; a finding is made out of line.
+namespace detail {
+void reportXOrder(std::int32_t k, float x, float previousX, std::vector<Finding>& found);
+void reportCoordinates(std::int32_t k, const PointRecord& record, std::vector<Finding>& found);
+void reportTarget(std::int32_t k, int row, std::int16_t target, std::int32_t pointCount,
+                  std::vector<Finding>& found);
+} // namespace detail
+
+/// x below the previous point's; previous is null for the first point.
+inline void checkXOrder(std::int32_t k, const PointRecord& record, const PointRecord* previous,
+                        std::vector<Finding>& found) {
+    if (previous && record.x < previous->x) {
+        detail::reportXOrder(k, record.x, previous->x, found);
+    }
+}
+/// Coordinates that are not finite numbers.
+inline void checkCoordinates(std::int32_t k, const PointRecord& record,
+                             std::vector<Finding>& found) {
+    if (!std::isfinite(record.x) || !std::isfinite(record.y) || !std::isfinite(record.z)) {
+        detail::reportCoordinates(k, record, found);
+    }
+}
+/// A target that is no point of the file; false then.
+inline bool checkTarget(std::int32_t k, int row, std::int16_t target, std::int32_t pointCount,
+                        std::vector<Finding>& found) {
+    if (target >= 0 && target < pointCount) {
+        return true;
+    }
+    detail::reportTarget(k, row, target, pointCount, found);
+    return false;
+}
 
 bool hasErrors(const std::vector<Finding>& findings);
 
