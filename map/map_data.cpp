@@ -6,9 +6,44 @@
 #include "waypoint/waypoint_file.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define TROVELA_MAP_SSE2 1
+#endif
+
 namespace trovela {
+
+namespace {
+
+/// Targets are looked through this many at a time.
+constexpr std::size_t targetBlock = 8;
+
+/// Where the first of the n values from `values` that equals wanted lies, or -1. It
+/// reads whole blocks, so up to targetBlock - 1 values past the n must be readable.
+std::ptrdiff_t firstMatch(const std::int16_t* values, std::size_t n, std::int16_t wanted) {
+#ifdef TROVELA_MAP_SSE2
+    // One compare of eight values and one mask of the lanes that are among the n.
+    const __m128i each = _mm_set1_epi16(wanted);
+    for (std::size_t base = 0; base < n; base += targetBlock) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + base));
+        auto hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(block, each)));
+        const std::size_t left = n - base;
+        hits &= left >= targetBlock ? 0xFFFFu : (1u << (2 * left)) - 1;
+        if (hits != 0) {
+            return static_cast<std::ptrdiff_t>(base + std::countr_zero(hits) / 2);
+        }
+    }
+    return -1;
+#else
+    const auto found = std::find(values, values + n, wanted);
+    return found == values + n ? -1 : found - values;
+#endif
+}
+
+} // namespace
 
 PointClass classifyType(std::int16_t type) {
     switch (static_cast<std::uint16_t>(type) & 0xFF) {
@@ -28,68 +63,111 @@ PointClass classifyType(std::int16_t type) {
 }
 
 MapData buildMapData(std::span<const std::uint8_t> bytes) {
-    // One decoding of the file serves both the drawing and the checker.
-    const WaypointImage image = parseWaypointImage(bytes);
+    // One walk over the file copies the points, packs the links' targets and applies
+    // the checker's rules for faults at a place; nothing else of the file is kept.
+    // The look-ups for links back below jump about the file, and the packed targets
+    // are small enough to stay in the processor's cache while they do.
+    const ImageHeader header = readImageHeader(bytes);
     MapData map;
     const auto count = static_cast<std::int32_t>(
-        std::min<std::size_t>(image.points.size(), layout::maxBrowsablePoints));
-
+        std::min<std::int64_t>(header.pointsInFile, layout::maxBrowsablePoints));
     map.points.reserve(static_cast<std::size_t>(count));
+    std::vector<std::uint32_t> firstTarget(static_cast<std::size_t>(count) + 1);
+    std::vector<std::int16_t> targets;
+    const std::int64_t linkBlock = linkBlockOffset(std::max<std::int32_t>(header.pointCount, 0));
+    const std::int64_t linksInFile =
+        (header.fileSize - std::min(linkBlock, header.fileSize)) / layout::linkRecordSize;
+    targets.reserve(static_cast<std::size_t>(std::min<std::int64_t>(linksInFile, count * 255)));
+    std::vector<Finding> found;
+    PointRecord previous;
     bool anyFinite = false;
-    for (std::int32_t k = 0; k < count; ++k) {
-        const PointRecord& record = image.points[static_cast<std::size_t>(k)].record;
-        MapPoint p;
-        p.x = record.x;
-        p.y = record.y;
-        p.z = record.z;
-        p.type = record.type;
-        p.np = record.np;
-        p.pointClass = classifyType(p.type);
-        p.finite = std::isfinite(p.x) && std::isfinite(p.z);
-        if (p.finite) {
-            if (!anyFinite) {
-                map.bounds = {p.x, p.z, p.x, p.z};
-                anyFinite = true;
+    forEachImagePoint(
+        bytes, header,
+        [&](std::int32_t k, const PointRecord& record, std::int64_t,
+            std::span<const std::uint8_t> linkBytes) {
+            checkXOrder(k, record, k > 0 ? &previous : nullptr, found);
+            checkCoordinates(k, record, found);
+            previous = record;
+            const bool drawn = k < count;
+            if (drawn) {
+                MapPoint p;
+                p.x = record.x;
+                p.y = record.y;
+                p.z = record.z;
+                p.type = record.type;
+                p.np = record.np;
+                p.pointClass = classifyType(p.type);
+                p.finite = std::isfinite(p.x) && std::isfinite(p.z);
+                if (p.finite) {
+                    if (!anyFinite) {
+                        map.bounds = {p.x, p.z, p.x, p.z};
+                        anyFinite = true;
+                    }
+                    map.bounds.minX = std::min(map.bounds.minX, p.x);
+                    map.bounds.maxX = std::max(map.bounds.maxX, p.x);
+                    map.bounds.minZ = std::min(map.bounds.minZ, p.z);
+                    map.bounds.maxZ = std::max(map.bounds.maxZ, p.z);
+                }
+                map.points.push_back(p);
+                firstTarget[static_cast<std::size_t>(k)] =
+                    static_cast<std::uint32_t>(targets.size());
             }
-            map.bounds.minX = std::min(map.bounds.minX, p.x);
-            map.bounds.maxX = std::max(map.bounds.maxX, p.x);
-            map.bounds.minZ = std::min(map.bounds.minZ, p.z);
-            map.bounds.maxZ = std::max(map.bounds.maxZ, p.z);
-        }
-        map.points.push_back(p);
-    }
+            for (std::size_t at = 0, row = 0; at < linkBytes.size();
+                 at += layout::linkRecordSize, ++row) {
+                const std::int16_t target = loadInt16(linkBytes.data() + at + layout::linkTarget);
+                checkTarget(k, static_cast<int>(row), target, header.pointCount, found);
+                if (drawn) {
+                    targets.push_back(target);
+                }
+            }
+        });
+    firstTarget[static_cast<std::size_t>(count)] = static_cast<std::uint32_t>(targets.size());
+    map.findings = mapFindings(found);
 
     // A link is one-way unless the point it leads to links back; a two-way pair is
-    // drawn once, from its lower index. A point's links are few, so looking through
-    // them beats any index.
-    auto linksOf = [&](std::int32_t k) {
-        return image.linksOf(image.points[static_cast<std::size_t>(k)]);
-    };
-    auto leadsTo = [](std::span<const LinkRecord> links, std::int32_t target) {
-        return std::any_of(links.begin(), links.end(),
-                           [&](const LinkRecord& l) { return l.target == target; });
-    };
+    // drawn once, from its lower index. Only links to higher points are looked up: the
+    // link back, when found, is marked, and its own point skips it without a look-up.
+    // A point's links are few, so looking through them beats any index; spare entries
+    // after the last point's targets let a look-up read whole blocks.
+    targets.resize(targets.size() + targetBlock, -1);
+    std::vector<std::uint8_t> linkedBack(targets.size());
+    // lastFrom[t] - 1 is the last point seen linking to t: a second link to the same
+    // target draws nothing new.
+    std::vector<std::uint16_t> lastFrom(static_cast<std::size_t>(count));
+    map.segments.reserve(targets.size());
     for (std::int32_t from = 0; from < count; ++from) {
-        const auto links = linksOf(from);
-        for (std::size_t row = 0; row < links.size(); ++row) {
-            const std::int32_t to = links[row].target;
+        const std::size_t first = firstTarget[static_cast<std::size_t>(from)];
+        const std::size_t n = firstTarget[static_cast<std::size_t>(from) + 1] - first;
+        const auto stamp = static_cast<std::uint16_t>(from + 1);
+        for (std::size_t row = 0; row < n; ++row) {
+            const std::int32_t to = targets[first + row];
             if (to < 0 || to >= count) {
                 map.danglingLinks.emplace_back(from, static_cast<std::int32_t>(row));
                 continue;
             }
-            if (to == from || leadsTo(links.first(row), to)) {
+            std::uint16_t& seen = lastFrom[static_cast<std::size_t>(to)];
+            if (to == from || seen == stamp) {
                 continue; // a link to itself or a duplicate draws nothing new
             }
-            const bool back = leadsTo(linksOf(to), from);
-            if (back && from > to) {
-                continue; // drawn with its pair
+            seen = stamp;
+            if (to < from) {
+                if (!linkedBack[first + row]) {
+                    map.segments.push_back({from, to, true});
+                }
+                continue; // else drawn with its pair
             }
-            map.segments.push_back({from, to, !back});
+            const std::size_t toFirst = firstTarget[static_cast<std::size_t>(to)];
+            const auto back = firstMatch(targets.data() + toFirst,
+                                         firstTarget[static_cast<std::size_t>(to) + 1] - toFirst,
+                                         static_cast<std::int16_t>(from));
+            if (back >= 0) {
+                linkedBack[toFirst + static_cast<std::size_t>(back)] = 1;
+            }
+            map.segments.push_back({from, to, back < 0});
         }
     }
 
     map.grid.build(map.points, map.segments, map.bounds);
-    map.findings = mapFindings(image);
     return map;
 }
 
@@ -119,135 +197,104 @@ void MapGrid::build(const std::vector<MapPoint>& points, const std::vector<MapSe
     m_cellHeight = std::max((bounds.maxZ - bounds.minZ) / side, 1e-3f);
     const std::size_t cells = static_cast<std::size_t>(m_columns) * m_rows;
 
-    // Each point's cell, worked out once; a segment's cells lie between its ends'.
-    struct Cell {
-        std::uint16_t column, row;
-    };
-    std::vector<Cell> cellOfPoint(points.size());
+    // Each point's cell, worked out once; points that are not drawn get none.
+    m_cellOfPoint.assign(points.size(), Cell{});
     for (std::size_t i = 0; i < points.size(); ++i) {
         if (points[i].finite) {
-            cellOfPoint[i] = {
+            m_cellOfPoint[i] = {
                 static_cast<std::uint16_t>(
                     cellOf(points[i].x, bounds.minX, m_cellWidth, m_columns)),
                 static_cast<std::uint16_t>(cellOf(points[i].z, bounds.minZ, m_cellHeight, m_rows))};
         }
     }
-    auto cellIndex = [&](const Cell& c) {
-        return static_cast<std::size_t>(c.row) * static_cast<std::size_t>(m_columns) + c.column;
-    };
 
     // Counting sort of the points into cells.
     m_pointStart.assign(cells + 1, 0);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (points[i].finite) {
-            ++m_pointStart[cellIndex(cellOfPoint[i]) + 1];
+    for (const Cell& cell : m_cellOfPoint) {
+        if (cell.column != noColumn) {
+            ++m_pointStart[cellAt(cell.column, cell.row) + 1];
         }
     }
     for (std::size_t c = 0; c < cells; ++c) {
         m_pointStart[c + 1] += m_pointStart[c];
     }
-    m_pointItems.assign(static_cast<std::size_t>(m_pointStart[cells]), 0);
+    m_pointItems.resize(static_cast<std::size_t>(m_pointStart[cells]));
     std::vector<std::int32_t> fill(m_pointStart.begin(), m_pointStart.end() - 1);
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (points[i].finite) {
-            m_pointItems[static_cast<std::size_t>(fill[cellIndex(cellOfPoint[i])]++)] =
+    for (std::size_t i = 0; i < m_cellOfPoint.size(); ++i) {
+        const Cell cell = m_cellOfPoint[i];
+        if (cell.column != noColumn) {
+            m_pointItems[static_cast<std::size_t>(fill[cellAt(cell.column, cell.row)]++)] =
                 static_cast<std::int32_t>(i);
         }
     }
 
-    // Segments go into every cell their bounding box touches; one that spans many
-    // cells (a link across the map) is kept aside so it cannot blow up the grid.
-    constexpr int maxCellsPerSegment = 64;
-    struct Span {
-        Cell low, high;
-        bool inGrid;
-    };
-    std::vector<Span> spans(segments.size());
+    // Each point's segments follow one another; the long ones are also kept aside.
+    m_segmentStart.assign(points.size() + 1, 0);
     m_longSegments.clear();
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        const auto a = static_cast<std::size_t>(segments[i].from);
-        const auto b = static_cast<std::size_t>(segments[i].to);
-        if (!points[a].finite || !points[b].finite) {
-            spans[i].inGrid = false;
-            continue;
-        }
-        const Cell& p = cellOfPoint[a];
-        const Cell& q = cellOfPoint[b];
-        spans[i] = {{std::min(p.column, q.column), std::min(p.row, q.row)},
-                    {std::max(p.column, q.column), std::max(p.row, q.row)},
-                    true};
-        const int area = (spans[i].high.column - spans[i].low.column + 1) *
-                         (spans[i].high.row - spans[i].low.row + 1);
-        if (area > maxCellsPerSegment) {
-            spans[i].inGrid = false;
+        const auto from = static_cast<std::size_t>(segments[i].from);
+        ++m_segmentStart[from + 1];
+        const Cell a = m_cellOfPoint[from];
+        const Cell b = m_cellOfPoint[static_cast<std::size_t>(segments[i].to)];
+        if (a.column != noColumn && b.column != noColumn && isLong(a, b)) {
             m_longSegments.push_back(static_cast<std::int32_t>(i));
         }
     }
-    auto forEachCell = [&](const Span& span, auto&& visit) {
-        if (!span.inGrid) {
-            return;
-        }
-        for (int r = span.low.row; r <= span.high.row; ++r) {
-            for (int c = span.low.column; c <= span.high.column; ++c) {
-                visit(static_cast<std::size_t>(r) * m_columns + static_cast<std::size_t>(c));
-            }
-        }
-    };
-    m_segmentStart.assign(cells + 1, 0);
-    for (const auto& span : spans) {
-        forEachCell(span, [&](std::size_t cell) { ++m_segmentStart[cell + 1]; });
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        m_segmentStart[k + 1] += m_segmentStart[k];
     }
-    for (std::size_t c = 0; c < cells; ++c) {
-        m_segmentStart[c + 1] += m_segmentStart[c];
-    }
-    m_segmentItems.assign(static_cast<std::size_t>(m_segmentStart[cells]), 0);
-    fill.assign(m_segmentStart.begin(), m_segmentStart.end() - 1);
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-        forEachCell(spans[i], [&](std::size_t cell) {
-            m_segmentItems[static_cast<std::size_t>(fill[cell]++)] = static_cast<std::int32_t>(i);
-        });
-    }
-    m_seen.assign(segments.size(), 0);
-    m_query = 0;
 }
 
-void MapGrid::query(const MapRect& rect, std::vector<std::int32_t>& points,
-                    std::vector<std::int32_t>& segments) const {
+void MapGrid::query(const MapRect& rect, const std::vector<MapSegment>& segments,
+                    std::vector<std::int32_t>& points, std::vector<std::int32_t>& found) const {
     points.clear();
-    segments.clear();
+    found.clear();
     if (m_columns == 0 || rect.maxX < m_bounds.minX || rect.minX > m_bounds.maxX ||
         rect.maxZ < m_bounds.minZ || rect.minZ > m_bounds.maxZ) {
         return;
     }
-    if (++m_query == 0) {
-        std::fill(m_seen.begin(), m_seen.end(), 0);
-        m_query = 1;
-    }
-    segments = m_longSegments;
+    found = m_longSegments;
     const int c0 = cellOf(rect.minX, m_bounds.minX, m_cellWidth, m_columns);
     const int c1 = cellOf(rect.maxX, m_bounds.minX, m_cellWidth, m_columns);
     const int r0 = cellOf(rect.minZ, m_bounds.minZ, m_cellHeight, m_rows);
     const int r1 = cellOf(rect.maxZ, m_bounds.minZ, m_cellHeight, m_rows);
+    auto pointsIn = [&](int c, int r) {
+        const auto cell = cellAt(c, r);
+        return std::span<const std::int32_t>(m_pointItems)
+            .subspan(static_cast<std::size_t>(m_pointStart[cell]),
+                     static_cast<std::size_t>(m_pointStart[cell + 1] - m_pointStart[cell]));
+    };
     for (int r = r0; r <= r1; ++r) {
         for (int c = c0; c <= c1; ++c) {
-            const auto cell = static_cast<std::size_t>(r) * m_columns + static_cast<std::size_t>(c);
-            for (auto i = m_pointStart[cell]; i < m_pointStart[cell + 1]; ++i) {
-                points.push_back(m_pointItems[static_cast<std::size_t>(i)]);
-            }
-            for (auto i = m_segmentStart[cell]; i < m_segmentStart[cell + 1]; ++i) {
-                const auto s = m_segmentItems[static_cast<std::size_t>(i)];
-                if (m_seen[static_cast<std::size_t>(s)] != m_query) {
-                    m_seen[static_cast<std::size_t>(s)] = m_query;
-                    segments.push_back(s);
+            const auto inCell = pointsIn(c, r);
+            points.insert(points.end(), inCell.begin(), inCell.end());
+        }
+    }
+    // A segment that is not long starts within segmentReach - 1 cells of any cell it
+    // touches; it is taken once, from its first point, when its box meets the view.
+    const int reach = segmentReach - 1;
+    for (int r = std::max(0, r0 - reach); r <= std::min(m_rows - 1, r1 + reach); ++r) {
+        for (int c = std::max(0, c0 - reach); c <= std::min(m_columns - 1, c1 + reach); ++c) {
+            for (const std::int32_t k : pointsIn(c, r)) {
+                const Cell a = m_cellOfPoint[static_cast<std::size_t>(k)];
+                for (auto s = m_segmentStart[static_cast<std::size_t>(k)];
+                     s < m_segmentStart[static_cast<std::size_t>(k) + 1]; ++s) {
+                    const Cell b = m_cellOfPoint[static_cast<std::size_t>(
+                        segments[static_cast<std::size_t>(s)].to)];
+                    if (b.column != noColumn && !isLong(a, b) &&
+                        std::min(a.column, b.column) <= c1 && std::max(a.column, b.column) >= c0 &&
+                        std::min(a.row, b.row) <= r1 && std::max(a.row, b.row) >= r0) {
+                        found.push_back(s);
+                    }
                 }
             }
         }
     }
 }
 
-std::vector<MapFinding> mapFindings(const WaypointImage& image) {
+std::vector<MapFinding> mapFindings(const std::vector<Finding>& findings) {
     std::vector<MapFinding> found;
-    for (const Finding& finding : checkWaypointImage(image, CheckScope::PlacedFaults)) {
+    for (const Finding& finding : findings) {
         MapFault fault;
         switch (finding.kind) {
         case FindingKind::TargetOutOfRange:

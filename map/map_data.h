@@ -8,6 +8,7 @@
 #include "waypoint/result.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -43,26 +44,44 @@ struct MapRect {
     }
 };
 
-/// A uniform grid over the map's bounds; each cell lists the points in it and the
-/// segments whose bounding box touches it.
+/// A uniform grid over the map's bounds; each cell lists the points in it, and each
+/// point's segments are found from it.
 class MapGrid {
   public:
+    /// segments are in the order of their `from` point, as buildMapData makes them.
     void build(const std::vector<MapPoint>& points, const std::vector<MapSegment>& segments,
                const MapRect& bounds);
-    /// Points and segments that may lie inside rect (each once).
-    void query(const MapRect& rect, std::vector<std::int32_t>& points,
-               std::vector<std::int32_t>& segments) const;
+    /// Points and segments that may lie inside rect (each once); segments are the ones
+    /// the grid was built over.
+    void query(const MapRect& rect, const std::vector<MapSegment>& segments,
+               std::vector<std::int32_t>& points, std::vector<std::int32_t>& found) const;
 
   private:
+    /// A segment whose ends lie this many cells apart or more, across or up, is long:
+    /// it is kept aside and checked by every query. Any other one is found from the
+    /// cells around the view that its first point may lie in.
+    static constexpr int segmentReach = 4;
+    static constexpr std::uint16_t noColumn = 0xFFFF; ///< the point is not drawn
+
+    struct Cell {
+        std::uint16_t column = noColumn, row = 0;
+    };
     int cellOf(float value, float min, float size, int count) const;
+    std::uint32_t cellAt(int column, int row) const {
+        return static_cast<std::uint32_t>(row * m_columns + column);
+    }
+    bool isLong(const Cell& a, const Cell& b) const {
+        return std::abs(a.column - b.column) >= segmentReach ||
+               std::abs(a.row - b.row) >= segmentReach;
+    }
+
     MapRect m_bounds;
     int m_columns = 0, m_rows = 0;
     float m_cellWidth = 1, m_cellHeight = 1;
-    std::vector<std::int32_t> m_pointStart, m_pointItems;     // per cell: a range of point indexes
-    std::vector<std::int32_t> m_segmentStart, m_segmentItems; // per cell: a range of segments
-    std::vector<std::int32_t> m_longSegments;  // span too many cells: checked by every query
-    mutable std::vector<std::uint32_t> m_seen; // last query a segment was seen in
-    mutable std::uint32_t m_query = 0;
+    std::vector<Cell> m_cellOfPoint;
+    std::vector<std::int32_t> m_pointStart, m_pointItems; // per cell: a range of point indexes
+    std::vector<std::int32_t> m_segmentStart;             // per point: the range of its segments
+    std::vector<std::int32_t> m_longSegments;
 };
 
 /// Faults of a file that the map can show at a place.
@@ -72,6 +91,8 @@ struct MapFinding {
     MapFault fault = MapFault::DanglingLink;
     std::int32_t point = -1;
     std::optional<int> linkRow;
+
+    bool operator==(const MapFinding&) const = default;
 };
 
 struct MapData {
@@ -86,7 +107,7 @@ struct MapData {
 
 /// The checker's findings that the map can show at a place: links to points that do
 /// not exist, coordinates that are not numbers, points out of X order.
-std::vector<MapFinding> mapFindings(const WaypointImage& image);
+std::vector<MapFinding> mapFindings(const std::vector<Finding>& findings);
 
 /// "point 12, link 3: link to a missing point", in the interface language (UTF-8).
 std::string describe(const MapFinding& finding, char languageCode);

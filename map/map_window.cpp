@@ -86,7 +86,7 @@ void paintMap(QPainter& painter, const QSizeF& size, const MapData& data,
                        float(high.y() + margin)};
 
     thread_local std::vector<std::int32_t> points, segments;
-    data.grid.query(view, points, segments);
+    data.grid.query(view, data.segments, points, segments);
 
     auto screen = [&](std::int32_t k) {
         const auto& p = data.points[static_cast<std::size_t>(k)];
@@ -234,7 +234,7 @@ std::optional<std::int32_t> MapCanvas::pointAt(const QPointF& position) const {
     const double r = pickRadius / m_viewport.scale;
     std::vector<std::int32_t> points, segments;
     m_data->grid.query({float(w.x() - r), float(w.y() - r), float(w.x() + r), float(w.y() + r)},
-                       points, segments);
+                       m_data->segments, points, segments);
     std::optional<std::int32_t> best;
     double bestDistance = pickRadius;
     for (auto k : points) {

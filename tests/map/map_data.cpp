@@ -1,24 +1,29 @@
 #include "map/map_data.h"
+
 #include "support/fixtures.h"
+#include "tools/generators/checkbin_generator.h"
+#include "waypoint/checker.h"
 
 #include <QTest>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <tuple>
 
 using namespace trovela;
 using namespace trovela::test;
 
 class MapDataTest : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void classesComeFromTheTypesLowByte_data();
     void classesComeFromTheTypesLowByte();
     void linksBecomeSegments();
     void gridFindsWhatIsInAView();
     void malformedFilesGiveWhatCanBeRead();
     void faultsThatHaveAPlaceAreFound();
+    void corruptFilesGiveWhatTheCheckerReads();
 };
 
 void MapDataTest::classesComeFromTheTypesLowByte_data() {
@@ -49,9 +54,8 @@ void MapDataTest::linksBecomeSegments() {
     QCOMPARE(map.points.size(), std::size_t(3));
     QCOMPARE(map.segments.size(), std::size_t(2));
     auto find = [&](int from, int to) {
-        return std::find_if(map.segments.begin(), map.segments.end(), [&](const MapSegment& s) {
-            return s.from == from && s.to == to;
-        });
+        return std::find_if(map.segments.begin(), map.segments.end(),
+                            [&](const MapSegment& s) { return s.from == from && s.to == to; });
     };
     QVERIFY(find(0, 1) != map.segments.end());
     QVERIFY(!find(0, 1)->oneWay);
@@ -67,8 +71,12 @@ void MapDataTest::gridFindsWhatIsInAView() {
     std::vector<FixturePoint> points;
     for (int i = 0; i < 400; ++i) {
         FixturePoint p{point(float(i % 20) * 10, 0, float(i / 20) * 10), {}};
-        if (i + 1 < 400) {
-            p.links.push_back({static_cast<std::int16_t>(i + 1), 1, 10});
+        // Along the rows, up the columns, and every fifth point a diagonal over two
+        // rows and columns, so that segments cross cell borders in every direction.
+        for (int step : {1, 20, 42}) {
+            if (i + step < 400 && (step != 42 || i % 5 == 0)) {
+                p.links.push_back({static_cast<std::int16_t>(i + step), 1, 10});
+            }
         }
         points.push_back(p);
     }
@@ -76,7 +84,7 @@ void MapDataTest::gridFindsWhatIsInAView() {
     points[0].links.push_back({399, 1, 270});
     MapData map = buildMapData(buildFile(points));
     std::vector<std::int32_t> visiblePoints, visibleSegments;
-    map.grid.query({45, 45, 75, 75}, visiblePoints, visibleSegments);
+    map.grid.query({45, 45, 75, 75}, map.segments, visiblePoints, visibleSegments);
     for (int i = 0; i < 400; ++i) {
         const auto& p = map.points[std::size_t(i)];
         const bool inside = p.x >= 45 && p.x <= 75 && p.z >= 45 && p.z <= 75;
@@ -86,8 +94,20 @@ void MapDataTest::gridFindsWhatIsInAView() {
         }
     }
     QVERIFY(visiblePoints.size() < 200);
-    const auto across = std::find_if(map.segments.begin(), map.segments.end(),
-                                     [](const MapSegment& s) { return s.to == 399 && s.from == 0; });
+    // Every segment whose box meets the view comes back once, including the ones
+    // that start outside it, below or to the left.
+    for (std::size_t s = 0; s < map.segments.size(); ++s) {
+        const auto& a = map.points[std::size_t(map.segments[s].from)];
+        const auto& b = map.points[std::size_t(map.segments[s].to)];
+        const bool meets = std::max(a.x, b.x) >= 45 && std::min(a.x, b.x) <= 75 &&
+                           std::max(a.z, b.z) >= 45 && std::min(a.z, b.z) <= 75;
+        const auto found = std::count(visibleSegments.begin(), visibleSegments.end(), s);
+        QVERIFY2(meets ? found == 1 : found <= 1, qPrintable(QString::number(s)));
+    }
+    QVERIFY(visibleSegments.size() < map.segments.size() / 2);
+    const auto across =
+        std::find_if(map.segments.begin(), map.segments.end(),
+                     [](const MapSegment& s) { return s.to == 399 && s.from == 0; });
     QVERIFY(across != map.segments.end());
     const auto acrossIndex = std::int32_t(across - map.segments.begin());
     QCOMPARE(std::count(visibleSegments.begin(), visibleSegments.end(), acrossIndex), 1);
@@ -95,12 +115,13 @@ void MapDataTest::gridFindsWhatIsInAView() {
 
 void MapDataTest::malformedFilesGiveWhatCanBeRead() {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    auto bytes = buildFile({{point(nan, 0, 0), {{1, 1, 1}}}, {point(3e38f, 0, -3e38f), {{0, 1, 1}}}});
+    auto bytes =
+        buildFile({{point(nan, 0, 0), {{1, 1, 1}}}, {point(3e38f, 0, -3e38f), {{0, 1, 1}}}});
     MapData whole = buildMapData(bytes);
     QVERIFY(!whole.points[0].finite);
     QVERIFY(whole.points[1].finite);
     std::vector<std::int32_t> p, s;
-    whole.grid.query({-1e30f, -1e30f, 1e30f, 1e30f}, p, s);
+    whole.grid.query({-1e30f, -1e30f, 1e30f, 1e30f}, whole.segments, p, s);
 
     bytes.resize(bytes.size() - 5);     // the last link is cut short
     storeInt32(bytes.data() + 4, 1000); // and the header claims far more points
@@ -112,9 +133,8 @@ void MapDataTest::malformedFilesGiveWhatCanBeRead() {
 void MapDataTest::faultsThatHaveAPlaceAreFound() {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     // Point 1 lies below point 0 in X, point 2 has no X, point 0's second link leads nowhere.
-    MapData map = buildMapData(buildFile({{point(50), {{1, 1, 40}, {9, 1, 1}}},
-                                          {point(10), {{0, 1, 40}}},
-                                          {point(nan), {}}}));
+    MapData map = buildMapData(buildFile(
+        {{point(50), {{1, 1, 40}, {9, 1, 1}}}, {point(10), {{0, 1, 40}}}, {point(nan), {}}}));
     std::vector<std::string> english, french;
     for (const auto& f : map.findings) {
         english.push_back(describe(f, 'e'));
@@ -126,6 +146,72 @@ void MapDataTest::faultsThatHaveAPlaceAreFound() {
     QCOMPARE(french[0], std::string("point 0, lien 1: lien vers un point absent"));
     QCOMPARE(map.findings[0].point, 0);
     QCOMPARE(map.findings[0].linkRow, std::optional<int>(1));
+}
+
+namespace {
+
+/// The segments by their plain definition, from the checker's reading of the file: a
+/// link is drawn unless it leads nowhere, to its own point or again to the same point,
+/// or it is the higher point's half of a two-way pair.
+std::set<std::tuple<int, int, bool>> expectedSegments(const WaypointImage& image) {
+    const auto count = static_cast<std::int32_t>(
+        std::min<std::size_t>(image.points.size(), layout::maxBrowsablePoints));
+    auto leadsTo = [&](std::int32_t from, std::int32_t to) {
+        const auto links = image.linksOf(image.points[std::size_t(from)]);
+        return std::any_of(links.begin(), links.end(),
+                           [&](const LinkRecord& l) { return l.target == to; });
+    };
+    std::set<std::tuple<int, int, bool>> expected;
+    for (std::int32_t from = 0; from < count; ++from) {
+        for (const LinkRecord& link : image.linksOf(image.points[std::size_t(from)])) {
+            const std::int32_t to = link.target;
+            if (to < 0 || to >= count || to == from) {
+                continue;
+            }
+            const bool back = leadsTo(to, from);
+            if (!back || from < to) {
+                expected.insert({from, to, !back});
+            }
+        }
+    }
+    return expected;
+}
+
+} // namespace
+
+void MapDataTest::corruptFilesGiveWhatTheCheckerReads() {
+    // Heavy points have 24 links, so look-ups run over more than one block of targets;
+    // flipped bytes make links that lead nowhere, twice to one point, or back.
+    GeneratorOptions options;
+    options.points = 60;
+    options.heavyPoints = 3;
+    options.oneWayShare = 0.3;
+    options.halfExtent = 30;
+    const Bytes sound = generateCheckBin(options);
+    std::uint64_t state = 11;
+    for (int round = 0; round < 400; ++round) {
+        Bytes bytes = sound;
+        if (round % 4 == 3) {
+            bytes.resize(bytes.size() - (state >> 40) % bytes.size());
+        }
+        for (int flips = 0; flips < round % 9; ++flips) {
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            const std::size_t at = (state >> 33) % std::max<std::size_t>(bytes.size(), 1);
+            if (!bytes.empty()) {
+                bytes[at] = static_cast<std::uint8_t>(state >> 20) % 64;
+            }
+        }
+        const WaypointImage image = parseWaypointImage(bytes);
+        const MapData map = buildMapData(bytes);
+        QCOMPARE(map.findings, mapFindings(checkWaypointImage(image, CheckScope::PlacedFaults)));
+        QCOMPARE(map.points.size(),
+                 std::min<std::size_t>(image.points.size(), layout::maxBrowsablePoints));
+        std::set<std::tuple<int, int, bool>> drawn;
+        for (const MapSegment& s : map.segments) {
+            QVERIFY2(drawn.insert({s.from, s.to, s.oneWay}).second, "a segment drawn twice");
+        }
+        QCOMPARE(drawn, expectedSegments(image));
+    }
 }
 
 QTEST_GUILESS_MAIN(MapDataTest)
