@@ -71,13 +71,15 @@ MapData buildMapData(std::span<const std::uint8_t> bytes) {
     MapData map;
     const auto count = static_cast<std::int32_t>(
         std::min<std::int64_t>(header.pointsInFile, layout::maxBrowsablePoints));
-    map.points.reserve(static_cast<std::size_t>(count));
+    map.points.resize(static_cast<std::size_t>(count));
     std::vector<std::uint32_t> firstTarget(static_cast<std::size_t>(count) + 1);
     std::vector<std::int16_t> targets;
     const std::int64_t linkBlock = linkBlockOffset(std::max<std::int32_t>(header.pointCount, 0));
     const std::int64_t linksInFile =
         (header.fileSize - std::min(linkBlock, header.fileSize)) / layout::linkRecordSize;
-    targets.reserve(static_cast<std::size_t>(std::min<std::int64_t>(linksInFile, count * 255)));
+    // Room for every link inside the file; cut to the ones kept after the walk.
+    targets.resize(static_cast<std::size_t>(std::min<std::int64_t>(linksInFile, count * 255)));
+    std::size_t stored = 0;
     std::vector<Finding> found;
     PointRecord previous;
     bool anyFinite = false;
@@ -90,7 +92,7 @@ MapData buildMapData(std::span<const std::uint8_t> bytes) {
             previous = record;
             const bool drawn = k < count;
             if (drawn) {
-                MapPoint p;
+                MapPoint& p = map.points[static_cast<std::size_t>(k)];
                 p.x = record.x;
                 p.y = record.y;
                 p.z = record.z;
@@ -108,20 +110,19 @@ MapData buildMapData(std::span<const std::uint8_t> bytes) {
                     map.bounds.minZ = std::min(map.bounds.minZ, p.z);
                     map.bounds.maxZ = std::max(map.bounds.maxZ, p.z);
                 }
-                map.points.push_back(p);
-                firstTarget[static_cast<std::size_t>(k)] =
-                    static_cast<std::uint32_t>(targets.size());
+                firstTarget[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(stored);
             }
             for (std::size_t at = 0, row = 0; at < linkBytes.size();
                  at += layout::linkRecordSize, ++row) {
                 const std::int16_t target = loadInt16(linkBytes.data() + at + layout::linkTarget);
                 checkTarget(k, static_cast<int>(row), target, header.pointCount, found);
                 if (drawn) {
-                    targets.push_back(target);
+                    targets[stored++] = target;
                 }
             }
         });
-    firstTarget[static_cast<std::size_t>(count)] = static_cast<std::uint32_t>(targets.size());
+    targets.resize(stored);
+    firstTarget[static_cast<std::size_t>(count)] = static_cast<std::uint32_t>(stored);
     map.findings = mapFindings(found);
 
     // A link is one-way unless the point it leads to links back; a two-way pair is
