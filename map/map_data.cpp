@@ -74,11 +74,9 @@ MapData buildMapData(std::span<const std::uint8_t> bytes) {
     map.points.resize(static_cast<std::size_t>(count));
     std::vector<std::uint32_t> firstTarget(static_cast<std::size_t>(count) + 1);
     std::vector<std::int16_t> targets;
-    const std::int64_t linkBlock = linkBlockOffset(std::max<std::int32_t>(header.pointCount, 0));
-    const std::int64_t linksInFile =
-        (header.fileSize - std::min(linkBlock, header.fileSize)) / layout::linkRecordSize;
     // Room for every link inside the file; cut to the ones kept after the walk.
-    targets.resize(static_cast<std::size_t>(std::min<std::int64_t>(linksInFile, count * 255)));
+    targets.resize(
+        static_cast<std::size_t>(std::min<std::int64_t>(header.linksInFile(), count * 255)));
     std::size_t stored = 0;
     std::vector<Finding> found;
     PointRecord previous;

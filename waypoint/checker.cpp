@@ -38,10 +38,8 @@ WaypointImage parseWaypointImage(std::span<const std::uint8_t> bytes) {
     }
     image.pointsComplete = header.pointsInFile == std::max<std::int32_t>(header.pointCount, 0);
     image.points.reserve(static_cast<std::size_t>(header.pointsInFile));
-    const std::int64_t linkBlock = linkBlockOffset(std::max<std::int32_t>(header.pointCount, 0));
-    const std::int64_t linksInFile =
-        (header.fileSize - std::min(linkBlock, header.fileSize)) / layout::linkRecordSize;
-    image.links.reserve(static_cast<std::size_t>(std::min(linksInFile, header.pointsInFile * 255)));
+    image.links.reserve(
+        static_cast<std::size_t>(std::min(header.linksInFile(), header.pointsInFile * 255)));
     forEachImagePoint(
         bytes, header,
         [&](std::int32_t k, const PointRecord& record, std::int64_t firstLinkOffset,

@@ -58,6 +58,15 @@ struct ImageHeader {
     bool headerComplete = false;
     std::int32_t pointCount = 0;   ///< as the header says
     std::int64_t pointsInFile = 0; ///< records inside the file, at most pointCount
+
+    /// Offset of the link block, from the header's count as the editor addresses it.
+    std::int64_t linkBlock() const {
+        return linkBlockOffset(std::max<std::int32_t>(pointCount, 0));
+    }
+    /// How many link records fit between the link block and the end of the file.
+    std::int64_t linksInFile() const {
+        return (fileSize - std::min(linkBlock(), fileSize)) / layout::linkRecordSize;
+    }
 };
 
 ImageHeader readImageHeader(std::span<const std::uint8_t> bytes);
@@ -69,7 +78,7 @@ ImageHeader readImageHeader(std::span<const std::uint8_t> bytes);
 template <typename Visit>
 void forEachImagePoint(std::span<const std::uint8_t> bytes, const ImageHeader& header,
                        Visit&& visit) {
-    std::int64_t offset = linkBlockOffset(std::max<std::int32_t>(header.pointCount, 0));
+    std::int64_t offset = header.linkBlock();
     for (std::int64_t k = 0; k < header.pointsInFile; ++k) {
         const PointRecord record =
             decodePoint(std::span<const std::uint8_t, layout::pointRecordSize>(
