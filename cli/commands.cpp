@@ -58,23 +58,29 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& f
     return std::move(*bytes);
 }
 
-void complainShortHeader(std::ostream& err, const std::filesystem::path& file,
-                         const WaypointImage& image) {
-    complain(err, file,
-             "only " + std::to_string(image.fileSize) + " bytes, shorter than the 8-byte header");
+/// Reads and decodes the file into image; ExitOk, or the exit code when it cannot be
+/// read or does not hold a whole header (said on err).
+int readImage(const std::filesystem::path& file, std::ostream& err, WaypointImage& image) {
+    auto bytes = readFile(file, err);
+    if (!bytes) {
+        return ExitUnreadable;
+    }
+    image = parseWaypointImage(*bytes);
+    if (!image.headerComplete) {
+        complain(err, file,
+                 "only " + std::to_string(image.fileSize) +
+                     " bytes, shorter than the 8-byte header");
+        return ExitRefused;
+    }
+    return ExitOk;
 }
 
 } // namespace
 
 int runInfo(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
-    auto bytes = readFile(file, err);
-    if (!bytes) {
-        return ExitUnreadable;
-    }
-    const WaypointImage image = parseWaypointImage(*bytes);
-    if (!image.headerComplete) {
-        complainShortHeader(err, file, image);
-        return ExitRefused;
+    WaypointImage image;
+    if (const int exit = readImage(file, err, image); exit != ExitOk) {
+        return exit;
     }
     std::map<std::int16_t, std::int64_t> types;
     for (const auto& p : image.points) {
@@ -203,14 +209,9 @@ void dumpCsv(const WaypointImage& image, std::ostream& out) {
 
 int runDump(const std::filesystem::path& file, const std::string& format, std::ostream& out,
             std::ostream& err) {
-    auto bytes = readFile(file, err);
-    if (!bytes) {
-        return ExitUnreadable;
-    }
-    const WaypointImage image = parseWaypointImage(*bytes);
-    if (!image.headerComplete) {
-        complainShortHeader(err, file, image);
-        return ExitRefused;
+    WaypointImage image;
+    if (const int exit = readImage(file, err, image); exit != ExitOk) {
+        return exit;
     }
     if (format == "csv") {
         dumpCsv(image, out);
