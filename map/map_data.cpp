@@ -124,16 +124,17 @@ MapData buildMapData(std::span<const std::uint8_t> bytes) {
     map.findings = mapFindings(found);
 
     // A link is one-way unless the point it leads to links back; a two-way pair is
-    // drawn once, from its lower index. Only links to higher points are looked up: the
-    // link back, when found, is marked, and its own point skips it without a look-up.
-    // A point's links are few, so looking through them beats any index; spare entries
-    // after the last point's targets let a look-up read whole blocks.
+    // drawn once, from its lower index. Every link looks up its link back: a point's
+    // links are few, so looking through them beats any index, and spare entries after
+    // the last point's targets let a look-up read whole blocks. Each link's segment is
+    // written and then kept or not, without a branch: whether a link leads up or down
+    // is as good as random, and guessing it wrong would cost more than the write.
     targets.resize(targets.size() + targetBlock, -1);
-    std::vector<std::uint8_t> linkedBack(targets.size());
     // lastFrom[t] - 1 is the last point seen linking to t: a second link to the same
     // target draws nothing new.
     std::vector<std::uint16_t> lastFrom(static_cast<std::size_t>(count));
-    map.segments.reserve(targets.size());
+    map.segments.resize(targets.size()); // one more than any number of segments
+    MapSegment* next = map.segments.data();
     for (std::int32_t from = 0; from < count; ++from) {
         const std::size_t first = firstTarget[static_cast<std::size_t>(from)];
         const std::size_t n = firstTarget[static_cast<std::size_t>(from) + 1] - first;
@@ -149,22 +150,17 @@ MapData buildMapData(std::span<const std::uint8_t> bytes) {
                 continue; // a link to itself or a duplicate draws nothing new
             }
             seen = stamp;
-            if (to < from) {
-                if (!linkedBack[first + row]) {
-                    map.segments.push_back({from, to, true});
-                }
-                continue; // else drawn with its pair
-            }
             const std::size_t toFirst = firstTarget[static_cast<std::size_t>(to)];
-            const auto back = firstMatch(targets.data() + toFirst,
-                                         firstTarget[static_cast<std::size_t>(to) + 1] - toFirst,
-                                         static_cast<std::int16_t>(from));
-            if (back >= 0) {
-                linkedBack[toFirst + static_cast<std::size_t>(back)] = 1;
-            }
-            map.segments.push_back({from, to, back < 0});
+            const bool linksBack =
+                firstMatch(targets.data() + toFirst,
+                           firstTarget[static_cast<std::size_t>(to) + 1] - toFirst,
+                           static_cast<std::int16_t>(from)) >= 0;
+            *next = {from, to, !linksBack};
+            // Kept unless the pair is drawn from `to`.
+            next += static_cast<std::ptrdiff_t>(to > from || !linksBack);
         }
     }
+    map.segments.resize(static_cast<std::size_t>(next - map.segments.data()));
 
     map.grid.build(map.points, map.segments, map.bounds);
     return map;
