@@ -135,7 +135,11 @@ MapData buildMapData(std::span<const std::uint8_t> bytes) {
     std::vector<std::uint16_t> lastFrom(static_cast<std::size_t>(count));
     map.segments.resize(targets.size()); // one more than any number of segments
     MapSegment* next = map.segments.data();
+    // Where each point's segments begin; the grid finds a point's segments by it.
+    std::vector<std::int32_t> segmentStart(static_cast<std::size_t>(count) + 1);
     for (std::int32_t from = 0; from < count; ++from) {
+        segmentStart[static_cast<std::size_t>(from)] =
+            static_cast<std::int32_t>(next - map.segments.data());
         const std::size_t first = firstTarget[static_cast<std::size_t>(from)];
         const std::size_t n = firstTarget[static_cast<std::size_t>(from) + 1] - first;
         const auto stamp = static_cast<std::uint16_t>(from + 1);
@@ -161,8 +165,9 @@ MapData buildMapData(std::span<const std::uint8_t> bytes) {
         }
     }
     map.segments.resize(static_cast<std::size_t>(next - map.segments.data()));
+    segmentStart[static_cast<std::size_t>(count)] = static_cast<std::int32_t>(map.segments.size());
 
-    map.grid.build(map.points, map.segments, map.bounds);
+    map.grid.build(map.points, map.segments, std::move(segmentStart), map.bounds);
     return map;
 }
 
@@ -183,7 +188,7 @@ int MapGrid::cellOf(float value, float min, float size, int count) const {
 }
 
 void MapGrid::build(const std::vector<MapPoint>& points, const std::vector<MapSegment>& segments,
-                    const MapRect& bounds) {
+                    std::vector<std::int32_t> segmentStart, const MapRect& bounds) {
     m_bounds = bounds;
     // About 16 points a cell, at most 256 x 256 cells.
     const int side = std::clamp(static_cast<int>(std::sqrt(points.size() / 16.0)) + 1, 1, 256);
@@ -224,19 +229,14 @@ void MapGrid::build(const std::vector<MapPoint>& points, const std::vector<MapSe
     }
 
     // Each point's segments follow one another; the long ones are also kept aside.
-    m_segmentStart.assign(points.size() + 1, 0);
+    m_segmentStart = std::move(segmentStart);
     m_longSegments.clear();
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        const auto from = static_cast<std::size_t>(segments[i].from);
-        ++m_segmentStart[from + 1];
-        const Cell a = m_cellOfPoint[from];
+        const Cell a = m_cellOfPoint[static_cast<std::size_t>(segments[i].from)];
         const Cell b = m_cellOfPoint[static_cast<std::size_t>(segments[i].to)];
         if (a.column != noColumn && b.column != noColumn && isLong(a, b)) {
             m_longSegments.push_back(static_cast<std::int32_t>(i));
         }
-    }
-    for (std::size_t k = 0; k < points.size(); ++k) {
-        m_segmentStart[k + 1] += m_segmentStart[k];
     }
 }
 

@@ -48,9 +48,10 @@ struct MapRect {
 /// point's segments are found from it.
 class MapGrid {
   public:
-    /// segments are in the order of their `from` point, as buildMapData makes them.
+    /// segments are in the order of their `from` point, as buildMapData makes them;
+    /// segmentStart[k] is where point k's begin, with their number at the end.
     void build(const std::vector<MapPoint>& points, const std::vector<MapSegment>& segments,
-               const MapRect& bounds);
+               std::vector<std::int32_t> segmentStart, const MapRect& bounds);
     /// Points and segments that may lie inside rect (each once); segments are the ones
     /// the grid was built over.
     void query(const MapRect& rect, const std::vector<MapSegment>& segments,
