@@ -6,6 +6,7 @@
 #include "waypoint/waypoint_file.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 
@@ -45,21 +46,25 @@ std::ptrdiff_t firstMatch(const std::int16_t* values, std::size_t n, std::int16_
 
 } // namespace
 
+namespace {
+
+// A point's class by the low byte of its type; a table, as types come in no order a
+// branch could guess.
+constexpr std::array<PointClass, 256> classOfLowByte = [] {
+    std::array<PointClass, 256> classes{};
+    classes.fill(PointClass::Other);
+    classes[0x01] = PointClass::Pedestrian;
+    classes[0x02] = PointClass::AiTraffic;
+    classes[0x04] = PointClass::Rail;
+    classes[0x08] = PointClass::TramStop;
+    classes[0x10] = PointClass::Special;
+    return classes;
+}();
+
+} // namespace
+
 PointClass classifyType(std::int16_t type) {
-    switch (static_cast<std::uint16_t>(type) & 0xFF) {
-    case 0x01:
-        return PointClass::Pedestrian;
-    case 0x02:
-        return PointClass::AiTraffic;
-    case 0x04:
-        return PointClass::Rail;
-    case 0x08:
-        return PointClass::TramStop;
-    case 0x10:
-        return PointClass::Special;
-    default:
-        return PointClass::Other;
-    }
+    return classOfLowByte[static_cast<std::uint16_t>(type) & 0xFF];
 }
 
 MapData buildMapData(std::span<const std::uint8_t> bytes) {
