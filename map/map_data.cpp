@@ -44,10 +44,6 @@ std::ptrdiff_t firstMatch(const std::int16_t* values, std::size_t n, std::int16_
 #endif
 }
 
-} // namespace
-
-namespace {
-
 // A point's class by the low byte of its type; a table, as types come in no order a
 // branch could guess.
 constexpr std::array<PointClass, 256> classOfLowByte = [] {
