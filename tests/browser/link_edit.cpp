@@ -178,13 +178,8 @@ void LinkEdit::vanishedOrReadOnlyFileEndsQuietly() {
     QFETCH(bool, removed);
     Session s;
     std::optional<ReadOnlyFile> readOnly;
-    if (removed) {
-        std::filesystem::remove(s.path);
-    } else {
-        readOnly.emplace(s.path);
-        if (!readOnly->effective()) {
-            QSKIP("this file system cannot make a file unwritable for this user");
-        }
+    if (!takeAwayFile(s.path, removed, readOnly)) {
+        QSKIP("this file system cannot make a file unwritable for this user");
     }
     s.editor.beginLinkEdit(1);
     QVERIFY(!s.editor.acceptLinkEdit(4, 2.0).ok());

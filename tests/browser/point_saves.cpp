@@ -325,13 +325,8 @@ void PointSaves::vanishedOrReadOnlyFileEndsQuietly() {
     QFETCH(bool, removed);
     Session s;
     std::optional<ReadOnlyFile> readOnly;
-    if (removed) {
-        std::filesystem::remove(s.path);
-    } else {
-        readOnly.emplace(s.path);
-        if (!readOnly->effective()) {
-            QSKIP("this file system cannot make a file unwritable for this user");
-        }
+    if (!takeAwayFile(s.path, removed, readOnly)) {
+        QSKIP("this file system cannot make a file unwritable for this user");
     }
     RecordingFeedback feedback;
     for (Save save : {Save::Y, Save::Z, Save::Nen, Save::Np}) {

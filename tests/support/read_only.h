@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <linux/fs.h>
+#include <optional>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -60,5 +61,16 @@ class ReadOnlyFile {
     std::filesystem::path m_path;
     bool m_immutable = false;
 };
+
+/// Takes a file away from the program that writes it: removes it, or else makes it
+/// unwritable for as long as readOnly holds it. False when it could not be made
+/// unwritable here (the test then skips).
+inline bool takeAwayFile(const std::filesystem::path& path, bool remove,
+                         std::optional<ReadOnlyFile>& readOnly) {
+    if (remove) {
+        return std::filesystem::remove(path);
+    }
+    return readOnly.emplace(path).effective();
+}
 
 } // namespace trovela::test
