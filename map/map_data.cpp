@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -22,9 +21,9 @@ namespace {
 /// Targets are looked through this many at a time.
 constexpr std::size_t targetBlock = 8;
 
-/// Where the first of the n values from `values` that equals wanted lies, or -1. It
-/// reads whole blocks, so up to targetBlock - 1 values past the n must be readable.
-std::ptrdiff_t firstMatch(const std::int16_t* values, std::size_t n, std::int16_t wanted) {
+/// Whether one of the n values from `values` equals wanted. It reads whole blocks, so
+/// up to targetBlock - 1 values past the n must be readable.
+bool contains(const std::int16_t* values, std::size_t n, std::int16_t wanted) {
 #ifdef TROVELA_MAP_SSE2
     // One compare of eight values and one mask of the lanes that are among the n.
     const __m128i each = _mm_set1_epi16(wanted);
@@ -34,13 +33,12 @@ std::ptrdiff_t firstMatch(const std::int16_t* values, std::size_t n, std::int16_
         const std::size_t left = n - base;
         hits &= left >= targetBlock ? 0xFFFFu : (1u << (2 * left)) - 1;
         if (hits != 0) {
-            return static_cast<std::ptrdiff_t>(base + std::countr_zero(hits) / 2);
+            return true;
         }
     }
-    return -1;
+    return false;
 #else
-    const auto found = std::find(values, values + n, wanted);
-    return found == values + n ? -1 : found - values;
+    return std::find(values, values + n, wanted) != values + n;
 #endif
 }
 
@@ -156,10 +154,9 @@ MapData buildMapData(std::span<const std::uint8_t> bytes) {
             }
             seen = stamp;
             const std::size_t toFirst = firstTarget[static_cast<std::size_t>(to)];
-            const bool linksBack =
-                firstMatch(targets.data() + toFirst,
-                           firstTarget[static_cast<std::size_t>(to) + 1] - toFirst,
-                           static_cast<std::int16_t>(from)) >= 0;
+            const bool linksBack = contains(targets.data() + toFirst,
+                                            firstTarget[static_cast<std::size_t>(to) + 1] - toFirst,
+                                            static_cast<std::int16_t>(from));
             *next = {from, to, !linksBack};
             // Kept unless the pair is drawn from `to`.
             next += static_cast<std::ptrdiff_t>(to > from || !linksBack);
