@@ -238,31 +238,48 @@ void MapGrid::build(const std::vector<MapPoint>& points, const std::vector<MapSe
     }
 }
 
-void MapGrid::query(const MapRect& rect, const std::vector<MapSegment>& segments,
-                    std::vector<std::int32_t>& points, std::vector<std::int32_t>& found) const {
-    points.clear();
-    found.clear();
+std::optional<MapGrid::CellRange> MapGrid::cellsOf(const MapRect& rect) const {
     if (m_columns == 0 || rect.maxX < m_bounds.minX || rect.minX > m_bounds.maxX ||
         rect.maxZ < m_bounds.minZ || rect.minZ > m_bounds.maxZ) {
+        return std::nullopt;
+    }
+    return CellRange{cellOf(rect.minX, m_bounds.minX, m_cellWidth, m_columns),
+                     cellOf(rect.maxX, m_bounds.minX, m_cellWidth, m_columns),
+                     cellOf(rect.minZ, m_bounds.minZ, m_cellHeight, m_rows),
+                     cellOf(rect.maxZ, m_bounds.minZ, m_cellHeight, m_rows)};
+}
+
+std::span<const std::int32_t> MapGrid::pointsIn(int column, int row) const {
+    const auto cell = cellAt(column, row);
+    return std::span<const std::int32_t>(m_pointItems)
+        .subspan(static_cast<std::size_t>(m_pointStart[cell]),
+                 static_cast<std::size_t>(m_pointStart[cell + 1] - m_pointStart[cell]));
+}
+
+void MapGrid::queryPoints(const MapRect& rect, std::vector<std::int32_t>& points) const {
+    points.clear();
+    const auto cells = cellsOf(rect);
+    if (!cells) {
         return;
     }
-    found = m_longSegments;
-    const int c0 = cellOf(rect.minX, m_bounds.minX, m_cellWidth, m_columns);
-    const int c1 = cellOf(rect.maxX, m_bounds.minX, m_cellWidth, m_columns);
-    const int r0 = cellOf(rect.minZ, m_bounds.minZ, m_cellHeight, m_rows);
-    const int r1 = cellOf(rect.maxZ, m_bounds.minZ, m_cellHeight, m_rows);
-    auto pointsIn = [&](int c, int r) {
-        const auto cell = cellAt(c, r);
-        return std::span<const std::int32_t>(m_pointItems)
-            .subspan(static_cast<std::size_t>(m_pointStart[cell]),
-                     static_cast<std::size_t>(m_pointStart[cell + 1] - m_pointStart[cell]));
-    };
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
+    for (int r = cells->r0; r <= cells->r1; ++r) {
+        for (int c = cells->c0; c <= cells->c1; ++c) {
             const auto inCell = pointsIn(c, r);
             points.insert(points.end(), inCell.begin(), inCell.end());
         }
     }
+}
+
+void MapGrid::query(const MapRect& rect, const std::vector<MapSegment>& segments,
+                    std::vector<std::int32_t>& points, std::vector<std::int32_t>& found) const {
+    queryPoints(rect, points);
+    found.clear();
+    const auto cells = cellsOf(rect);
+    if (!cells) {
+        return;
+    }
+    const auto [c0, c1, r0, r1] = *cells;
+    found = m_longSegments;
     // A segment that is not long starts within segmentReach - 1 cells of any cell it
     // touches; it is taken once, from its first point, when its box meets the view.
     const int reach = segmentReach - 1;

@@ -39,9 +39,6 @@ struct MapSegment {
 
 struct MapRect {
     float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
-    bool contains(float x, float z) const {
-        return x >= minX && x <= maxX && z >= minZ && z <= maxZ;
-    }
 };
 
 /// A uniform grid over the map's bounds; each cell lists the points in it, and each
@@ -57,6 +54,9 @@ class MapGrid {
     void query(const MapRect& rect, const std::vector<MapSegment>& segments,
                std::vector<std::int32_t>& points, std::vector<std::int32_t>& found) const;
 
+    /// Only the points that may lie inside rect, for a look-up that needs no segments.
+    void queryPoints(const MapRect& rect, std::vector<std::int32_t>& points) const;
+
   private:
     /// A segment whose ends lie this many cells apart or more, across or up, is long:
     /// it is kept aside and checked by every query. Any other one is found from the
@@ -67,7 +67,13 @@ class MapGrid {
     struct Cell {
         std::uint16_t column = noColumn, row = 0;
     };
+    struct CellRange {
+        int c0 = 0, c1 = 0, r0 = 0, r1 = 0; ///< first and last column and row
+    };
     int cellOf(float value, float min, float size, int count) const;
+    /// The cells rect meets, or none when it lies outside the grid.
+    std::optional<CellRange> cellsOf(const MapRect& rect) const;
+    std::span<const std::int32_t> pointsIn(int column, int row) const;
     std::uint32_t cellAt(int column, int row) const {
         return static_cast<std::uint32_t>(row * m_columns + column);
     }

@@ -232,9 +232,9 @@ std::optional<std::int32_t> MapCanvas::pointAt(const QPointF& position) const {
     const QSizeF canvas = size();
     const QPointF w = m_viewport.toWorld(position, canvas);
     const double r = pickRadius / m_viewport.scale;
-    std::vector<std::int32_t> points, segments;
-    m_data->grid.query({float(w.x() - r), float(w.y() - r), float(w.x() + r), float(w.y() + r)},
-                       m_data->segments, points, segments);
+    std::vector<std::int32_t> points;
+    m_data->grid.queryPoints(
+        {float(w.x() - r), float(w.y() - r), float(w.x() + r), float(w.y() + r)}, points);
     std::optional<std::int32_t> best;
     double bestDistance = pickRadius;
     for (auto k : points) {
@@ -397,12 +397,11 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_fitAll, &QPushButton::clicked, m_canvas, &MapCanvas::fitAll);
     connect(m_centre, &QPushButton::clicked, this, &MapWindow::centreOnCurrent);
     connect(m_canvas, &MapCanvas::pointClicked, this, &MapWindow::pointActivated);
-    connect(m_findingsList, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+    const auto showFinding = [this](QListWidgetItem* item) {
         emit pointActivated(item->data(Qt::UserRole).toInt());
-    });
-    connect(m_findingsList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        emit pointActivated(item->data(Qt::UserRole).toInt());
-    });
+    };
+    connect(m_findingsList, &QListWidget::itemActivated, this, showFinding);
+    connect(m_findingsList, &QListWidget::itemClicked, this, showFinding);
     applyTexts();
 }
 
