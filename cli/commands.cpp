@@ -291,6 +291,18 @@ class WorkingCopy {
     std::filesystem::path m_path;
 };
 
+/// Turns off the flush of rewrites for as long as it lives.
+class ScopedNoFlush {
+  public:
+    ScopedNoFlush() : m_saved(defaultReplaceOptions()) { defaultReplaceOptions().flush = false; }
+    ~ScopedNoFlush() { defaultReplaceOptions() = m_saved; }
+    ScopedNoFlush(const ScopedNoFlush&) = delete;
+    ScopedNoFlush& operator=(const ScopedNoFlush&) = delete;
+
+  private:
+    ReplaceOptions m_saved;
+};
+
 /// Why the editor refused an insertion. The editor only says that it did; the same
 /// insertion run once more on the working copy gives the reason. Sets unreadable when
 /// the working copy itself failed.
@@ -367,6 +379,11 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
         return ExitUnreadable;
     }
 
+    // The working copy is thrown away whatever becomes of it, so its rewrites need no
+    // flush; only the final replacement of the file takes the usual options.
+    const ReplaceOptions fileOptions = defaultReplaceOptions();
+    const ScopedNoFlush noFlushOnTheCopy;
+
     // The steps the window takes: open (which resets the route options), show point
     // 0, then for each point Add and show the new point.
     Editor editor;
@@ -427,7 +444,7 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
         complain(err, file, "the working copy cannot be read back; the file is unchanged");
         return ExitUnreadable;
     }
-    if (auto replaced = replaceFileAtomically(file, *result); !replaced) {
+    if (auto replaced = replaceFileAtomically(file, *result, fileOptions); !replaced) {
         complain(err, file, "cannot be written; the file is unchanged");
         return ExitUnreadable;
     }
