@@ -316,7 +316,7 @@ void MainWindow::buildControls() {
                 control<QLineEdit>("nen32"),    control<QLineEdit>("nen4"),
                 control<QLineEdit>("nen5"),     control<QLineEdit>("nen6")};
     m_indexLabel = control<QLabel>("Label8(0)");
-    for (int r = 0; r < linkGridRowCount; ++r) {
+    for (int r = 0; r < layout::linkGridRows; ++r) {
         GridRow& row = m_grid[static_cast<std::size_t>(r)];
         row.target = control<GraphicButton>(rowName("Command5", r));
         row.edit = control<GraphicButton>(rowName("Command11", r));
@@ -364,7 +364,7 @@ void MainWindow::wireEvents() {
     }
     connect(m_browser, &QScrollBar::valueChanged, this, &MainWindow::onBrowserPositionChanged);
     clicked("Command1", &MainWindow::onGoTo);
-    for (int r = 0; r < linkGridRowCount; ++r) {
+    for (int r = 0; r < layout::linkGridRows; ++r) {
         const GridRow& row = m_grid[static_cast<std::size_t>(r)];
         connect(row.target, &QPushButton::clicked, this, [this, r] { onFollowLink(r); });
         connect(row.edit, &QPushButton::clicked, this, [this, r] { onEditLinkTarget(r); });
@@ -724,7 +724,7 @@ void MainWindow::onEditLinkTarget(int row) {
 
 void MainWindow::onNumberInputAccepted(const QString& text) {
     const int row = m_editor.editedLinkRow();
-    if (row < 0 || row >= linkGridRowCount) {
+    if (row < 0 || row >= layout::linkGridRows) {
         endLinkEdit();
         return;
     }

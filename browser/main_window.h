@@ -4,6 +4,7 @@
 // returns and forwards the user's actions to it.
 
 #include "browser/editor.h"
+#include "waypoint/waypoint_file.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -159,7 +160,7 @@ class MainWindow : public QMainWindow {
         QLineEdit *x, *y, *z, *type, *np, *nen1, *nen2, *nen31, *nen32, *nen4, *nen5, *nen6;
     } m_fields{};
     QLabel* m_indexLabel = nullptr; ///< Label8(0)
-    std::array<GridRow, 16> m_grid;
+    std::array<GridRow, layout::linkGridRows> m_grid;
     QScrollBar* m_browser = nullptr; ///< VScroll1
     DigitOnlyFilter* m_digitOnly = nullptr;
     CheckBinChooser m_chooseCheckBin;

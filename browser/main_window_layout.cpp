@@ -1,5 +1,7 @@
 #include "browser/main_window_layout.h"
 
+#include "waypoint/waypoint_file.h"
+
 #include <array>
 
 namespace trovela {
@@ -215,7 +217,7 @@ std::vector<ControlSpec> buildLayout() {
                  .parent = "Frame4",
                  .rect = {90, 24, 85, 257},
                  .backColour = QColor(64, 64, 64)});
-    for (int row = 0; row < linkGridRowCount; ++row) {
+    for (int row = 0; row < layout::linkGridRows; ++row) {
         for (const GridCell& cell : linkGridRow) {
             c.push_back({.name = std::string(cell.base) + "(" + std::to_string(row) + ")",
                          .kind = cell.kind,

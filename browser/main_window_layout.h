@@ -66,8 +66,7 @@ struct ControlSpec {
 /// and a later sibling lies above an earlier one where their rectangles overlap.
 const std::vector<ControlSpec>& mainWindowLayout();
 
-/// Rows of the link grid and the y of row r inside Frame4.
-inline constexpr int linkGridRowCount = 16;
+/// The y of row r of the link grid inside Frame4.
 constexpr int linkGridRowY(int row) {
     return 24 + 16 * row;
 }
