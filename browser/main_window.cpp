@@ -238,11 +238,8 @@ void MainWindow::onMap() {
     m_map = new MapWindow(this);
     m_map->setAttribute(Qt::WA_DeleteOnClose);
     m_map->setLanguage(m_editor.languageCode());
-    connect(m_map, &MapWindow::pointActivated, this, [this](std::int32_t point) {
-        if (m_editor.hasDocument() && point >= 0 && point < m_editor.pointCount()) {
-            moveBrowserTo(point + 1);
-        }
-    });
+    connect(m_map, &MapWindow::pointActivated, this,
+            [this](std::int32_t point) { goToIndex(point); });
     documentWritten();
     probeChanged();
     locationsChanged();
@@ -615,20 +612,18 @@ void MainWindow::showRouteOptions() {
     }
 }
 
-void MainWindow::onGoTo() {
-    const auto position =
-        m_editor.positionForIndex(readNumber(control<QLineEdit>("Text5")->text()));
-    if (position) {
+void MainWindow::goToIndex(std::optional<double> index) {
+    if (const auto position = m_editor.positionForIndex(index)) {
         moveBrowserTo(*position);
     }
 }
 
+void MainWindow::onGoTo() {
+    goToIndex(readNumber(control<QLineEdit>("Text5")->text()));
+}
+
 void MainWindow::onFollowLink(int row) {
-    const QString target = m_grid[static_cast<std::size_t>(row)].target->text();
-    const auto position = m_editor.positionForIndex(readNumber(target));
-    if (position) {
-        moveBrowserTo(*position);
-    }
+    goToIndex(readNumber(m_grid[static_cast<std::size_t>(row)].target->text()));
 }
 
 // ----- editing point fields and links

@@ -134,6 +134,9 @@ class MainWindow : public QMainWindow {
     /// file cannot be browsed.
     bool loadPointCount(const OpenOutcome& outcome);
     void showPoint(int position);
+    /// Moves the browser to the point with this index when the open file has it;
+    /// nothing otherwise.
+    void goToIndex(std::optional<double> index);
     void showPointFields(const std::optional<PointRecord>& point);
     void showLinkRow(GridRow& row, const LinkRecord& link);
     void showEmptyRow(GridRow& row);
