@@ -28,10 +28,6 @@ namespace trovela {
 
 namespace {
 
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 /// Sets a caption or tooltip on whatever kind of control carries it.
 void setControlText(QObject* control, TextProperty property, const QString& text) {
     if (property == TextProperty::Tooltip) {
@@ -221,7 +217,7 @@ std::optional<std::filesystem::path> chooseExistingFile(QWidget* parent, const c
 } // namespace
 
 QString checkBinDialogTitle(char languageCode) {
-    return fromUtf8(dialogTitle(Dialog::OpenCheckBin, languageCode));
+    return QString::fromUtf8(dialogTitle(Dialog::OpenCheckBin, languageCode));
 }
 
 // ----- the map
@@ -416,15 +412,15 @@ void MainWindow::startUp() {
 void MainWindow::applyLanguage() {
     const char code = m_editor.languageCode();
     for (const AppliedText& text : textsForLanguage(code)) {
-        setControlText(m_controls.value(fromUtf8(text.control)), text.property,
-                       fromUtf8(text.text));
+        setControlText(m_controls.value(QString::fromUtf8(text.control)), text.property,
+                       QString::fromUtf8(text.text));
     }
     // The 13 items are made once; later only their texts change, so the chosen
     // entry stays chosen.
     auto* types = control<QComboBox>("Combo1");
     const bool firstFill = types->count() == 0;
     for (std::size_t i = 0; i < typeSearchTable.size(); ++i) {
-        const QString text = fromUtf8(typeSearchText(i, code));
+        const QString text = QString::fromUtf8(typeSearchText(i, code));
         const int item = static_cast<int>(i);
         if (item < types->count()) {
             types->setItemText(item, text);
@@ -885,7 +881,7 @@ MainWindow::chooseLocationFileInDialog(const std::filesystem::path& last) {
     // Shown as "(*.bin)"; the pattern in the last parentheses is hidden.
     return chooseExistingFile(
         this, "CommonDialog2",
-        fromUtf8(dialogTitle(Dialog::OpenLocationFile, m_editor.languageCode())),
+        QString::fromUtf8(dialogTitle(Dialog::OpenLocationFile, m_editor.languageCode())),
         QStringLiteral("(*.bin) (*.bin)"), last);
 }
 

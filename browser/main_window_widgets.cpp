@@ -328,9 +328,7 @@ void MessageBoxFeedback::message(std::string_view caption, std::string_view body
     if (m_beforeMessage) {
         m_beforeMessage();
     }
-    QMessageBox box(QMessageBox::NoIcon,
-                    QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())),
-                    QString::fromUtf8(body.data(), static_cast<qsizetype>(body.size())),
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(caption), QString::fromUtf8(body),
                     QMessageBox::Ok, m_parent);
     box.exec();
 }

@@ -13,10 +13,6 @@ namespace trovela {
 
 namespace {
 
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 constexpr QSize vvodSize{256, 107};
 
 } // namespace
@@ -26,7 +22,7 @@ Vvod::Vvod(char languageCode, QWidget* parent)
     // border and the title bar with its close box.
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint) {
     setObjectName("Vvod");
-    setWindowTitle(fromUtf8(vvodCaption));
+    setWindowTitle(QString::fromUtf8(vvodCaption));
     const VvodTexts texts = vvodTexts(languageCode);
     setFixedSize(vvodSize);
 
@@ -38,7 +34,7 @@ Vvod::Vvod(char languageCode, QWidget* parent)
     framePalette.setColor(QPalette::Window, QColor(208, 239, 197));
     frame->setPalette(framePalette);
 
-    auto* prompt = new QLabel(fromUtf8(texts.prompt), frame);
+    auto* prompt = new QLabel(QString::fromUtf8(texts.prompt), frame);
     prompt->setObjectName("Label1");
     prompt->setGeometry(5, 16, 249, 25);
     prompt->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -55,10 +51,10 @@ Vvod::Vvod(char languageCode, QWidget* parent)
     m_text->installEventFilter(m_digitOnly);
     m_text->installEventFilter(this);
 
-    auto* okButton = new QPushButton(fromUtf8(vvodOk), frame);
+    auto* okButton = new QPushButton(QString::fromUtf8(vvodOk), frame);
     okButton->setObjectName("Command1");
     okButton->setGeometry(40, 72, 81, 25);
-    auto* cancelButton = new QPushButton(fromUtf8(texts.cancel), frame);
+    auto* cancelButton = new QPushButton(QString::fromUtf8(texts.cancel), frame);
     cancelButton->setObjectName("Command2");
     cancelButton->setGeometry(144, 72, 81, 25);
     connect(okButton, &QPushButton::clicked, this, &Vvod::ok);

@@ -10,10 +10,6 @@ namespace trovela {
 
 namespace {
 
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QLabel* placedLabel(QWidget* parent, const char* name, const QRect& place) {
     auto* label = new QLabel(parent);
     label->setObjectName(name);
@@ -45,7 +41,7 @@ AboutWindow::AboutWindow(char languageCode) {
     m_author = placedLabel(this, "Label1", {72, 104, 265, 17});
     m_contact = placedLabel(this, "Label2", {72, 128, 257, 17});
 
-    m_ok = new QPushButton(fromUtf8("OK"), this);
+    m_ok = new QPushButton(QString::fromUtf8("OK"), this);
     m_ok->setObjectName("cmdOK");
     m_ok->setGeometry(232, 120, 84, 23);
     // Enter presses the default button; Esc rejects the dialog. Both close it.
@@ -59,10 +55,10 @@ AboutWindow::AboutWindow(char languageCode) {
 
 void AboutWindow::setTexts(char languageCode) {
     const auto texts = aboutTexts(languageCode, TROVELA_VERSION_MAJOR, TROVELA_VERSION_MINOR);
-    setWindowTitle(fromUtf8(texts.caption));
-    m_title->setText(fromUtf8(texts.title));
-    m_version->setText(fromUtf8(texts.version));
-    m_description->setText(fromUtf8(texts.description));
+    setWindowTitle(QString::fromUtf8(texts.caption));
+    m_title->setText(QString::fromUtf8(texts.title));
+    m_version->setText(QString::fromUtf8(texts.version));
+    m_description->setText(QString::fromUtf8(texts.description));
     m_author->setText(QStringLiteral(TROVELA_AUTHOR_LINE));
     m_contact->setText(QStringLiteral(TROVELA_CONTACT_LINE));
 }

@@ -20,8 +20,7 @@ namespace trovela {
 namespace {
 
 QString text(MapText t, char code) {
-    const auto s = mapText(t, code);
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+    return QString::fromUtf8(mapText(t, code));
 }
 
 constexpr double pickRadius = 6;      // pixels around a point that still pick it
