@@ -398,8 +398,9 @@ void MainWindow::startUp() {
     onLanguageChosen(code);
     const char* option = code == 'r' ? "Option9" : code == 'f' ? "Option10" : "Option8";
     control<QRadioButton>(QString::fromUtf8(option))->setChecked(true);
-    setWindowTitle(
-        QStringLiteral("Trovela %1.%2").arg(TROVELA_VERSION_MAJOR).arg(TROVELA_VERSION_MINOR));
+    setWindowTitle(QStringLiteral("%1 %2.%3")
+                       .arg(QString::fromUtf8(programTitle), QString::number(TROVELA_VERSION_MAJOR),
+                            QString::number(TROVELA_VERSION_MINOR)));
     control<QComboBox>("Combo1")->setEnabled(false);
     m_browser->setEnabled(false);
     for (GridRow& row : m_grid) {
