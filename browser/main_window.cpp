@@ -478,12 +478,11 @@ bool MainWindow::loadPointCount(const OpenOutcome& outcome) {
     m_browser->setEnabled(true);
     {
         // The range may pull the old position into the new one; only the final
-        // position 1 shows a point.
+        // position 1 shows a point. The minimum and the steps stay as buildControls
+        // set them: an opened file has at least one point, so the maximum never
+        // goes below 1.
         const QSignalBlocker quiet(m_browser);
-        m_browser->setMinimum(1);
         m_browser->setMaximum(outcome.pointCount);
-        m_browser->setPageStep(1);
-        m_browser->setSingleStep(1);
     }
     // Point 0 of the new file is shown even when the position was 1 already.
     moveBrowserTo(1, true);
