@@ -16,7 +16,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 int main(int argc, char** argv) {

@@ -132,12 +132,9 @@ QWidget* makeControl(const ControlSpec& design, QWidget* parent) {
         widget = option;
         break;
     }
-    case ControlKind::ComboBox: {
-        auto* combo = new QComboBox(parent);
-        combo->setCurrentIndex(-1);
-        widget = combo;
+    case ControlKind::ComboBox:
+        widget = new QComboBox(parent); // empty, so nothing is chosen
         break;
-    }
     case ControlKind::ListBox:
         widget = new QListWidget(parent);
         break;

@@ -16,10 +16,8 @@
 #include <memory>
 #include <optional>
 
-class QAction;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QScrollBar;
 
 namespace trovela {
@@ -72,7 +70,6 @@ class MainWindow : public QMainWindow {
     const Editor& editor() const { return m_editor; }
     /// The window's own message boxes and beeps.
     MessageBoxFeedback& feedback() { return *m_messageBoxes; }
-    const std::filesystem::path& programFolder() const { return m_programFolder; }
 
     /// A control of this window by its name ("Text2(0)", "Command5(3)", "open1").
     /// Nothing when there is no such control or it is not a T.

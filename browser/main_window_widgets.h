@@ -80,7 +80,6 @@ class FlatTextBox : public QLineEdit {
   public:
     explicit FlatTextBox(const QString& text, QWidget* parent = nullptr);
     void setFill(const QColor& colour);
-    QColor fill() const { return m_fill; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -47,8 +47,8 @@ Vvod::Vvod(char languageCode, QWidget* parent)
     m_text->setAlignment(Qt::AlignCenter);
     // The digit filter eats every character key, Enter and Esc among them; this
     // dialog's own filter, installed after it, runs first and takes those two.
-    m_digitOnly = new DigitOnlyFilter(this);
-    m_text->installEventFilter(m_digitOnly);
+    auto* digitOnly = new DigitOnlyFilter(this);
+    m_text->installEventFilter(digitOnly);
     m_text->installEventFilter(this);
 
     auto* okButton = new QPushButton(QString::fromUtf8(vvodOk), frame);

@@ -12,8 +12,6 @@ class QLineEdit;
 
 namespace trovela {
 
-class DigitOnlyFilter;
-
 class Vvod : public QWidget {
     Q_OBJECT
   public:
@@ -42,7 +40,6 @@ class Vvod : public QWidget {
     void cancel();
 
     QLineEdit* m_text = nullptr;
-    DigitOnlyFilter* m_digitOnly = nullptr;
     bool m_finishing = false;
 };
 
