@@ -87,19 +87,24 @@ void Vvod::cancel() {
     emit cancelled();
 }
 
+bool Vvod::takeKey(int key) {
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        ok();
+        return true;
+    case Qt::Key_Escape:
+        cancel();
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool Vvod::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_text && event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            ok();
-            return true;
-        case Qt::Key_Escape:
-            cancel();
-            return true;
-        default:
-            break;
-        }
+    if (watched == m_text && event->type() == QEvent::KeyPress &&
+        takeKey(static_cast<QKeyEvent*>(event)->key())) {
+        return true;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -107,15 +112,7 @@ bool Vvod::eventFilter(QObject* watched, QEvent* event) {
 void Vvod::keyPressEvent(QKeyEvent* event) {
     // Keys the buttons leave alone come here: Enter is OK and Esc is Cancel wherever
     // the focus stands.
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        ok();
-        break;
-    case Qt::Key_Escape:
-        cancel();
-        break;
-    default:
+    if (!takeKey(event->key())) {
         QWidget::keyPressEvent(event);
     }
 }

@@ -38,6 +38,9 @@ class Vvod : public QWidget {
   private:
     void ok();
     void cancel();
+    /// Enter is OK and Esc is Cancel, from the text box or anywhere else in the
+    /// dialog; false for any other key, which is left to its receiver.
+    bool takeKey(int key);
 
     QLineEdit* m_text = nullptr;
     bool m_finishing = false;
