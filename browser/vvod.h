@@ -15,8 +15,9 @@ namespace trovela {
 class Vvod : public QWidget {
     Q_OBJECT
   public:
-    /// Builds the dialog with its texts in languageCode. It has no parent: it stays
-    /// enabled while the main window is disabled.
+    /// Builds the dialog with its texts in languageCode. The main window is its parent
+    /// and is disabled while the dialog is open; the dialog, a window of its own, can
+    /// still be enabled, and the main window enables it so that it alone takes input.
     explicit Vvod(char languageCode, QWidget* parent = nullptr);
 
     /// Places the dialog centred over window.
