@@ -47,12 +47,6 @@ void setControlText(QObject* control, TextProperty property, const QString& text
     }
 }
 
-/// Only the digits 0 to 9 make an N.P. number; pasted text may hold anything else.
-bool allDigits(const QString& text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
-}
-
 QString rowName(const char* base, int row) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(row);
 }
@@ -769,6 +763,7 @@ void MainWindow::onSaveLinkRow(int row) {
 
 void MainWindow::onFindNp() {
     const QString text = control<QLineEdit>("Text7")->text();
+    // Only the digits 0 to 9 make an N.P. number; pasted text may hold anything else.
     if (text.isEmpty() || !allDigits(text)) {
         return;
     }

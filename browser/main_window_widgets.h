@@ -33,6 +33,9 @@ QString formatFloat(float value);
 /// An integer field: plain signed decimal.
 QString formatInt(int value);
 
+/// Whether every character of text is one of the digits 0 to 9; true for empty text.
+bool allDigits(const QString& text);
+
 /// Lets only the digits 0 to 9 be typed: every other key that types a character
 /// (Backspace, Enter and "-" among them) is discarded; keys that type nothing, such as
 /// Delete and the arrows, act as usual. Install it on a text box with installEventFilter.
