@@ -2,58 +2,19 @@
 // boxes they read, how an untouched box keeps the stored float, and the N.P.
 // save's message boxes.
 
+#include "support/message_boxes.h"
 #include "support/window_fixtures.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <cmath>
-#include <memory>
 
 using namespace trovela;
 using namespace trovela::test;
 
 namespace {
-
-struct ShownBox {
-    QString caption;
-    QString body;
-    int buttons = 0;
-};
-
-/// Runs action; every modal message box it opens is recorded and closed with its OK
-/// button. A box still open after a few seconds is rejected, so a broken test fails
-/// instead of hanging.
-std::vector<ShownBox> closingMessageBoxes(const std::function<void()>& action) {
-    auto shown = std::make_shared<std::vector<ShownBox>>();
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, qApp, [shown, clock] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            shown->push_back({box->windowTitle(), box->text(), int(box->buttons().size())});
-            if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
-                ok->click();
-            } else {
-                box->reject();
-            }
-        } else if (modal && clock->elapsed() > 5000) {
-            modal->close();
-        }
-    });
-    timer->start();
-    action();
-    timer->stop();
-    timer->deleteLater();
-    return *shown;
-}
 
 const float oddY = std::nextafter(1.0f, 2.0f); // shown as "1"
 
@@ -176,8 +137,9 @@ void FieldSaves::boxesThatDoNotConvertWriteNothing() {
     Session s;
     s.retype("nen2", "44"); // a valid edit in the same save must not land either
     s.retype(qPrintable(box), text);
-    const auto boxes = closingMessageBoxes([&] { s.click(qPrintable(button)); });
-    QVERIFY(boxes.empty());
+    MessageBoxCloser closer;
+    s.click(qPrintable(button));
+    QVERIFY(closer.seen().empty());
     QCOMPARE(readBytes(s.path), s.original);
 }
 
@@ -230,10 +192,12 @@ void FieldSaves::npSaveShowsItsBoxes() {
         QSKIP("the language options are not wired in this build");
     }
     s.retype("Text1(0)", typed);
-    const auto boxes = closingMessageBoxes([&] { s.click("Command7"); });
+    MessageBoxCloser closer;
+    s.click("Command7");
+    const auto& boxes = closer.seen();
     QCOMPARE(int(boxes.size()), 1);
     QCOMPARE(boxes[0].caption, caption);
-    QCOMPARE(boxes[0].body, body);
+    QCOMPARE(boxes[0].text, body);
     QCOMPARE(boxes[0].buttons, 1);
     Bytes expected = s.original;
     if (written >= 0) {
