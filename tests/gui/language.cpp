@@ -2,7 +2,7 @@
 // language puts on the controls, lang.ini after a choice, the file dialog's title, and
 // the About window's texts and life.
 
-#include "support/modal_closer.h"
+#include "support/message_boxes.h"
 #include "support/window_fixtures.h"
 
 #include <QComboBox>
@@ -185,9 +185,10 @@ void LanguageTest::openDialogTitleFollowsTheLanguage() {
     QStringList titles;
     for (const char* option : {"Option10", "Option9", "Option8"}) {
         child<QRadioButton>(window, option)->click();
-        const auto seen = closingModals([&window] { child<QAction>(window, "open1")->trigger(); });
-        QCOMPARE(seen.size(), qsizetype(1));
-        titles << seen[0].caption;
+        MessageBoxCloser closer(MessageBoxCloser::RejectEveryModal);
+        child<QAction>(window, "open1")->trigger();
+        QCOMPARE(closer.seen().size(), std::size_t(1));
+        titles << closer.seen()[0].caption;
     }
     QCOMPARE(titles,
              (QStringList{"Ouvrir un check.bin", "Загрузить файл check.bin", "Open check.bin"}));

@@ -1,7 +1,7 @@
 // The two searches driven from the window: Text7 with Command3, Combo1 with Command4,
 // where each starts, and the not-found message in the language in force.
 
-#include "support/modal_closer.h"
+#include "support/message_boxes.h"
 #include "support/window_fixtures.h"
 
 #include <QComboBox>
@@ -42,8 +42,10 @@ QStringList findNp(WindowFixture& f, const QString& typed) {
     auto* box = f.get<QLineEdit>("Text7");
     box->clear();
     QTest::keyClicks(box, typed);
+    MessageBoxCloser closer(MessageBoxCloser::RejectEveryModal);
+    f.get<QPushButton>("Command3")->click();
     QStringList captions;
-    for (const auto& seen : closingModals([&f] { f.get<QPushButton>("Command3")->click(); })) {
+    for (const auto& seen : closer.seen()) {
         captions << (seen.text.isEmpty() ? seen.caption : seen.caption + "|" + seen.text);
     }
     return captions;
@@ -108,7 +110,9 @@ void SearchWindowTest::npSearchIgnoresEmptyAndNonDigitText() {
     // Pasted text is not filtered; it is no N.P. number.
     for (const char* pasted : {"1a", "-3", " 3", "1,5"}) {
         f.get<QLineEdit>("Text7")->setText(pasted);
-        QVERIFY(closingModals([&f] { f.get<QPushButton>("Command3")->click(); }).isEmpty());
+        MessageBoxCloser closer(MessageBoxCloser::RejectEveryModal);
+        f.get<QPushButton>("Command3")->click();
+        QVERIFY(closer.seen().empty());
         QCOMPARE(shownIndex(f), QString("1"));
     }
 }
@@ -136,7 +140,11 @@ void SearchWindowTest::typeSearchStartsAfterTheChosenFirstPoint() {
     find->click();
     QCOMPARE(shownIndex(f), QString("4"));
     // The last point of that type is on show: no wrap-around, no message.
-    QVERIFY(closingModals([find] { find->click(); }).isEmpty());
+    {
+        MessageBoxCloser closer(MessageBoxCloser::RejectEveryModal);
+        find->click();
+        QVERIFY(closer.seen().empty());
+    }
     QCOMPARE(shownIndex(f), QString("4"));
     // 0x1008 is not 0x0008, and has an entry of its own.
     chooseType(f, 10);

@@ -3,6 +3,8 @@
 // Closes the modal message box an action opens, as the user would with OK, and keeps
 // what it showed. A box that is no message box, or that the closer cannot close, is
 // rejected after a few seconds so that a broken test fails instead of hanging.
+// Asked to, it instead rejects every modal window at once and keeps each one, file
+// dialogs included, so that a window nobody expected shows up in what it saw.
 
 #include <QApplication>
 #include <QMessageBox>
@@ -16,16 +18,23 @@ namespace trovela::test {
 
 struct SeenMessageBox {
     QString caption;
-    QString text;
-    int buttons = 0;
+    QString text;    ///< a message box's body; empty for other windows
+    int buttons = 0; ///< none for other windows
 };
 
 class MessageBoxCloser {
   public:
+    enum Answer {
+        Ok,              ///< message boxes with OK; other windows rejected after a few seconds
+        RejectEveryModal ///< every modal window, as soon as it is up
+    };
+
     /// whileShown runs inside each box before it is closed, as if the user looked around.
-    explicit MessageBoxCloser(std::function<void()> whileShown = {})
-        : m_state(std::make_shared<State>()) {
+    explicit MessageBoxCloser(std::function<void()> whileShown = {}) : MessageBoxCloser(Ok) {
         m_state->whileShown = std::move(whileShown);
+    }
+    explicit MessageBoxCloser(Answer answer) : m_state(std::make_shared<State>()) {
+        m_state->answer = answer;
         // Parented to the application, so that it outlives no event loop it runs in.
         m_timer = new QTimer(qApp);
         m_timer->setInterval(10);
@@ -41,6 +50,7 @@ class MessageBoxCloser {
 
   private:
     struct State {
+        Answer answer = Ok;
         std::function<void()> whileShown;
         std::vector<SeenMessageBox> seen;
         int ticks = 0;
@@ -48,6 +58,13 @@ class MessageBoxCloser {
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal) {
                 ticks = 0;
+                return;
+            }
+            if (answer == RejectEveryModal) {
+                const auto* box = qobject_cast<QMessageBox*>(modal);
+                seen.push_back({modal->windowTitle(), box ? box->text() : QString(),
+                                box ? static_cast<int>(box->buttons().size()) : 0});
+                reject(modal);
                 return;
             }
             if (auto* box = qobject_cast<QMessageBox*>(modal); box && box->isVisible()) {
@@ -62,11 +79,14 @@ class MessageBoxCloser {
                 }
             }
             if (++ticks > 300) {
-                if (auto* dialog = qobject_cast<QDialog*>(modal)) {
-                    dialog->reject();
-                } else {
-                    modal->close();
-                }
+                reject(modal);
+            }
+        }
+        static void reject(QWidget* modal) {
+            if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+                dialog->reject();
+            } else {
+                modal->close();
             }
         }
     };
