@@ -4,10 +4,10 @@
 
 #include "browser/main_window_widgets.h"
 #include "lang/ui_texts.h"
+#include "support/file_dialogs.h"
 #include "support/message_boxes.h"
 #include "support/window_fixtures.h"
 
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -209,41 +209,15 @@ void LocationListWindow::dialogSettings() {
     f.openLocations(places);             // through the seam: the dialog then has a last file
     f.window.setLocationFileChooser({}); // from here on the real dialog
 
-    // Looks at the dialog once it is up, then cancels it; gives up after five seconds.
-    QString title, objectName;
-    QStringList filters, selected;
-    QFileDialog::FileMode mode = QFileDialog::AnyFile;
-    bool hidesDetails = false;
-    int seen = 0;
-    QTimer look(qApp);
-    QElapsedTimer waited;
-    waited.start();
-    connect(&look, &QTimer::timeout, &look, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog && dialog->isVisible()) {
-            ++seen;
-            title = dialog->windowTitle();
-            objectName = dialog->objectName();
-            filters = dialog->nameFilters();
-            mode = dialog->fileMode();
-            selected = dialog->selectedFiles();
-            hidesDetails = dialog->testOption(QFileDialog::HideNameFilterDetails);
-            dialog->reject();
-        } else if (QWidget* other = QApplication::activeModalWidget();
-                   other && waited.elapsed() > 5000) {
-            other->close();
-        }
-    });
-    look.start(10);
-    f.window.findChild<QAction*>("otkl")->trigger();
-    look.stop();
-    QCOMPARE(seen, 1);
-    QCOMPARE(title, QString("Open Kolbrante's location file"));
-    QCOMPARE(objectName, QString("CommonDialog2"));
-    QCOMPARE(filters, QStringList({"(*.bin) (*.bin)"}));
-    QVERIFY(hidesDetails);
-    QCOMPARE(mode, QFileDialog::ExistingFile);
-    QCOMPARE(selected, QStringList({pathToQString(places)}));
+    const auto dialog =
+        answerFileDialogs(QString(), [&f] { f.window.findChild<QAction*>("otkl")->trigger(); });
+    QCOMPARE(dialog.shown, 1);
+    QCOMPARE(dialog.title, QString("Open Kolbrante's location file"));
+    QCOMPARE(dialog.objectName, QString("CommonDialog2"));
+    QCOMPARE(dialog.filters, QStringList({"(*.bin) (*.bin)"}));
+    QVERIFY(dialog.detailsHidden);
+    QCOMPARE(dialog.mode, QFileDialog::ExistingFile);
+    QCOMPARE(dialog.selected, QStringList({pathToQString(places)}));
     // Cancelled: the list stays empty.
     QCOMPARE(f.get<QListWidget>("List1")->count(), 0);
 }

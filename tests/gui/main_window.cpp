@@ -1,9 +1,9 @@
 // The main window as it starts: its states, and the places, looks and stacking that
 // matter to the person using it.
 
+#include "support/file_dialogs.h"
 #include "support/window_fixtures.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -16,8 +16,6 @@
 #include <QScrollBar>
 #include <QStyleOptionButton>
 #include <QTest>
-#include <QTimer>
-#include <memory>
 
 using namespace trovela;
 using namespace trovela::test;
@@ -30,63 +28,6 @@ QColor pixelOf(QWidget* widget, QPoint at) {
 
 QString rowName(const char* base, int row) {
     return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(row);
-}
-
-/// What the open dialog looked like when it came up.
-struct SeenDialog {
-    bool seen = false;
-    QString title;
-    QStringList filters;
-    QFileDialog::FileMode mode = QFileDialog::AnyFile;
-    bool detailsHidden = false;
-    QStringList selected;
-};
-
-/// Waits for the modal file dialog, notes what it shows, then picks choice in it (or
-/// cancels when choice is empty). The dialog fills its file list in the background, so
-/// the selection is looked at again on each tick. Gives up after a few seconds so that a
-/// broken open fails instead of hanging.
-void answerFileDialog(SeenDialog& seen, const QString& choice) {
-    auto* timer = new QTimer(qApp);
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, tries, &seen, choice] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        const bool giveUp = ++*tries > 150;
-        if (!dialog) {
-            if (giveUp) {
-                timer->deleteLater();
-            }
-            return;
-        }
-        if (!seen.seen) {
-            seen = {true,
-                    dialog->windowTitle(),
-                    dialog->nameFilters(),
-                    dialog->fileMode(),
-                    dialog->testOption(QFileDialog::HideNameFilterDetails),
-                    {}};
-        }
-        if (seen.selected.isEmpty()) {
-            seen.selected = dialog->selectedFiles();
-        }
-        if (!choice.isEmpty() && !giveUp) {
-            // selectFile leaves a focused name box alone, as it would for a typing user.
-            if (QWidget* focused = dialog->focusWidget()) {
-                focused->clearFocus();
-            }
-            dialog->selectFile(choice);
-            if (dialog->selectedFiles() != QStringList{choice}) {
-                return; // not listed yet
-            }
-            QMetaObject::invokeMethod(dialog, "accept"); // protected in QFileDialog
-        } else if (choice.isEmpty() && seen.selected.isEmpty() && !giveUp) {
-            return;
-        } else {
-            dialog->reject();
-        }
-        timer->deleteLater();
-    });
-    timer->start(20);
 }
 
 } // namespace
@@ -319,20 +260,18 @@ void MainWindowTest::openDialogOffersCheckBinFilesAndKeepsTheLastChoice() {
     const QString chosen = QString::fromStdString(path.string());
     MainWindow window(folder.root());
 
-    SeenDialog first;
-    answerFileDialog(first, chosen);
-    child<QAction>(window, "open1")->trigger();
-    QVERIFY(first.seen);
+    const auto first =
+        answerFileDialogs(chosen, [&window] { child<QAction>(window, "open1")->trigger(); });
+    QVERIFY(first.shown > 0);
     QCOMPARE(first.title, QStringLiteral("Open check.bin"));
     QCOMPARE(first.filters, QStringList{QStringLiteral("(check.bin) (*.bin)")});
     QVERIFY(first.detailsHidden); // the filter reads "(check.bin)"
     QCOMPARE(first.mode, QFileDialog::ExistingFile);
     QCOMPARE(window.editor().documentPath(), path);
 
-    SeenDialog second;
-    answerFileDialog(second, QString());
-    child<QAction>(window, "open1")->trigger();
-    QVERIFY(second.seen);
+    const auto second =
+        answerFileDialogs(QString(), [&window] { child<QAction>(window, "open1")->trigger(); });
+    QVERIFY(second.shown > 0);
     QCOMPARE(second.selected, QStringList{chosen});
     QCOMPARE(window.editor().documentPath(), path);
 }
