@@ -17,10 +17,6 @@ using namespace trovela::test;
 
 namespace {
 
-QString rowName(const char* base, int row) {
-    return QStringLiteral("%1(%2)").arg(base).arg(row);
-}
-
 LinkRecord link(std::int16_t target, float distance) {
     return {target, 1, distance};
 }

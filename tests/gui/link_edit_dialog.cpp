@@ -17,10 +17,6 @@ using namespace trovela::test;
 
 namespace {
 
-QString rowName(const char* base, int row) {
-    return QStringLiteral("%1(%2)").arg(base).arg(row);
-}
-
 const float oddDistance = std::nextafter(1.0f, 2.0f); // "1" in seven digits
 
 /// Nine points; point 1 (type -32766) has three links of different link types.

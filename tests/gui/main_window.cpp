@@ -26,10 +26,6 @@ QColor pixelOf(QWidget* widget, QPoint at) {
     return widget->grab().toImage().pixelColor(at);
 }
 
-QString rowName(const char* base, int row) {
-    return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(row);
-}
-
 } // namespace
 
 class MainWindowTest : public QObject {

@@ -25,6 +25,11 @@ template <typename T> T* child(const QWidget& window, const QString& name) {
     return found;
 }
 
+/// The objectName of a link grid control in row row, e.g. "Command5(2)".
+inline QString rowName(const char* base, int row) {
+    return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(row);
+}
+
 class WindowFixture {
   public:
     WindowFixture() : window(programFolder.root()) {
