@@ -40,11 +40,6 @@ Options routeOptions(const WindowFixture& f) {
                                   : 0};
 }
 
-void clickOption(WindowFixture& f, const char* name) {
-    auto* option = f.get<QRadioButton>(name);
-    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
-}
-
 void type(WindowFixture& f, const QString& x, const QString& y, const QString& z) {
     f.get<QLineEdit>("Text10")->setText(x);
     f.get<QLineEdit>("Text11")->setText(y);
@@ -85,7 +80,7 @@ void AddWindow::routeOptionsThroughARoute() {
     f.open(path);
     QCOMPARE(routeOptions(f), ready);
 
-    clickOption(f, "Option5");
+    clickOption(f.window, "Option5");
     type(f, "20", "0", "0");
     add(f);
     QCOMPARE(routeOptions(f), routeOpenOnMiddle);
@@ -95,7 +90,7 @@ void AddWindow::routeOptionsThroughARoute() {
     add(f);
     QCOMPARE(routeOptions(f), routeOpenOnMiddle);
 
-    clickOption(f, "Option3");
+    clickOption(f.window, "Option3");
     QCOMPARE(routeOptions(f), (Options{false, true, true, 3}));
     type(f, "40", "0", "0");
     const auto beforeEnd = readBytes(path);
@@ -120,7 +115,7 @@ void AddWindow::routeOptionsThroughARoute() {
     QCOMPARE(f.get<QLineEdit>("Text8(0)")->text(), QString("35"));
 
     // Opening again, even cancelled, resets to Ready.
-    clickOption(f, "Option1");
+    clickOption(f.window, "Option1");
     type(f, "12", "0", "0");
     add(f);
     QCOMPARE(routeOptions(f), routeOpenOnMiddle);
@@ -137,7 +132,7 @@ void AddWindow::frame7CoversTheRouteOptions() {
     auto* frame7 = f.get<QWidget>("Frame7");
     QVERIFY(!frame7->isVisibleTo(&f.window));
 
-    clickOption(f, "Option7");
+    clickOption(f.window, "Option7");
     QVERIFY(frame7->isVisibleTo(&f.window));
     // It covers Frame10 exactly, above it.
     auto* frame10 = f.get<QWidget>("Frame10");
@@ -154,12 +149,12 @@ void AddWindow::frame7CoversTheRouteOptions() {
     QCOMPARE(routeOptions(f), routeOpenOnMiddle);
     QVERIFY(frame7->isVisibleTo(&f.window));
 
-    clickOption(f, "Option7");
+    clickOption(f.window, "Option7");
     QVERIFY(frame7->isVisibleTo(&f.window));
-    clickOption(f, "Option6");
+    clickOption(f.window, "Option6");
     QVERIFY(!frame7->isVisibleTo(&f.window));
-    clickOption(f, "Option7");
-    clickOption(f, "Option4");
+    clickOption(f.window, "Option7");
+    clickOption(f.window, "Option4");
     QVERIFY(!frame7->isVisibleTo(&f.window));
     QCOMPARE(routeOptions(f), routeOpenOnMiddle);
 }
@@ -171,7 +166,7 @@ void AddWindow::newPointIsShownAtTheIndexOnShow() {
     auto* browser = f.get<QScrollBar>("VScroll1");
     QCOMPARE(browser->value(), 1);
     // Below every point: the new point takes index 0, the index on show.
-    clickOption(f, "Option6");
+    clickOption(f.window, "Option6");
     type(f, "5,5", " 1.25 ", "-3");
     add(f);
     QCOMPARE(browser->value(), 1);
@@ -196,7 +191,7 @@ void AddWindow::appendedPointMovesTheBrowser() {
     WindowFixture f;
     auto path = f.files.write("check.bin", twoPoints());
     f.open(path);
-    clickOption(f, "Option7");
+    clickOption(f.window, "Option7");
     type(f, "99", "1", "2");
     add(f);
     auto* browser = f.get<QScrollBar>("VScroll1");

@@ -9,18 +9,12 @@
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTest>
 
 using namespace trovela;
 using namespace trovela::test;
 
 namespace {
-
-void click(WindowFixture& f, const QString& name) {
-    auto* option = f.get<QRadioButton>(name);
-    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
-}
 
 QString str(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -68,14 +62,14 @@ class CliAddAgainstWindow : public QObject {
         const auto viaCli = f.files.write("cli.bin", original);
 
         f.open(viaWindow);
-        click(f, typeOption);
+        clickOption(f.window, typeOption);
         for (int i = 0; i < points.size(); ++i) {
             const QStringList xyz = points[i].split(',');
             f.get<QLineEdit>("Text10")->setText(xyz[0]);
             f.get<QLineEdit>("Text11")->setText(xyz[1]);
             f.get<QLineEdit>("Text12")->setText(xyz[2]);
             if (type != "np" && i + 1 == points.size()) {
-                click(f, "Option3");
+                clickOption(f.window, "Option3");
             }
             MessageBoxCloser closer;
             QTest::mouseClick(f.get<QPushButton>("Command2"), Qt::LeftButton);

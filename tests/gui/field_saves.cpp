@@ -186,8 +186,7 @@ void FieldSaves::npSaveShowsItsBoxes() {
     QFETCH(QString, body);
     QFETCH(int, written);
     Session s;
-    const char* option = language == 'r' ? "Option9" : language == 'f' ? "Option10" : "Option8";
-    QTest::mouseClick(s.f.get<QWidget>(option), Qt::LeftButton, {}, QPoint(8, 8));
+    clickOption(s.f.window, languageOption(language));
     if (s.f.window.editor().languageCode() != language) {
         QSKIP("the language options are not wired in this build");
     }

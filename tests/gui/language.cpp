@@ -25,16 +25,6 @@ Q_DECLARE_METATYPE(std::optional<trovela::test::Bytes>)
 
 namespace {
 
-/// Clicks a language option where its round button is, as a user would.
-void choose(const WindowFixture& f, const char* option) {
-    auto* button = f.get<QRadioButton>(option);
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(8, button->height() / 2));
-}
-
-const char* optionFor(char code) {
-    return code == 'r' ? "Option9" : code == 'f' ? "Option10" : "Option8";
-}
-
 QWidget* openAbout() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (w->objectName() == QLatin1String("frmAbout") && w->isVisible()) {
@@ -91,7 +81,7 @@ void LanguageTest::startUpAppliesTheStoredChoice() {
     QCOMPARE(child<QPushButton>(window, "Command3")->text(), command3);
     for (const char* option : {"Option8", "Option9", "Option10"}) {
         QCOMPARE(child<QRadioButton>(window, option)->isChecked(),
-                 QByteArray(option) == optionFor(code));
+                 QByteArray(option) == languageOption(code));
     }
     QCOMPARE(readBytes(programFolder.path("lang.ini")), after);
 }
@@ -119,8 +109,8 @@ void LanguageTest::textsReachTheirControls() {
     QFETCH(QStringList, expected);
     WindowFixture f;
     // Start from another language, so that every text has to change.
-    choose(f, code == 'f' ? "Option9" : "Option10");
-    choose(f, optionFor(code));
+    clickOption(f.window, code == 'f' ? "Option9" : "Option10");
+    clickOption(f.window, languageOption(code));
     QCOMPARE(f.window.editor().languageCode(), code);
     auto* types = f.get<QComboBox>("Combo1");
     const QStringList actual{f.get<QLabel>("Label2")->text(),
@@ -146,7 +136,7 @@ void LanguageTest::russianPutsBackTheDesignTooltips() {
     WindowFixture f;
     QCOMPARE(f.get<QPushButton>("Command9")->toolTip(), QString("Save"));
     QCOMPARE(f.get<QPushButton>("Command6")->toolTip(), QString("Find point"));
-    choose(f, "Option9");
+    clickOption(f.window, "Option9");
     QCOMPARE(f.get<QPushButton>("Command9")->toolTip(), QString("Сохранить значение Y"));
     QCOMPARE(f.get<QPushButton>("Command7")->toolTip(), QString("Сохранить значение Н.Т."));
     QCOMPARE(f.get<QPushButton>("Command6")->toolTip(), QString("Найти точку"));
@@ -158,7 +148,7 @@ void LanguageTest::typeListIsRenamedInPlace() {
     auto* types = f.get<QComboBox>("Combo1");
     QCOMPARE(types->currentIndex(), -1);
     types->setCurrentIndex(3);
-    choose(f, "Option10");
+    clickOption(f.window, "Option10");
     QCOMPARE(types->count(), 13);
     QCOMPARE(types->currentIndex(), 3);
     QCOMPARE(types->currentText(), QString("Parcours cote droit"));
@@ -171,8 +161,7 @@ void LanguageTest::choosingStoresByteZeroOnly() {
     const Bytes stored{'e', 0x01, 0x02, 0xFF};
     programFolder.write("lang.ini", stored);
     MainWindow window(programFolder.root());
-    auto* french = child<QRadioButton>(window, "Option10");
-    QTest::mouseClick(french, Qt::LeftButton, {}, QPoint(8, french->height() / 2));
+    clickOption(window, "Option10");
     QCOMPARE(readBytes(programFolder.path("lang.ini")), (Bytes{'f', 0x01, 0x02, 0xFF}));
     child<QRadioButton>(window, "Option8")->click();
     QCOMPARE(readBytes(programFolder.path("lang.ini")), stored);
@@ -197,7 +186,7 @@ void LanguageTest::openDialogTitleFollowsTheLanguage() {
 
 void LanguageTest::aboutKeepsTheTextsOfItsOpening() {
     WindowFixture f;
-    choose(f, "Option10");
+    clickOption(f.window, "Option10");
     auto* opr = f.get<QAction>("opr");
     opr->trigger();
     QPointer<QWidget> about = openAbout();
@@ -208,7 +197,7 @@ void LanguageTest::aboutKeepsTheTextsOfItsOpening() {
     QCOMPARE(aboutLabel(about, "op"), QString("Trovela - Editeur de fichier check.bin de MAFIA."));
 
     // A switch while it is open leaves it as it is, and opening it again only raises it.
-    choose(f, "Option9");
+    clickOption(f.window, "Option9");
     opr->trigger();
     QCOMPARE(openAbout(), about.data());
     QCOMPARE(about->windowTitle(), QString("A propos de Trovela"));

@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 
 #include <QAction>
+#include <QRadioButton>
 #include <QTest>
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,17 @@ template <typename T> T* child(const QWidget& window, const QString& name) {
         qFatal("no control %s", qPrintable(name));
     }
     return found;
+}
+
+/// Clicks the option name of window where its round button is, as a user would.
+inline void clickOption(const QWidget& window, const QString& name) {
+    auto* option = child<QRadioButton>(window, name);
+    QTest::mouseClick(option, Qt::LeftButton, {}, QPoint(8, option->height() / 2));
+}
+
+/// The option that chooses the interface language code: 'r', 'f', else English.
+inline const char* languageOption(char code) {
+    return code == 'r' ? "Option9" : code == 'f' ? "Option10" : "Option8";
 }
 
 /// The objectName of a link grid control in row row, e.g. "Command5(2)".
