@@ -40,12 +40,6 @@ Options routeOptions(const WindowFixture& f) {
                                   : 0};
 }
 
-void type(WindowFixture& f, const QString& x, const QString& y, const QString& z) {
-    f.get<QLineEdit>("Text10")->setText(x);
-    f.get<QLineEdit>("Text11")->setText(y);
-    f.get<QLineEdit>("Text12")->setText(z);
-}
-
 void add(WindowFixture& f) {
     QTest::mouseClick(f.get<QPushButton>("Command2"), Qt::LeftButton);
 }
@@ -81,18 +75,18 @@ void AddWindow::routeOptionsThroughARoute() {
     QCOMPARE(routeOptions(f), ready);
 
     clickOption(f.window, "Option5");
-    type(f, "20", "0", "0");
+    f.typeCoordinates("20", "0", "0");
     add(f);
     QCOMPARE(routeOptions(f), routeOpenOnMiddle);
     QCOMPARE(f.get<QLabel>("Label1(0)")->text(), QString("3"));
 
-    type(f, "5", "0", "0");
+    f.typeCoordinates("5", "0", "0");
     add(f);
     QCOMPARE(routeOptions(f), routeOpenOnMiddle);
 
     clickOption(f.window, "Option3");
     QCOMPARE(routeOptions(f), (Options{false, true, true, 3}));
-    type(f, "40", "0", "0");
+    f.typeCoordinates("40", "0", "0");
     const auto beforeEnd = readBytes(path);
     Options whileShown{};
     MessageBoxCloser closer([&] {
@@ -116,7 +110,7 @@ void AddWindow::routeOptionsThroughARoute() {
 
     // Opening again, even cancelled, resets to Ready.
     clickOption(f.window, "Option1");
-    type(f, "12", "0", "0");
+    f.typeCoordinates("12", "0", "0");
     add(f);
     QCOMPARE(routeOptions(f), routeOpenOnMiddle);
     f.cancelOpen();
@@ -127,7 +121,7 @@ void AddWindow::frame7CoversTheRouteOptions() {
     WindowFixture f;
     auto path = f.files.write("check.bin", twoPoints());
     f.open(path);
-    type(f, "20", "0", "0");
+    f.typeCoordinates("20", "0", "0");
     add(f);
     auto* frame7 = f.get<QWidget>("Frame7");
     QVERIFY(!frame7->isVisibleTo(&f.window));
@@ -142,7 +136,7 @@ void AddWindow::frame7CoversTheRouteOptions() {
     QVERIFY(siblings.indexOf(frame7) > siblings.indexOf(frame10));
 
     // An N.P. point leaves the options under the frame as they were.
-    type(f, "50", "0", "0");
+    f.typeCoordinates("50", "0", "0");
     add(f);
     QCOMPARE(f.get<QLabel>("Label1(0)")->text(), QString("4"));
     QCOMPARE(f.get<QLineEdit>("Text6(0)")->text(), QString("16"));
@@ -167,7 +161,7 @@ void AddWindow::newPointIsShownAtTheIndexOnShow() {
     QCOMPARE(browser->value(), 1);
     // Below every point: the new point takes index 0, the index on show.
     clickOption(f.window, "Option6");
-    type(f, "5,5", " 1.25 ", "-3");
+    f.typeCoordinates("5,5", " 1.25 ", "-3");
     add(f);
     QCOMPARE(browser->value(), 1);
     QCOMPARE(browser->maximum(), 3);
@@ -192,7 +186,7 @@ void AddWindow::appendedPointMovesTheBrowser() {
     auto path = f.files.write("check.bin", twoPoints());
     f.open(path);
     clickOption(f.window, "Option7");
-    type(f, "99", "1", "2");
+    f.typeCoordinates("99", "1", "2");
     add(f);
     auto* browser = f.get<QScrollBar>("VScroll1");
     QCOMPARE(browser->maximum(), 3);
@@ -230,7 +224,7 @@ void AddWindow::emptyOrBadBoxAddsNothing() {
     WindowFixture f;
     auto path = f.files.write("check.bin", twoPoints());
     f.open(path);
-    type(f, x, y, z);
+    f.typeCoordinates(x, y, z);
     add(f);
     QCOMPARE(readBytes(path), twoPoints());
     QCOMPARE(f.get<QLabel>("Label1(0)")->text(), QString("2"));

@@ -5,7 +5,6 @@
 #include "support/window_fixtures.h"
 #include "tools/generators/checkbin_generator.h"
 
-#include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
 #include <QPushButton>
@@ -65,9 +64,7 @@ class CliAddAgainstWindow : public QObject {
         clickOption(f.window, typeOption);
         for (int i = 0; i < points.size(); ++i) {
             const QStringList xyz = points[i].split(',');
-            f.get<QLineEdit>("Text10")->setText(xyz[0]);
-            f.get<QLineEdit>("Text11")->setText(xyz[1]);
-            f.get<QLineEdit>("Text12")->setText(xyz[2]);
+            f.typeCoordinates(xyz[0], xyz[1], xyz[2]);
             if (type != "np" && i + 1 == points.size()) {
                 clickOption(f.window, "Option3");
             }

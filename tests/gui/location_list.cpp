@@ -55,12 +55,6 @@ QStringList boxes(const WindowFixture& f) {
             f.get<QLineEdit>("Text12")->text()};
 }
 
-void setBoxes(WindowFixture& f, const QString& x, const QString& y, const QString& z) {
-    f.get<QLineEdit>("Text10")->setText(x);
-    f.get<QLineEdit>("Text11")->setText(y);
-    f.get<QLineEdit>("Text12")->setText(z);
-}
-
 /// Points along X at z = 50; point 0 is the one shown after opening.
 Bytes pointsAt(const std::vector<float>& xs) {
     std::vector<FixturePoint> points;
@@ -113,7 +107,7 @@ void LocationListWindow::cleanup() {
 void LocationListWindow::openFillsTheListWithNothingPicked() {
     WindowFixture f;
     f.window.show();
-    setBoxes(f, "typed", "by", "hand");
+    f.typeCoordinates("typed", "by", "hand");
     f.openLocations(f.files.write("places.bin", threePlaces()));
     auto* list = f.get<QListWidget>("List1");
     QCOMPARE(entries(list), QStringList({"Вокзал", "Bar", "Bar"}));
@@ -142,7 +136,7 @@ void LocationListWindow::picksCopyTheWholeFieldsOfTheirOwnRecord() {
     QCOMPARE(boxes(f), QStringList({"-0,5     ", "4,75     ", "1e3      "}));
 
     // A click on the entry already picked overwrites what was typed since.
-    setBoxes(f, "1", "2", "3");
+    f.typeCoordinates("1", "2", "3");
     clickEntry(list, 2);
     QCOMPARE(boxes(f), QStringList({"-0,5     ", "4,75     ", "1e3      "}));
 }
@@ -169,7 +163,7 @@ void LocationListWindow::openingClosesThePreviousFileEvenWhenCancelled() {
     f.window.show();
     const auto path = f.files.write("places.bin", threePlaces());
     f.openLocations(path);
-    setBoxes(f, "1", "2", "3");
+    f.typeCoordinates("1", "2", "3");
 
     f.cancelLocations();
     QCOMPARE(f.get<QListWidget>("List1")->count(), 0);

@@ -1,8 +1,9 @@
 // The map: what it draws for a small network, and how it stays in step with the main
 // window (the point on show, clicks, writes, the number-input dialog, closing).
 
-#include "browser/vvod.h"
 #include "map/map_window.h"
+
+#include "browser/vvod.h"
 #include "support/window_fixtures.h"
 
 #include <QAction>
@@ -14,7 +15,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
-
 #include <cmath>
 
 using namespace trovela;
@@ -105,9 +105,8 @@ void MapWindowTest::oneWayLinksCarryAnArrow() {
     p1.type = 2;
     auto p2 = point(200, 0, 100);
     p2.type = 0x1004;
-    QVERIFY(!barbShows(buildFile({{point(0), {{1, 1, 100}}},
-                                  {p1, {{0, 1, 100}, {2, 2, 141}}},
-                                  {p2, {{1, 4, 141}}}})));
+    QVERIFY(!barbShows(buildFile(
+        {{point(0), {{1, 1, 100}}}, {p1, {{0, 1, 100}, {2, 2, 141}}}, {p2, {{1, 4, 141}}}})));
 }
 
 void MapWindowTest::mapFollowsTheBrowserAndMovesIt() {
@@ -121,8 +120,7 @@ void MapWindowTest::mapFollowsTheBrowserAndMovesIt() {
 
     // Clicking point 1 on the map puts it on show.
     const auto& p = map->data().points[1];
-    const QPoint at =
-        map->canvas()->viewport().toScreen(p.x, p.z, map->canvas()->size()).toPoint();
+    const QPoint at = map->canvas()->viewport().toScreen(p.x, p.z, map->canvas()->size()).toPoint();
     QTest::mouseClick(map->canvas(), Qt::LeftButton, {}, at);
     QCOMPARE(f.get<QLabel>("Label8(0)")->text(), QStringLiteral("1"));
     QCOMPARE(map->overlay().currentPoint, 1);
@@ -140,9 +138,7 @@ void MapWindowTest::mapReadsTheFileAgainAfterAWrite() {
     f.open(f.files.write("check.bin", network()));
     auto* map = openMap(f);
     QCOMPARE(map->data().points.size(), std::size_t(3));
-    f.get<QLineEdit>("Text10")->setText("50");
-    f.get<QLineEdit>("Text11")->setText("0");
-    f.get<QLineEdit>("Text12")->setText("0");
+    f.typeCoordinates("50", "0", "0");
     f.get<QRadioButton>("Option7")->click(); // an N.P. point: no route message
     QTest::mouseClick(f.get<QPushButton>("Command2"), Qt::LeftButton);
     QCOMPARE(map->data().points.size(), std::size_t(4));

@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
 #include <filesystem>
@@ -75,6 +76,13 @@ class WindowFixture {
     void cancelLocations() {
         nextLocationChoice.reset();
         child<QAction>(window, "otkl")->trigger();
+    }
+
+    /// Puts x, y and z into Text10, Text11 and Text12, the boxes Add reads.
+    void typeCoordinates(const QString& x, const QString& y, const QString& z) {
+        get<QLineEdit>("Text10")->setText(x);
+        get<QLineEdit>("Text11")->setText(y);
+        get<QLineEdit>("Text12")->setText(z);
     }
 
     template <typename T> T* get(const QString& name) const { return child<T>(window, name); }
