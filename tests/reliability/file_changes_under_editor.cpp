@@ -2,10 +2,10 @@
 // actions: the next action fails quietly and writes nothing.
 
 #include "browser/editor.h"
+#include "browser/feedback.h"
 #include "support/fixtures.h"
 
 #include <QTest>
-
 #include <functional>
 
 using namespace trovela;
@@ -17,12 +17,6 @@ enum class Change { Truncate, CutPointOnShow, CutLinks, Delete };
 
 using Action = std::function<void(Editor&, Feedback&)>;
 
-struct Recorder : Feedback {
-    void message(std::string_view, std::string_view) override { ++messages; }
-    void beep() override {}
-    int messages = 0;
-};
-
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
@@ -30,7 +24,7 @@ Q_DECLARE_METATYPE(Action)
 
 class FileChangesUnderEditor : public QObject {
     Q_OBJECT
-private slots:
+  private slots:
     void nextActionWritesNothing_data();
     void nextActionWritesNothing();
 };
@@ -47,7 +41,10 @@ void FileChangesUnderEditor::nextActionWritesNothing_data() {
         {"save Y", [](Editor& e, Feedback&) { (void)e.saveY(5.0); }},
         {"save Z", [](Editor& e, Feedback&) { (void)e.saveZ(std::nullopt); }},
         {"save N.P.", [](Editor& e, Feedback& f) { (void)e.saveNp(77, f); }},
-        {"save nen", [](Editor& e, Feedback&) { (void)e.saveNen({1, 2, 3, 4, 5, 6, 7}); }},
+        {"save nen",
+         [](Editor& e, Feedback&) {
+             (void)e.saveNen({1, 2, 3, 4, 5, 6, 7});
+         }},
         {"new target",
          [](Editor& e, Feedback&) {
              e.beginLinkEdit(0);
@@ -60,7 +57,10 @@ void FileChangesUnderEditor::nextActionWritesNothing_data() {
          }},
         {"find N.P.", [](Editor& e, Feedback& f) { (void)e.findNp(0, false, f); }},
         {"find type", [](Editor& e, Feedback&) { (void)e.findNextType(0); }},
-        {"find nearby", [](Editor& e, Feedback& f) { (void)e.findNearby({30.0, 0.0, 10}, f); }},
+        {"find nearby",
+         [](Editor& e, Feedback& f) {
+             (void)e.findNearby({30.0, 0.0, 10}, f);
+         }},
         {"show", [](Editor& e, Feedback&) { (void)e.showPoint(4); }},
     };
     for (const auto& [changeName, change] : changes) {
@@ -91,24 +91,28 @@ void FileChangesUnderEditor::nextActionWritesNothing() {
     Editor editor;
     editor.resetRouteOptions();
     QCOMPARE(editor.open(path).status, OpenStatus::Opened);
-    editor.showPoint(3); // point 2, two links
-    QCOMPARE(editor.showPoint(3).links.size(), std::size_t(2));
+    QCOMPARE(editor.showPoint(3).links.size(), std::size_t(2)); // point 2, two links
 
     switch (change) {
-    case Change::Truncate: writeBytes(path, {}); break;
+    case Change::Truncate:
+        writeBytes(path, {});
+        break;
     case Change::CutPointOnShow:
         writeBytes(path, Bytes(original.begin(), original.begin() + pointOffset(2) + 10));
         break;
     case Change::CutLinks:
         // Point 2's first link is still whole; its second is cut.
-        writeBytes(path, Bytes(original.begin(), original.begin() + linkBlockOffset(5) + 8 * 4 + 3));
+        writeBytes(path,
+                   Bytes(original.begin(), original.begin() + linkBlockOffset(5) + 8 * 4 + 3));
         break;
-    case Change::Delete: std::filesystem::remove(path); break;
+    case Change::Delete:
+        std::filesystem::remove(path);
+        break;
     }
     const bool existed = std::filesystem::exists(path);
     const Bytes left = existed ? readBytes(path) : Bytes{};
 
-    Recorder feedback;
+    SilentFeedback feedback;
     action(editor, feedback);
 
     QCOMPARE(std::filesystem::exists(path), existed);
@@ -117,7 +121,8 @@ void FileChangesUnderEditor::nextActionWritesNothing() {
     }
     // Only the temporary files of a rewrite could be left behind; none may be.
     int files = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(path.parent_path())) {
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(path.parent_path())) {
         ++files;
     }
     QCOMPARE(files, existed ? 1 : 0);
