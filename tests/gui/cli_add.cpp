@@ -1,6 +1,7 @@
 // trovela-cli add against the window: the same points typed into the window and
 // added one by one must leave the same bytes as the tool, placeholders included.
 
+#include "browser/main_window_widgets.h"
 #include "support/message_boxes.h"
 #include "support/window_fixtures.h"
 #include "tools/generators/checkbin_generator.h"
@@ -12,14 +13,6 @@
 
 using namespace trovela;
 using namespace trovela::test;
-
-namespace {
-
-QString str(const std::filesystem::path& path) {
-    return QString::fromStdString(path.string());
-}
-
-} // namespace
 
 class CliAddAgainstWindow : public QObject {
     Q_OBJECT
@@ -72,7 +65,7 @@ class CliAddAgainstWindow : public QObject {
             QTest::mouseClick(f.get<QPushButton>("Command2"), Qt::LeftButton);
         }
 
-        QStringList arguments{"add", str(viaCli), "--type", type};
+        QStringList arguments{"add", pathToQString(viaCli), "--type", type};
         for (const auto& p : points) {
             arguments << "--point" << p;
         }
