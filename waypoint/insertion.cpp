@@ -32,12 +32,13 @@ void putLink(std::vector<std::uint8_t>& image, std::int64_t offset, const LinkRe
 } // namespace
 
 PointRecord newPointRecord(PointKind kind, RoutePosition position, float x, float y, float z) {
-    // Every kind starts from the pedestrian defaults; the others change some fields.
+    // The type is the kind's own code, the one its route links carry. The other fields
+    // start from the pedestrian defaults; the other kinds change some of them.
     PointRecord p;
     p.x = x;
     p.y = y;
     p.z = z;
-    p.type = 1;
+    p.type = routeLinkType(kind);
     p.np = 0;
     p.nen1 = 185;
     p.nen2 = 9991;
@@ -49,12 +50,9 @@ PointRecord newPointRecord(PointKind kind, RoutePosition position, float x, floa
     p.linkCount = position == RoutePosition::Middle ? 2 : 1;
     switch (kind) {
     case PointKind::Pedestrian:
-        break;
     case PointKind::Bars:
-        p.type = 2;
         break;
     case PointKind::Techno:
-        p.type = 4;
         p.nen1 = 50;
         p.nen2 = 0;
         p.nen31 = 0;
@@ -64,7 +62,6 @@ PointRecord newPointRecord(PointKind kind, RoutePosition position, float x, floa
         p.nen6 = 3185;
         break;
     case PointKind::Np:
-        p.type = 16;
         p.nen1 = 50;
         p.nen2 = 5380;
         p.nen31 = 124;
