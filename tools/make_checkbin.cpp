@@ -5,14 +5,11 @@
 #include "tools/generators/checkbin_generator.h"
 #include "waypoint/number_text.h"
 
-#include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <fstream>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 namespace {
 

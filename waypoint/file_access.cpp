@@ -3,8 +3,6 @@
 
 #include "waypoint/file_access.h"
 
-#include <algorithm>
-
 namespace trovela {
 
 FileHandle::~FileHandle() {

@@ -10,7 +10,6 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <algorithm>
-#include <limits>
 #include <random>
 #include <string>
 #include <utility>
