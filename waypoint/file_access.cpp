@@ -3,6 +3,9 @@
 
 #include "waypoint/file_access.h"
 
+#include <random>
+#include <string>
+
 namespace trovela {
 
 FileHandle::~FileHandle() {
@@ -90,6 +93,28 @@ Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& pat
     }
     return bytes;
 }
+
+namespace detail {
+
+std::filesystem::path resolveSymlinks(const std::filesystem::path& path) {
+    std::error_code ec;
+    auto resolved = std::filesystem::canonical(path, ec);
+    return ec ? path : resolved;
+}
+
+std::filesystem::path temporaryPathFor(const std::filesystem::path& target) {
+    static std::mt19937_64 generator{std::random_device{}()};
+    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string suffix = temporaryFileMarker;
+    for (int i = 0; i < 10; ++i) {
+        suffix += digits[generator() % 36];
+    }
+    auto temporary = target;
+    temporary += suffix;
+    return temporary;
+}
+
+} // namespace detail
 
 ReplaceOptions& defaultReplaceOptions() {
     static ReplaceOptions options;

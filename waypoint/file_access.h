@@ -85,6 +85,15 @@ ReplaceOptions& defaultReplaceOptions();
 /// Marks the temporary files of a rewrite: "<name>.trovela-tmp-<random>".
 inline constexpr const char* temporaryFileMarker = ".trovela-tmp-";
 
+// Shared by the POSIX and Win32 rewrites; not for use outside file access.
+namespace detail {
+/// path with its symlinks followed to the file they lead to; path itself if that fails.
+std::filesystem::path resolveSymlinks(const std::filesystem::path& path);
+/// A new name for the temporary file beside target: target's name, temporaryFileMarker
+/// and ten random letters or digits.
+std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
+} // namespace detail
+
 /// A rewrite whose bytes already lie flushed in the temporary file beside the document,
 /// waiting for the rename. Dropped without commit(), it removes the temporary file.
 class PreparedReplacement {

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -16,22 +15,6 @@ namespace {
 
 int fd(std::intptr_t native) {
     return static_cast<int>(native);
-}
-
-std::filesystem::path resolveSymlinks(const std::filesystem::path& path) {
-    std::error_code ec;
-    auto resolved = std::filesystem::canonical(path, ec);
-    return ec ? path : resolved;
-}
-
-std::string randomSuffix() {
-    static std::mt19937_64 generator{std::random_device{}()};
-    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string suffix;
-    for (int i = 0; i < 10; ++i) {
-        suffix += digits[generator() % 36];
-    }
-    return suffix;
 }
 
 Status writeAll(int file, std::span<const std::uint8_t> bytes) {
@@ -121,14 +104,13 @@ Status FileHandle::writeInside(std::int64_t offset, std::span<const std::uint8_t
 Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::path& path,
                                                          std::span<const std::uint8_t> bytes,
                                                          const ReplaceOptions& options) {
-    const auto target = resolveSymlinks(path);
+    const auto target = detail::resolveSymlinks(path);
     struct stat original {};
     if (::stat(target.c_str(), &original) != 0 || !S_ISREG(original.st_mode)) {
         return Error{ErrorCode::OpenFailed};
     }
 
-    auto temporary = target;
-    temporary += temporaryFileMarker + randomSuffix();
+    const auto temporary = detail::temporaryPathFor(target);
     int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (file < 0) {
         return Error{ErrorCode::WriteFailed};

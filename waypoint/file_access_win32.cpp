@@ -10,7 +10,6 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <algorithm>
-#include <random>
 #include <string>
 #include <utility>
 #include <windows.h>
@@ -38,22 +37,6 @@ OVERLAPPED overlappedAt(std::int64_t offset) {
     overlapped.Offset = static_cast<DWORD>(value & 0xFFFFFFFFu);
     overlapped.OffsetHigh = static_cast<DWORD>(value >> 32);
     return overlapped;
-}
-
-std::filesystem::path resolveSymlinks(const std::filesystem::path& path) {
-    std::error_code ec;
-    auto resolved = std::filesystem::canonical(path, ec);
-    return ec ? path : resolved;
-}
-
-std::wstring randomSuffix() {
-    static std::mt19937_64 generator{std::random_device{}()};
-    static constexpr wchar_t digits[] = L"0123456789abcdefghijklmnopqrstuvwxyz";
-    std::wstring suffix;
-    for (int i = 0; i < 10; ++i) {
-        suffix += digits[generator() % 36];
-    }
-    return suffix;
 }
 
 Status writeAll(HANDLE file, std::span<const std::uint8_t> bytes) {
@@ -148,14 +131,13 @@ Status FileHandle::writeInside(std::int64_t offset, std::span<const std::uint8_t
 Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::path& path,
                                                          std::span<const std::uint8_t> bytes,
                                                          const ReplaceOptions& options) {
-    const auto target = resolveSymlinks(path);
+    const auto target = detail::resolveSymlinks(path);
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         return Error{ErrorCode::OpenFailed};
     }
 
-    auto temporary = target;
-    temporary += std::filesystem::path(temporaryFileMarker).wstring() + randomSuffix();
+    const auto temporary = detail::temporaryPathFor(target);
     HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
