@@ -17,15 +17,17 @@ int fd(std::intptr_t native) {
     return static_cast<int>(native);
 }
 
-Status writeAll(int file, std::span<const std::uint8_t> bytes) {
+/// Writes all bytes at offset: into the document inside its size, or a new temporary file.
+Status writeAllAt(int file, std::int64_t offset, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        ssize_t n = ::write(file, bytes.data() + done, bytes.size() - done);
+        ssize_t n = ::pwrite(file, bytes.data() + done, bytes.size() - done,
+                             static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return Error{ErrorCode::WriteFailed, static_cast<std::int64_t>(done)};
+            return Error{ErrorCode::WriteFailed, offset};
         }
         done += static_cast<std::size_t>(n);
     }
@@ -86,19 +88,7 @@ Result<std::size_t> FileHandle::readSome(std::int64_t offset, std::span<std::uin
 }
 
 Status FileHandle::writeInside(std::int64_t offset, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::pwrite(fd(m_native), bytes.data() + done, bytes.size() - done,
-                             static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return Error{ErrorCode::WriteFailed, offset};
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return success();
+    return writeAllAt(fd(m_native), offset, bytes);
 }
 
 Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::path& path,
@@ -120,7 +110,7 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
         ::unlink(temporary.c_str());
         return Error{code};
     };
-    if (auto written = writeAll(file, bytes); !written) {
+    if (auto written = writeAllAt(file, 0, bytes); !written) {
         return fail(ErrorCode::WriteFailed);
     }
     // Owner first (it may clear set-id bits), then the permission bits.

@@ -39,15 +39,18 @@ OVERLAPPED overlappedAt(std::int64_t offset) {
     return overlapped;
 }
 
-Status writeAll(HANDLE file, std::span<const std::uint8_t> bytes) {
+/// Writes all bytes at offset: into the document inside its size, or a new temporary file.
+Status writeAllAt(HANDLE file, std::int64_t offset, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const auto chunk = static_cast<DWORD>(std::min(bytes.size() - done, maxChunk));
-        DWORD written = 0;
-        if (!::WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
-            return Error{ErrorCode::WriteFailed, static_cast<std::int64_t>(done)};
+        // An OVERLAPPED with an offset on a synchronous handle is a positional write.
+        OVERLAPPED at = overlappedAt(offset + static_cast<std::int64_t>(done));
+        DWORD n = 0;
+        if (!::WriteFile(file, bytes.data() + done, chunk, &n, &at) || n == 0) {
+            return Error{ErrorCode::WriteFailed, offset};
         }
-        done += written;
+        done += n;
     }
     return success();
 }
@@ -115,17 +118,7 @@ Result<std::size_t> FileHandle::readSome(std::int64_t offset, std::span<std::uin
 }
 
 Status FileHandle::writeInside(std::int64_t offset, std::span<const std::uint8_t> bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const auto chunk = static_cast<DWORD>(std::min(bytes.size() - done, maxChunk));
-        OVERLAPPED at = overlappedAt(offset + static_cast<std::int64_t>(done));
-        DWORD n = 0;
-        if (!::WriteFile(handleOf(m_native), bytes.data() + done, chunk, &n, &at) || n == 0) {
-            return Error{ErrorCode::WriteFailed, offset};
-        }
-        done += n;
-    }
-    return success();
+    return writeAllAt(handleOf(m_native), offset, bytes);
 }
 
 Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::path& path,
@@ -148,7 +141,7 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
         ::DeleteFileW(temporary.c_str());
         return Error{code};
     };
-    if (auto written = writeAll(file, bytes); !written) {
+    if (auto written = writeAllAt(file, 0, bytes); !written) {
         return fail(ErrorCode::WriteFailed);
     }
     if (options.flush && !::FlushFileBuffers(file)) {
