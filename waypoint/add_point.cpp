@@ -27,14 +27,19 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
     }
 
     // The rename that commits the new file would replace a read-only document too: one
-    // that may not be written is refused here, as the saves refuse it.
-    if (!openDocumentForWriting()) {
+    // that may not be written is refused here, as the saves refuse it. The image is read
+    // through that same handle, whose open checked that the file is not shorter than when
+    // it was read. Every byte of the action is then prepared in memory with no handle
+    // open: on Windows an open document would block the rename.
+    auto image = [&]() -> Result<std::vector<std::uint8_t>> {
+        auto file = openDocumentForWriting();
+        if (!file) {
+            return file.error(); // gone, read-only, or shortened by another program
+        }
+        return readWholeFile(file->handle(), insertionGrowth);
+    }();
+    if (!image) {
         return {};
-    }
-    // Every byte of the action is prepared in memory; no handle stays open.
-    auto image = readWholeFile(m_documentPath, insertionGrowth);
-    if (!image || static_cast<std::int64_t>(image->size()) < m_knownSize) {
-        return {}; // gone, or shortened by another program since it was read
     }
     InsertionInput request{m_pointCount, input.kind, input.position, *x,      *y,
                            *z,           *input.x,   *input.y,       *input.z};

@@ -80,11 +80,15 @@ Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& pat
     if (!file) {
         return file.error();
     }
-    const auto size = static_cast<std::size_t>(file->sizeAtOpen());
+    return readWholeFile(*file, headroom);
+}
+
+Result<std::vector<std::uint8_t>> readWholeFile(const FileHandle& file, std::size_t headroom) {
+    const auto size = static_cast<std::size_t>(file.sizeAtOpen());
     std::vector<std::uint8_t> bytes;
     bytes.reserve(size + headroom);
     bytes.resize(size);
-    auto read = file->readSome(0, bytes);
+    auto read = file.readSome(0, bytes);
     if (!read) {
         return read.error();
     }

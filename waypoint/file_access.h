@@ -71,6 +71,9 @@ class ReadBuffer {
 /// the file twice at once).
 Result<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::path& path,
                                                 std::size_t headroom = 0);
+/// readWholeFile through a handle already open: its sizeAtOpen() bytes, all of them or
+/// ShortRead.
+Result<std::vector<std::uint8_t>> readWholeFile(const FileHandle& file, std::size_t headroom = 0);
 
 /// Options of the crash-safe rewrite.
 struct ReplaceOptions {
