@@ -58,10 +58,26 @@ struct AddInput {
     RoutePosition position = RoutePosition::Start;
 };
 
+/// Why Add inserted nothing.
+enum class AddRefusal {
+    None,
+    NoInput,        ///< no document, or a coordinate box that holds no number
+    NotFloat32,     ///< a coordinate that a float32 cannot hold
+    Full,           ///< the file already holds the most points the editor can reach
+    Unwritable,     ///< the document could not be opened for writing, or not replaced
+    Unreadable,     ///< the document could not be read
+    Malformed,      ///< the file's counts run past its end
+    TargetTooLarge, ///< a link target would pass 32767
+    RouteStep,      ///< the route cannot take this step (its distance does not fit a float32)
+};
+
 struct AddOutcome {
     bool inserted = false;
+    AddRefusal refusal = AddRefusal::None;
     std::int32_t newIndex = 0;   ///< index of the new point
     std::int32_t pointCount = 0; ///< the count after the insertion
+
+    static AddOutcome refused(AddRefusal why) { return {false, why}; }
 };
 
 /// The inputs of the proximity search. Each is nothing when its box is not a number.

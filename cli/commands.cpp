@@ -6,7 +6,6 @@
 #include "waypoint/file_access.h"
 #include "waypoint/insertion.h"
 #include "waypoint/number_text.h"
-#include "waypoint/numbers.h"
 
 #include <fstream>
 #include <map>
@@ -303,38 +302,23 @@ class ScopedNoFlush {
     ReplaceOptions m_saved;
 };
 
-/// Why the editor refused an insertion. The editor only says that it did; the same
-/// insertion run once more on the working copy gives the reason. Sets unreadable when
+/// Why the editor refused an insertion, for the message; unreadable tells whether
 /// the working copy itself failed.
-std::string refusalReason(const Editor& editor, const AddInput& input,
-                          const std::filesystem::path& copy, bool& unreadable) {
-    const auto x = toFloat32(*input.x);
-    const auto y = toFloat32(*input.y);
-    const auto z = toFloat32(*input.z);
-    if (!x || !y || !z) {
+std::string refusalReason(AddRefusal refusal, bool& unreadable) {
+    switch (refusal) {
+    case AddRefusal::NotFloat32:
         return "X, Y and Z must be finite numbers within float32's range";
-    }
-    if (editor.pointCount() >= layout::maxBrowsablePoints) {
+    case AddRefusal::Full:
         return "the file already holds 32767 points, the most the editor can reach";
-    }
-    auto image = readWholeFile(copy);
-    if (!image) {
+    case AddRefusal::Unreadable:
         unreadable = true;
         return "the working copy cannot be read";
-    }
-    const InsertionInput request{
-        editor.pointCount(), input.kind, input.position, *x, *y, *z, *input.x, *input.y, *input.z};
-    auto insertion =
-        insertPoint(std::move(*image), request,
-                    {editor.routeState(), editor.routeOptions(), editor.buffers().linkBuffer});
-    if (insertion) {
+    case AddRefusal::Unwritable:
         unreadable = true;
         return "the working copy cannot be written";
-    }
-    switch (insertion.error().code) {
-    case ErrorCode::Malformed:
+    case AddRefusal::Malformed:
         return "its counts run past the end of the file";
-    case ErrorCode::Refused:
+    case AddRefusal::TargetTooLarge:
         return "a link target would pass 32767";
     default:
         return "the distance to the previous route point does not fit a float32";
@@ -424,7 +408,7 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
         const AddOutcome added = editor.add(input, feedback);
         if (!added.inserted) {
             bool unreadable = false;
-            const std::string reason = refusalReason(editor, input, copy.path(), unreadable);
+            const std::string reason = refusalReason(added.refusal, unreadable);
             complain(err, file,
                      "--point " + pointTexts[i] + " refused: " + reason +
                          "; the file is unchanged");

@@ -13,17 +13,17 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
         m_routeOptions.selected = input.position;
     }
     if (!m_hasDocument || m_pointCount <= 0 || !input.x || !input.y || !input.z) {
-        return {};
+        return AddOutcome::refused(AddRefusal::NoInput);
     }
     const auto x = toFloat32(*input.x);
     const auto y = toFloat32(*input.y);
     const auto z = toFloat32(*input.z);
     if (!x || !y || !z) {
-        return {};
+        return AddOutcome::refused(AddRefusal::NotFloat32);
     }
     if (m_pointCount >= layout::maxBrowsablePoints) {
         feedback.beep();
-        return {};
+        return AddOutcome::refused(AddRefusal::Full);
     }
 
     // The rename that commits the new file would replace a read-only document too: one
@@ -39,23 +39,30 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
         return readWholeFile(file->handle(), insertionGrowth);
     }();
     if (!image) {
-        return {};
+        return AddOutcome::refused(image.error().code == ErrorCode::OpenFailed
+                                       ? AddRefusal::Unwritable
+                                       : AddRefusal::Unreadable);
     }
     InsertionInput request{m_pointCount, input.kind, input.position, *x,      *y,
                            *z,           *input.x,   *input.y,       *input.z};
     auto insertion =
         insertPoint(std::move(*image), request, {m_route, m_routeOptions, m_buffers.linkBuffer});
     if (!insertion) {
-        if (insertion.error().code == ErrorCode::Refused) {
+        switch (insertion.error().code) {
+        case ErrorCode::Refused:
             feedback.beep();
+            return AddOutcome::refused(AddRefusal::TargetTooLarge);
+        case ErrorCode::Malformed:
+            return AddOutcome::refused(AddRefusal::Malformed);
+        default:
+            return AddOutcome::refused(AddRefusal::RouteStep);
         }
-        return {};
     }
     // The new file is written out beside the document first: a full disk ends the action
     // here, before a beep or a message tells of a route step that never reached the file.
     auto prepared = PreparedReplacement::prepare(m_documentPath, insertion->image);
     if (!prepared) {
-        return {};
+        return AddOutcome::refused(AddRefusal::Unwritable);
     }
     if (insertion->beep) {
         feedback.beep();
@@ -69,7 +76,7 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
     }
     if (!prepared->commit()) {
         m_routeOptions = optionsBefore;
-        return {};
+        return AddOutcome::refused(AddRefusal::Unwritable);
     }
 
     m_pointCount += 1;
@@ -78,7 +85,7 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
     m_routeOptions = insertion->state.options;
     m_buffers.linkBuffer = insertion->state.linkBuffer;
     m_buffers.pointBuffer = insertion->record;
-    return {true, insertion->newIndex, m_pointCount};
+    return {true, AddRefusal::None, insertion->newIndex, m_pointCount};
 }
 
 } // namespace trovela
