@@ -157,10 +157,6 @@ std::span<const ControlText> languageTable() {
     return languageRows;
 }
 
-std::span<const ControlText> russianDesignTooltips() {
-    return russianTooltipRows;
-}
-
 std::vector<AppliedText> textsForLanguage(char code) {
     std::vector<AppliedText> texts;
     for (const auto& row : languageRows) {

@@ -45,10 +45,6 @@ struct ControlText {
 /// no tooltip (its column is empty for them).
 std::span<const ControlText> languageTable();
 
-/// The Russian tooltips of the window's design, which the language table leaves as
-/// they are. Choosing Russian after another language puts these back.
-std::span<const ControlText> russianDesignTooltips();
-
 /// A text to set on a control.
 struct AppliedText {
     std::string_view control;
@@ -121,25 +117,25 @@ AboutTexts aboutTexts(char code, int major, int minor);
 
 /// Texts of the map window.
 enum class MapText {
-    Title,          ///< window caption
-    FitAll,         ///< button: show the whole network
-    CentrePoint,    ///< button: centre the point on show
-    Findings,       ///< heading of the list of faults
-    Pedestrian,     ///< legend: type low byte 0x01
-    AiTraffic,      ///< 0x02
-    Rail,           ///< 0x04
-    TramStop,       ///< 0x08
-    Special,        ///< 0x10
-    OtherType,      ///< anything else
-    OneWay,         ///< legend: a link with no link back
-    Location,       ///< legend: a named position of the location file
-    DanglingLink,   ///< finding: a link to a point that does not exist
-    NotFinite,      ///< finding: coordinates that are not numbers
-    OutOfXOrder,    ///< finding: x below the previous point's
-    PointWord,      ///< "point" before an index
-    LinkWord,       ///< "link" before a row
-    HoverNp,        ///< hover text: the N.P. number's label
-    HoverType,      ///< hover text: the type's label
+    Title,        ///< window caption
+    FitAll,       ///< button: show the whole network
+    CentrePoint,  ///< button: centre the point on show
+    Findings,     ///< heading of the list of faults
+    Pedestrian,   ///< legend: type low byte 0x01
+    AiTraffic,    ///< 0x02
+    Rail,         ///< 0x04
+    TramStop,     ///< 0x08
+    Special,      ///< 0x10
+    OtherType,    ///< anything else
+    OneWay,       ///< legend: a link with no link back
+    Location,     ///< legend: a named position of the location file
+    DanglingLink, ///< finding: a link to a point that does not exist
+    NotFinite,    ///< finding: coordinates that are not numbers
+    OutOfXOrder,  ///< finding: x below the previous point's
+    PointWord,    ///< "point" before an index
+    LinkWord,     ///< "link" before a row
+    HoverNp,      ///< hover text: the N.P. number's label
+    HoverType,    ///< hover text: the type's label
 };
 
 std::string_view mapText(MapText text, char code);
