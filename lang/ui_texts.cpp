@@ -1,6 +1,6 @@
 #include "lang/ui_texts.h"
 
-#include <charconv>
+#include <string>
 
 namespace trovela {
 
@@ -79,12 +79,13 @@ constexpr ControlText russianTooltipRows[] = {
     {"Command6", TextProperty::Tooltip, {"Найти точку", std::nullopt, std::nullopt}},
 };
 
-struct MessageRow {
-    Message message;
+// A row of a table looked up by one key: a message, a dialog or a map text.
+template <typename Key> struct KeyedTexts {
+    Key key;
     LanguageTexts texts;
 };
 
-constexpr MessageRow messageRows[] = {
+constexpr KeyedTexts<Message> messageRows[] = {
     {Message::NpHeldBody,
      {"Пожалуйста, задайте другой номер.", "Put another number, please.",
       "Utilisez un autre numero."}},
@@ -96,12 +97,7 @@ constexpr MessageRow messageRows[] = {
     {Message::RouteCreated, {"Маршрут создан.", "Маршрут создан.", "Маршрут создан."}},
 };
 
-struct DialogRow {
-    Dialog dialog;
-    LanguageTexts texts;
-};
-
-constexpr DialogRow dialogRows[] = {
+constexpr KeyedTexts<Dialog> dialogRows[] = {
     {Dialog::OpenCheckBin, {"Загрузить файл check.bin", "Open check.bin", "Ouvrir un check.bin"}},
     {Dialog::OpenLocationFile,
      {"Загрузить файл локаций Kolbrante'а", "Open Kolbrante's location file",
@@ -121,14 +117,19 @@ constexpr LanguageTexts aboutDescription = {
     "Trovela - Reader-Editor check.bin files of MAFIA.",
     "Trovela - Editeur de fichier check.bin de MAFIA."};
 
-std::string decimal(int value) {
-    char digits[16];
-    auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    return std::string(digits, end);
-}
-
 std::string_view textOf(const LanguageTexts& texts, char code) {
     return texts.forCode(code).value_or(std::string_view{});
+}
+
+// The text of the row with this key in a language; empty for a key the table lacks.
+template <typename Key, std::size_t count>
+std::string_view lookUp(const KeyedTexts<Key> (&rows)[count], Key key, char code) {
+    for (const auto& row : rows) {
+        if (row.key == key) {
+            return textOf(row.texts, code);
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -180,21 +181,11 @@ std::string_view typeSearchText(std::size_t index, char code) {
 }
 
 std::string_view messageText(Message message, char code) {
-    for (const auto& row : messageRows) {
-        if (row.message == message) {
-            return textOf(row.texts, code);
-        }
-    }
-    return {};
+    return lookUp(messageRows, message, code);
 }
 
 std::string_view dialogTitle(Dialog dialog, char code) {
-    for (const auto& row : dialogRows) {
-        if (row.dialog == dialog) {
-            return textOf(row.texts, code);
-        }
-    }
-    return {};
+    return lookUp(dialogRows, dialog, code);
 }
 
 VvodTexts vvodTexts(char code) {
@@ -205,27 +196,23 @@ AboutTexts aboutTexts(char code, int major, int minor) {
     AboutTexts texts;
     texts.caption = std::string(textOf(aboutCaptionPrefix, code)) + std::string(programTitle);
     texts.title = programTitle;
-    texts.version =
-        std::string(textOf(aboutVersionWord, code)) + decimal(major) + "." + decimal(minor);
+    texts.version = std::string(textOf(aboutVersionWord, code)) + std::to_string(major) + "." +
+                    std::to_string(minor);
     texts.description = textOf(aboutDescription, code);
     return texts;
 }
 
 namespace {
 
-struct MapTextRow {
-    MapText text;
-    LanguageTexts texts;
-};
-
-constexpr MapTextRow mapRows[] = {
+constexpr KeyedTexts<MapText> mapRows[] = {
     {MapText::Title, {"Карта", "Map", "Carte"}},
     {MapText::FitAll, {"Показать всё", "Fit all", "Tout afficher"}},
     {MapText::CentrePoint, {"К текущей точке", "Centre on point", "Centrer le point"}},
     {MapText::Findings, {"Ошибки файла", "Faults in the file", "Erreurs du fichier"}},
     {MapText::Pedestrian, {"Пешеходы", "Pedestrians", "Piétons"}},
     {MapText::AiTraffic, {"Люди и машины", "AI people and cars", "Gens et voitures"}},
-    {MapText::Rail, {"Трамваи, поезда, самолёты", "Trams, trains, planes", "Trams, trains, avions"}},
+    {MapText::Rail,
+     {"Трамваи, поезда, самолёты", "Trams, trains, planes", "Trams, trains, avions"}},
     {MapText::TramStop, {"Остановки трамвая", "Tram stops", "Arrêts de tram"}},
     {MapText::Special, {"Особые точки", "Special points", "Points spéciaux"}},
     {MapText::OtherType, {"Другие", "Other", "Autres"}},
@@ -233,10 +220,11 @@ constexpr MapTextRow mapRows[] = {
     {MapText::Location, {"Позиция из файла локаций", "Named position", "Position nommée"}},
     {MapText::DanglingLink,
      {"связь с несуществующей точкой", "link to a missing point", "lien vers un point absent"}},
-    {MapText::NotFinite, {"координаты не числа", "coordinates are not numbers",
-                          "coordonnées non numériques"}},
-    {MapText::OutOfXOrder, {"X меньше, чем у предыдущей", "X below the previous point's",
-                            "X inférieur au point précédent"}},
+    {MapText::NotFinite,
+     {"координаты не числа", "coordinates are not numbers", "coordonnées non numériques"}},
+    {MapText::OutOfXOrder,
+     {"X меньше, чем у предыдущей", "X below the previous point's",
+      "X inférieur au point précédent"}},
     {MapText::PointWord, {"точка", "point", "point"}},
     {MapText::LinkWord, {"связь", "link", "lien"}},
     {MapText::HoverNp, {"Н.Т.", "N.P.", "NdP"}},
@@ -246,12 +234,7 @@ constexpr MapTextRow mapRows[] = {
 } // namespace
 
 std::string_view mapText(MapText text, char code) {
-    for (const auto& row : mapRows) {
-        if (row.text == text) {
-            return textOf(row.texts, code);
-        }
-    }
-    return {};
+    return lookUp(mapRows, text, code);
 }
 
 } // namespace trovela
