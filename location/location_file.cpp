@@ -1,11 +1,10 @@
 #include "location/location_file.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "location/text_encoding.h"
+#include "waypoint/number_text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 
 namespace trovela {
@@ -62,11 +61,8 @@ std::optional<float> coordinateValue(const std::uint8_t* field) {
         return std::nullopt;
     }
     const auto last = text.find_last_not_of(' ');
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
-    float value = 0;
-    const auto [stop, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value)) {
+    const auto value = parseNumber<float>(std::string_view(text).substr(first, last + 1 - first));
+    if (!value || !std::isfinite(*value)) {
         return std::nullopt;
     }
     return value;
