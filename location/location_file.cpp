@@ -76,12 +76,8 @@ Result<std::vector<std::string>> LocationList::open(const std::filesystem::path&
     if (!file) {
         return file.error();
     }
-    auto size = file->size();
-    if (!size) {
-        return size.error();
-    }
     // One read of the whole file, one decoding pass over all the names.
-    auto bytes = file->readUpTo(0, static_cast<std::size_t>(*size));
+    auto bytes = file->readUpTo(0, static_cast<std::size_t>(file->sizeAtOpen()));
     if (!bytes) {
         return bytes.error();
     }
