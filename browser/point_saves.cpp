@@ -26,7 +26,6 @@ Status rewritePoint(Result<WaypointFile> file, std::int32_t index, PointRecord& 
     return file->writePoint(index, pointBuffer);
 }
 
-
 } // namespace
 
 Status Editor::saveY(std::optional<double> y) {
@@ -98,13 +97,8 @@ Status Editor::saveNp(double value, Feedback& feedback) {
         if (held) {
             written = Error{ErrorCode::Refused};
         } else {
-            auto stored = file->readPoint(m_currentPoint);
-            if (!stored) {
-                return stored.error();
-            }
-            m_buffers.pointBuffer = *stored;
-            m_buffers.pointBuffer.np = np;
-            written = file->writePoint(m_currentPoint, m_buffers.pointBuffer);
+            written = rewritePoint(std::move(file), m_currentPoint, m_buffers.pointBuffer,
+                                   [np](PointRecord& p) { p.np = np; });
             if (!written) {
                 return written;
             }
