@@ -31,7 +31,7 @@ PointView Editor::showPoint(std::int32_t position) {
     m_currentFirstLinkOffset = -1;
     m_shownLinkRows = 0;
     view.index = m_currentPoint;
-    if (!m_hasDocument || m_currentPoint < 0 || m_currentPoint >= m_pointCount) {
+    if (!showsPoint()) {
         return view;
     }
     auto file = WaypointFile::open(m_documentPath, Access::Read);

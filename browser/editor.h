@@ -143,6 +143,12 @@ class Editor {
     /// when another program has shortened the file since the editor last read its size:
     /// offsets computed before would no longer describe it.
     Result<WaypointFile> openDocumentForWriting() const;
+    /// A document is open and the point on show is one of its points.
+    bool showsPoint() const {
+        return m_hasDocument && m_currentPoint >= 0 && m_currentPoint < m_pointCount;
+    }
+    /// saveY and saveZ: the typed value into that coordinate of the point on show.
+    Status saveCoordinate(float PointRecord::*coordinate, std::optional<double> typed);
 
     std::filesystem::path m_documentPath;
     bool m_hasDocument = false;

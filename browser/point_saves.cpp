@@ -28,32 +28,28 @@ Status rewritePoint(Result<WaypointFile> file, std::int32_t index, PointRecord& 
 
 } // namespace
 
-Status Editor::saveY(std::optional<double> y) {
-    if (!m_hasDocument || m_currentPoint < 0 || m_currentPoint >= m_pointCount) {
+Status Editor::saveCoordinate(float PointRecord::*coordinate, std::optional<double> typed) {
+    if (!showsPoint()) {
         return Error{ErrorCode::NoDocument};
     }
-    auto value = editedFloat32(y);
+    auto value = editedFloat32(typed);
     if (!value) {
         return value.error();
     }
     return rewritePoint(openDocumentForWriting(), m_currentPoint, m_buffers.pointBuffer,
-                        [&](PointRecord& p) { p.y = value->value_or(p.y); });
+                        [&](PointRecord& p) { p.*coordinate = value->value_or(p.*coordinate); });
+}
+
+Status Editor::saveY(std::optional<double> y) {
+    return saveCoordinate(&PointRecord::y, y);
 }
 
 Status Editor::saveZ(std::optional<double> z) {
-    if (!m_hasDocument || m_currentPoint < 0 || m_currentPoint >= m_pointCount) {
-        return Error{ErrorCode::NoDocument};
-    }
-    auto value = editedFloat32(z);
-    if (!value) {
-        return value.error();
-    }
-    return rewritePoint(openDocumentForWriting(), m_currentPoint, m_buffers.pointBuffer,
-                        [&](PointRecord& p) { p.z = value->value_or(p.z); });
+    return saveCoordinate(&PointRecord::z, z);
 }
 
 Status Editor::saveNp(double value, Feedback& feedback) {
-    if (!m_hasDocument || m_currentPoint < 0 || m_currentPoint >= m_pointCount) {
+    if (!showsPoint()) {
         return Error{ErrorCode::NoDocument};
     }
     // Rounded before the range test and the scan, so that the number checked is the
@@ -116,7 +112,7 @@ Status Editor::saveNp(double value, Feedback& feedback) {
 }
 
 Status Editor::saveNen(const NenInput& values) {
-    if (!m_hasDocument || m_currentPoint < 0 || m_currentPoint >= m_pointCount) {
+    if (!showsPoint()) {
         return Error{ErrorCode::NoDocument};
     }
     // All seven convert, or nothing is written.
