@@ -147,6 +147,9 @@ class Editor {
     bool showsPoint() const {
         return m_hasDocument && m_currentPoint >= 0 && m_currentPoint < m_pointCount;
     }
+    /// Offset of the link that row of the grid shows. NoDocument without a document,
+    /// Refused for a row that shows no link read from the file.
+    Result<std::int64_t> shownLinkOffset(std::int32_t row) const;
     /// saveY and saveZ: the typed value into that coordinate of the point on show.
     Status saveCoordinate(float PointRecord::*coordinate, std::optional<double> typed);
 

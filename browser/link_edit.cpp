@@ -21,24 +21,30 @@ Status rewriteLink(Result<WaypointFile> file, std::int64_t offset, LinkRecord& l
     return file->writeLink(offset, linkBuffer);
 }
 
-
 } // namespace
 
-Status Editor::acceptLinkEdit(double target, std::optional<double> distance) {
+Result<std::int64_t> Editor::shownLinkOffset(std::int32_t row) const {
     if (!m_hasDocument) {
         return Error{ErrorCode::NoDocument};
     }
     // Only a row that the grid shows as a link stands for a record of this point.
-    if (m_editedLinkRow < 0 || m_editedLinkRow >= m_shownLinkRows) {
+    if (row < 0 || row >= m_shownLinkRows) {
         return Error{ErrorCode::Refused};
+    }
+    return m_currentFirstLinkOffset + layout::linkRecordSize * row;
+}
+
+Status Editor::acceptLinkEdit(double target, std::optional<double> distance) {
+    const auto offset = shownLinkOffset(m_editedLinkRow);
+    if (!offset) {
+        return offset.error();
     }
     auto newTarget = toInt16(target);
     auto newDistance = editedFloat32(distance);
     if (!newTarget || !newDistance) {
         return Error{ErrorCode::InvalidInput};
     }
-    const std::int64_t offset = m_currentFirstLinkOffset + layout::linkRecordSize * m_editedLinkRow;
-    return rewriteLink(openDocumentForWriting(), offset, m_buffers.linkBuffer,
+    return rewriteLink(openDocumentForWriting(), *offset, m_buffers.linkBuffer,
                        [&](LinkRecord& link) {
                            link.target = *newTarget;
                            link.distance = newDistance->value_or(link.distance);
@@ -48,11 +54,9 @@ Status Editor::acceptLinkEdit(double target, std::optional<double> distance) {
 Status Editor::saveLinkRow(std::int32_t row, std::optional<double> distance, double target,
                            double type) {
     m_editedLinkRow = row;
-    if (!m_hasDocument) {
-        return Error{ErrorCode::NoDocument};
-    }
-    if (row < 0 || row >= m_shownLinkRows) {
-        return Error{ErrorCode::Refused};
+    const auto offset = shownLinkOffset(row);
+    if (!offset) {
+        return offset.error();
     }
     auto newDistance = editedFloat32(distance);
     auto newTarget = toInt16(target);
@@ -61,8 +65,7 @@ Status Editor::saveLinkRow(std::int32_t row, std::optional<double> distance, dou
         return Error{ErrorCode::InvalidInput};
     }
     // The row save gives the link the type of the point it leaves, whatever it held.
-    const std::int64_t offset = m_currentFirstLinkOffset + layout::linkRecordSize * row;
-    return rewriteLink(openDocumentForWriting(), offset, m_buffers.linkBuffer,
+    return rewriteLink(openDocumentForWriting(), *offset, m_buffers.linkBuffer,
                        [&](LinkRecord& link) {
                            link.target = *newTarget;
                            link.linkType = *linkType;
