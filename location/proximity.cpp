@@ -1,4 +1,5 @@
 #include "browser/editor.h"
+#include "browser/point_search.h"
 #include "lang/ui_texts.h"
 #include "waypoint/numbers.h"
 
@@ -26,12 +27,12 @@ bool within(double rounded, double centre, double r) {
 /// mayHold. Rounding is monotonic, so a bound turned into the nearest float never
 /// shuts out a float the doubles let in; bounds beyond float's range become infinite.
 class Window {
-public:
+  public:
     Window(double centre, double halfWidth)
         : m_low(toFloat(centre - halfWidth)), m_high(toFloat(centre + halfWidth)) {}
     bool mayHold(float value) const { return value >= m_low && value <= m_high; }
 
-private:
+  private:
     static float toFloat(double bound) {
         constexpr float limit = std::numeric_limits<float>::max();
         constexpr float infinity = std::numeric_limits<float>::infinity();
@@ -46,54 +47,41 @@ std::optional<std::int32_t> Editor::findNearby(const ProximityInput& input, Feed
     if (!m_hasDocument) {
         return std::nullopt;
     }
-    auto file = WaypointFile::open(m_documentPath, Access::Read);
-    if (!file) {
-        return std::nullopt;
-    }
     const auto range = input.range ? toByte(*input.range) : std::nullopt;
     if (!range) {
         return std::nullopt;
     }
     const double r = *range;
     const std::int32_t first = m_currentPoint + 1;
-    const std::int32_t count = m_pointCount - first;
-
-    if (count > 0) {
-        // The typed coordinates matter only once a point is examined.
-        const auto x0 = roundedInput(input.x);
-        const auto z0 = roundedInput(input.z);
-        if (!x0 || !z0) {
-            return std::nullopt;
-        }
-        // All candidates in a few bulk reads; a file shorter than its count gives the
-        // records that exist, and the search fails quietly after the last of them.
-        // A coordinate more than r + 1 away cannot round to within r: most records are
-        // passed over on two float comparisons, without converting or rounding anything.
-        const Window xWindow(*x0, r + 1), zWindow(*z0, r + 1);
-        auto scan = file->scanPoints(
-            first, count,
-            [&](auto record) {
-                return xWindow.mayHold(loadFloat32(record.data() + layout::pointX)) &&
-                       zWindow.mayHold(loadFloat32(record.data() + layout::pointZ));
-            },
-            [&](std::int32_t, auto record) {
-                return within(roundHalfEven(loadFloat32(record.data() + layout::pointX)), *x0, r) &&
-                       within(roundHalfEven(loadFloat32(record.data() + layout::pointZ)), *z0, r);
-            });
-        if (!scan) {
-            return std::nullopt;
-        }
-        if (scan->visited > 0) {
-            m_buffers.pointBuffer = decodePoint(scan->last);
-        }
-        if (scan->stopped) {
-            return first + scan->visited;
-        }
-        if (scan->visited < count) {
-            return std::nullopt;
-        }
+    // The typed coordinates matter only once a point is examined.
+    const auto x0 = roundedInput(input.x);
+    const auto z0 = roundedInput(input.z);
+    if (first < m_pointCount && (!x0 || !z0)) {
+        return std::nullopt;
     }
-    feedback.message(messageText(Message::PointNotFound, m_languageCode), "");
+    // All candidates in a few bulk reads; a file shorter than its count gives the
+    // records that exist, and the search fails quietly after the last of them.
+    // A coordinate more than r + 1 away cannot round to within r: most records are
+    // passed over on two float comparisons, without converting or rounding anything.
+    // With no point left to examine the coordinates may be missing: the windows are
+    // then never asked.
+    const Window xWindow(x0.value_or(0), r + 1), zWindow(z0.value_or(0), r + 1);
+    const auto outcome = searchPoints(
+        m_documentPath, first, m_pointCount, m_buffers.pointBuffer,
+        [&](const std::uint8_t* p) {
+            return xWindow.mayHold(loadFloat32(p + layout::pointX)) &&
+                   zWindow.mayHold(loadFloat32(p + layout::pointZ));
+        },
+        [&](const std::uint8_t* p) {
+            return within(roundHalfEven(loadFloat32(p + layout::pointX)), *x0, r) &&
+                   within(roundHalfEven(loadFloat32(p + layout::pointZ)), *z0, r);
+        });
+    if (outcome.found) {
+        return *outcome.found + 1;
+    }
+    if (outcome.complete) {
+        feedback.message(messageText(Message::PointNotFound, m_languageCode), "");
+    }
     return std::nullopt;
 }
 
