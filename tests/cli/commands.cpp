@@ -4,7 +4,6 @@
 
 #include <QProcess>
 #include <QTest>
-
 #include <limits>
 #include <unistd.h>
 
@@ -161,30 +160,33 @@ class CliTest : public QObject {
                  qPrintable(run.err));
     }
 
-    void info() {
-        TempFolder folder;
-        Run run = runCli({"info", str(folder.write("check.bin", twoPoints()))});
-        QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, QString("file size: 84\n"
-                                  "point count: 2\n"
-                                  "link count: 2\n"
-                                  "size matches: yes\n"
-                                  "type -32766: 1\n"
-                                  "type 1: 1\n"));
+    void info_data() {
+        QTest::addColumn<Bytes>("bytes");
+        QTest::addColumn<QString>("out");
+        QTest::newRow("whole") << twoPoints()
+                               << QString("file size: 84\n"
+                                          "point count: 2\n"
+                                          "link count: 2\n"
+                                          "size matches: yes\n"
+                                          "type -32766: 1\n"
+                                          "type 1: 1\n");
+        Bytes cutShort = twoPoints();
+        cutShort.resize(cutShort.size() - 1);
+        QTest::newRow("cut short") << cutShort
+                                   << QString("file size: 83\n"
+                                              "point count: 2\n"
+                                              "link count: 2\n"
+                                              "size matches: no\n"
+                                              "type -32766: 1\n"
+                                              "type 1: 1\n");
     }
-
-    void infoOnAFileThatIsCutShort() {
+    void info() {
+        QFETCH(Bytes, bytes);
+        QFETCH(QString, out);
         TempFolder folder;
-        Bytes bytes = twoPoints();
-        bytes.resize(bytes.size() - 1);
         Run run = runCli({"info", str(folder.write("check.bin", bytes))});
         QCOMPARE(run.exitCode, 0);
-        QCOMPARE(run.out, QString("file size: 83\n"
-                                  "point count: 2\n"
-                                  "link count: 2\n"
-                                  "size matches: no\n"
-                                  "type -32766: 1\n"
-                                  "type 1: 1\n"));
+        QCOMPARE(run.out, out);
     }
 
     void dumpJson() {
