@@ -204,14 +204,14 @@ void PointSaves::npUniqueness() {
     QCOMPARE(readBytes(s.path), written >= 0 ? patched(s.original, shownOffset + layout::pointNp,
                                                        std::int16_t(written))
                                              : s.original);
-    QCOMPARE(int(feedback.messages.size()), heldMessage || savedMessage ? 1 : 0);
+    QCOMPARE(int(feedback.messages().size()), heldMessage || savedMessage ? 1 : 0);
     if (heldMessage) {
-        QCOMPARE(feedback.messages[0].caption, std::string("Point is exist"));
-        QCOMPARE(feedback.messages[0].body, std::string("Put another number, please."));
+        QCOMPARE(feedback.messages()[0].caption, std::string("Point is exist"));
+        QCOMPARE(feedback.messages()[0].body, std::string("Put another number, please."));
     }
     if (savedMessage) {
-        QCOMPARE(feedback.messages[0].caption, std::string("Ok"));
-        QCOMPARE(feedback.messages[0].body, std::string());
+        QCOMPARE(feedback.messages()[0].caption, std::string("Ok"));
+        QCOMPARE(feedback.messages()[0].body, std::string());
     }
     // The scan reads into scanBuffer and leaves the point on show in pointBuffer.
     if (written < 0) {
@@ -246,11 +246,11 @@ void PointSaves::npMessagesFollowTheLanguage() {
     RecordingFeedback feedback;
     QVERIFY(!s.editor.saveNp(7, feedback).ok());
     QVERIFY(s.editor.saveNp(8, feedback).ok());
-    QCOMPARE(int(feedback.messages.size()), 2);
-    QCOMPARE(QString::fromStdString(feedback.messages[0].caption), heldCaption);
-    QCOMPARE(QString::fromStdString(feedback.messages[0].body), heldBody);
-    QCOMPARE(QString::fromStdString(feedback.messages[1].caption), savedCaption);
-    QVERIFY(feedback.messages[1].body.empty());
+    QCOMPARE(int(feedback.messages().size()), 2);
+    QCOMPARE(QString::fromStdString(feedback.messages()[0].caption), heldCaption);
+    QCOMPARE(QString::fromStdString(feedback.messages()[0].body), heldBody);
+    QCOMPARE(QString::fromStdString(feedback.messages()[1].caption), savedCaption);
+    QVERIFY(feedback.messages()[1].body.empty());
 }
 
 void PointSaves::npSavedMessageComesAfterTheWrite() {
@@ -312,7 +312,7 @@ void PointSaves::savesWithoutDocumentTouchNoFile() {
     QVERIFY(!s.editor.saveNp(3, feedback).ok());
     QCOMPARE(readBytes(bigPath), big);
     QCOMPARE(readBytes(s.path), s.original);
-    QVERIFY(feedback.messages.empty());
+    QVERIFY(feedback.messages().empty());
 }
 
 void PointSaves::vanishedOrReadOnlyFileEndsQuietly_data() {
@@ -333,7 +333,7 @@ void PointSaves::vanishedOrReadOnlyFileEndsQuietly() {
         QVERIFY(!runSave(s.editor, save, feedback).ok());
     }
     QVERIFY(!s.editor.saveNp(7, feedback).ok()); // a held number: no box either
-    QVERIFY(feedback.messages.empty());
+    QVERIFY(feedback.messages().empty());
     if (removed) {
         QVERIFY(!std::filesystem::exists(s.path));
     } else {

@@ -79,12 +79,12 @@ void Search::npSearch() {
     const auto position = s.editor.findNp(value, afterCurrent, s.feedback);
     if (expectedPosition == 0) {
         QVERIFY(!position);
-        QCOMPARE(s.feedback.messages.size(), std::size_t(1));
-        QCOMPARE(s.feedback.messages[0].caption, std::string("N.P. not found"));
-        QCOMPARE(s.feedback.messages[0].body, std::string());
+        QCOMPARE(s.feedback.messages().size(), std::size_t(1));
+        QCOMPARE(s.feedback.messages()[0].caption, std::string("N.P. not found"));
+        QCOMPARE(s.feedback.messages()[0].body, std::string());
     } else {
         QCOMPARE(position, std::optional<std::int32_t>(expectedPosition));
-        QVERIFY(s.feedback.messages.empty());
+        QVERIFY(s.feedback.messages().empty());
     }
     // A search never changes the point on show by itself: the window moves the browser.
     QCOMPARE(s.editor.currentPoint(), shown);
@@ -104,8 +104,8 @@ void Search::npNotFoundMessageFollowsTheLanguage() {
     Session s({withNp(1), withNp(2)});
     s.editor.setLanguageCode(code);
     QVERIFY(!s.editor.findNp(3, false, s.feedback));
-    QCOMPARE(s.feedback.messages.size(), std::size_t(1));
-    QCOMPARE(QString::fromStdString(s.feedback.messages[0].caption), caption);
+    QCOMPARE(s.feedback.messages().size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(s.feedback.messages()[0].caption), caption);
 }
 
 void Search::npSearchLeavesTheLastScannedRecordInTheBuffer() {
@@ -128,7 +128,7 @@ void Search::npSearchOnShortFileStaysQuiet() {
     QVERIFY(editor.open(path).status == OpenStatus::Opened);
     QCOMPARE(editor.findNp(5, false, feedback), std::optional<std::int32_t>(2));
     QVERIFY(!editor.findNp(6, false, feedback));
-    QVERIFY(feedback.messages.empty());
+    QVERIFY(feedback.messages().empty());
 }
 
 void Search::typeSearch_data() {
@@ -186,7 +186,7 @@ void Search::noDocumentDoesNothing() {
     RecordingFeedback feedback;
     QVERIFY(!editor.findNp(0, false, feedback));
     QVERIFY(!editor.findNextType(0));
-    QVERIFY(feedback.messages.empty());
+    QVERIFY(feedback.messages().empty());
     QCOMPARE(editor.buffers().pointBuffer, PointRecord{});
 }
 

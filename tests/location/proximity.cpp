@@ -97,12 +97,12 @@ void Proximity::matchesStrictlyWithinTheRoundedRange() {
     auto position = opened.editor.findNearby({inputX, inputZ, range}, feedback);
     if (found) {
         QCOMPARE(position, std::optional<std::int32_t>(3));
-        QVERIFY(feedback.messages.empty());
+        QVERIFY(feedback.messages().empty());
     } else {
         QCOMPARE(position, std::nullopt);
-        QCOMPARE(feedback.messages.size(), std::size_t(1));
-        QCOMPARE(feedback.messages[0].caption, std::string("Point not found"));
-        QCOMPARE(feedback.messages[0].body, std::string());
+        QCOMPARE(feedback.messages().size(), std::size_t(1));
+        QCOMPARE(feedback.messages()[0].caption, std::string("Point not found"));
+        QCOMPARE(feedback.messages()[0].body, std::string());
     }
 }
 
@@ -123,11 +123,11 @@ void Proximity::stepsForwardWithoutWrapping() {
     auto second = opened.editor.findNearby(near, feedback);
     QCOMPARE(second, std::optional<std::int32_t>(5));
     opened.editor.showPoint(*second);
-    QVERIFY(feedback.messages.empty());
+    QVERIFY(feedback.messages().empty());
 
     auto third = opened.editor.findNearby(near, feedback);
     QCOMPARE(third, std::nullopt); // no wrap to point 0
-    QCOMPARE(feedback.messages.size(), std::size_t(1));
+    QCOMPARE(feedback.messages().size(), std::size_t(1));
     QCOMPARE(opened.editor.currentPoint(), 4);
 }
 
@@ -151,9 +151,9 @@ void Proximity::lastPointOnShowGivesTheMessageWithoutReadingTheBoxes() {
     opened.editor.setLanguageCode(language);
     RecordingFeedback feedback;
     QCOMPARE(opened.editor.findNearby({box(x), box(z), 10.0}, feedback), std::nullopt);
-    QCOMPARE(feedback.messages.size(), std::size_t(1));
-    QCOMPARE(QString::fromStdString(feedback.messages[0].caption), caption);
-    QCOMPARE(feedback.messages[0].body, std::string());
+    QCOMPARE(feedback.messages().size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(feedback.messages()[0].caption), caption);
+    QCOMPARE(feedback.messages()[0].body, std::string());
 }
 
 void Proximity::failuresAreQuiet_data() {
@@ -179,7 +179,7 @@ void Proximity::failuresAreQuiet() {
     Opened opened(fileOf({{1, 2}, {1, 2}, {1, 2}}), onShow);
     RecordingFeedback feedback;
     QCOMPARE(opened.editor.findNearby({box(x), box(z), box(range)}, feedback), std::nullopt);
-    QVERIFY(feedback.messages.empty());
+    QVERIFY(feedback.messages().empty());
     QCOMPARE(opened.editor.currentPoint(), onShow);
 }
 
@@ -187,13 +187,13 @@ void Proximity::pointBufferHoldsTheLastRecordScanned() {
     Opened opened(fileOf({{0, 0}, {500, 0}, {600, 0}, {700, 7}}));
     RecordingFeedback feedback;
     QCOMPARE(opened.editor.findNearby({0.0, 0.0, 10.0}, feedback), std::nullopt);
-    QCOMPARE(feedback.messages.size(), std::size_t(1));
+    QCOMPARE(feedback.messages().size(), std::size_t(1));
     QCOMPARE(opened.editor.buffers().pointBuffer, point(700, 0, 7));
 
     // Without a document nothing is read or shown.
     Editor idle;
     QCOMPARE(idle.findNearby({0.0, 0.0, 10.0}, feedback), std::nullopt);
-    QCOMPARE(feedback.messages.size(), std::size_t(1));
+    QCOMPARE(feedback.messages().size(), std::size_t(1));
 }
 
 void Proximity::fileShorterThanItsCountFindsWhatExists() {
@@ -206,7 +206,7 @@ void Proximity::fileShorterThanItsCountFindsWhatExists() {
              std::optional<std::int32_t>(2));
     // The search past the readable records fails quietly instead of reporting "not found".
     QCOMPARE(opened.editor.findNearby({0.0, 0.0, 10.0}, feedback), std::nullopt);
-    QVERIFY(feedback.messages.empty());
+    QVERIFY(feedback.messages().empty());
 }
 
 QTEST_GUILESS_MAIN(Proximity)

@@ -25,7 +25,6 @@ class RecordingFeedback : public Feedback {
 
     void message(std::string_view caption, std::string_view body) override {
         events.push_back({false, std::string(caption), std::string(body)});
-        messages.push_back({std::string(caption), std::string(body)});
         if (whileMessageShows) {
             whileMessageShows();
         }
@@ -39,16 +38,25 @@ class RecordingFeedback : public Feedback {
         }
         return n;
     }
+    /// The messages alone, in order.
+    std::vector<Shown> messages() const {
+        std::vector<Shown> out;
+        for (const auto& e : events) {
+            if (!e.isBeep) {
+                out.push_back({e.caption, e.body});
+            }
+        }
+        return out;
+    }
     std::vector<std::string> captions() const {
         std::vector<std::string> out;
-        for (const auto& m : messages) {
+        for (const auto& m : messages()) {
             out.push_back(m.caption);
         }
         return out;
     }
 
-    std::vector<Event> events;   ///< messages and beeps in order
-    std::vector<Shown> messages; ///< the messages alone
+    std::vector<Event> events; ///< messages and beeps in order
     /// Runs inside message(), as if the user looked at the file before pressing OK.
     std::function<void()> whileMessageShows;
 };
