@@ -1,5 +1,6 @@
 #include "browser/editor.h"
 #include "support/fixtures.h"
+#include "support/recording_feedback.h"
 
 #include <QTest>
 

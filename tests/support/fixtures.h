@@ -4,7 +4,6 @@
 // each test states the bytes it starts from.
 
 #include "location/location_file.h"
-#include "support/recording_feedback.h"
 #include "waypoint/waypoint_file.h"
 
 #include <QTemporaryDir>
@@ -171,6 +170,5 @@ class TempFolder {
   private:
     QTemporaryDir m_dir;
 };
-
 
 } // namespace trovela::test
