@@ -1,7 +1,7 @@
 #pragma once
 
-// Makes a file unwritable for this process, also when the tests run as root: the
-// permission bits first, then the immutable attribute, which root cannot write past.
+// Makes a file or a folder unwritable for this process, also when the tests run as
+// root: the permission bits, and the immutable attribute, which root cannot write past.
 
 #include <fcntl.h>
 #include <filesystem>
@@ -12,6 +12,25 @@
 
 namespace trovela::test {
 
+/// Sets or clears the immutable attribute of a file or a folder; false when this file
+/// system or this process cannot.
+inline bool setImmutable(const std::filesystem::path& path, bool on) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+}
+
+/// The permission bits first, then the immutable attribute if the file still opens
+/// for writing.
 class ReadOnlyFile {
   public:
     explicit ReadOnlyFile(std::filesystem::path path) : m_path(std::move(path)) {
@@ -19,12 +38,12 @@ class ReadOnlyFile {
                                                  std::filesystem::perms::group_read |
                                                  std::filesystem::perms::others_read);
         if (writable()) {
-            m_immutable = setImmutable(true);
+            m_immutable = setImmutable(m_path, true);
         }
     }
     ~ReadOnlyFile() {
         if (m_immutable) {
-            setImmutable(false);
+            setImmutable(m_path, false);
         }
         std::filesystem::permissions(m_path, std::filesystem::perms::owner_all);
     }
@@ -43,23 +62,41 @@ class ReadOnlyFile {
         ::close(fd);
         return true;
     }
-    bool setImmutable(bool on) const {
-        int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            return false;
-        }
-        int flags = 0;
-        bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (done) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return done;
-    }
 
     std::filesystem::path m_path;
     bool m_immutable = false;
+};
+
+/// Makes a folder refuse new entries for as long as it lives, even to root: the
+/// permission bits for another user, the immutable attribute for root.
+class LockedFolder {
+  public:
+    explicit LockedFolder(std::filesystem::path folder) : m_folder(std::move(folder)) {
+        if (::geteuid() != 0) {
+            std::filesystem::permissions(m_folder, std::filesystem::perms::owner_read |
+                                                       std::filesystem::perms::owner_exec);
+            m_locked = Lock::Permissions;
+        } else if (setImmutable(m_folder, true)) {
+            m_locked = Lock::Immutable;
+        }
+    }
+    ~LockedFolder() {
+        if (m_locked == Lock::Permissions) {
+            std::filesystem::permissions(m_folder, std::filesystem::perms::owner_all);
+        } else if (m_locked == Lock::Immutable) {
+            setImmutable(m_folder, false);
+        }
+    }
+    LockedFolder(const LockedFolder&) = delete;
+    LockedFolder& operator=(const LockedFolder&) = delete;
+
+    /// False when the folder could not be locked here (the test then skips).
+    bool locked() const { return m_locked != Lock::None; }
+
+  private:
+    enum class Lock { None, Permissions, Immutable };
+    std::filesystem::path m_folder;
+    Lock m_locked = Lock::None;
 };
 
 /// Takes a file away from the program that writes it: removes it, or else makes it

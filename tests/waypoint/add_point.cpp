@@ -3,16 +3,14 @@
 
 #include "browser/editor.h"
 #include "support/fixtures.h"
+#include "support/read_only.h"
 #include "support/recording_feedback.h"
 
 #include <QTest>
 #include <algorithm>
 #include <cmath>
-#include <fcntl.h>
 #include <limits>
-#include <linux/fs.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -68,46 +66,6 @@ std::vector<fs::path> folderEntries(const fs::path& folder) {
 Bytes twoPointFile() {
     return buildFile({{point(10), {{1, 1, 20.0f}}}, {point(30), {{0, 1, 20.0f}, {1, 7, 3.5f}}}});
 }
-
-/// Makes a folder refuse new entries for as long as it lives, even to root.
-class LockedFolder {
-  public:
-    explicit LockedFolder(const fs::path& folder) : m_folder(folder) {
-        if (::geteuid() != 0) {
-            fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
-            m_locked = Lock::Permissions;
-            return;
-        }
-        m_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-        int flags = 0;
-        if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags) == 0) {
-            flags |= FS_IMMUTABLE_FL;
-            if (::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0) {
-                m_locked = Lock::Immutable;
-            }
-        }
-    }
-    ~LockedFolder() {
-        if (m_locked == Lock::Permissions) {
-            fs::permissions(m_folder, fs::perms::owner_all);
-        } else if (m_locked == Lock::Immutable) {
-            int flags = 0;
-            ::ioctl(m_fd, FS_IOC_GETFLAGS, &flags);
-            flags &= ~FS_IMMUTABLE_FL;
-            ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags);
-        }
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    bool locked() const { return m_locked != Lock::None; }
-
-  private:
-    enum class Lock { None, Permissions, Immutable };
-    fs::path m_folder;
-    int m_fd = -1;
-    Lock m_locked = Lock::None;
-};
 
 /// Files may grow only to limit bytes while it lives: a write past it fails, as on a
 /// full disk.
