@@ -1,10 +1,10 @@
 #include "lang/lang_setting.h"
 
 #include "support/fixtures.h"
+#include "support/read_only.h"
 
 #include <QTest>
 #include <optional>
-#include <unistd.h>
 
 using namespace trovela;
 using namespace trovela::test;
@@ -108,20 +108,18 @@ void LangSetting::failuresGiveEnglishAndStayQuiet() {
 }
 
 void LangSetting::unwritableFolderStillGivesAChoice() {
-    if (::geteuid() == 0) {
-        QSKIP("permissions do not bind the superuser");
-    }
     TempFolder folder;
     const auto locked = folder.path("locked");
     std::filesystem::create_directory(locked);
     writeBytes(locked / "lang.ini", bytesOf("f"));
-    std::filesystem::permissions(locked / "lang.ini", std::filesystem::perms::owner_read);
     const auto empty = folder.path("empty");
     std::filesystem::create_directory(empty);
-    std::filesystem::permissions(locked, std::filesystem::perms::owner_read |
-                                             std::filesystem::perms::owner_exec);
-    std::filesystem::permissions(empty, std::filesystem::perms::owner_read |
-                                            std::filesystem::perms::owner_exec);
+    ReadOnlyFile readOnly(locked / "lang.ini");
+    LockedFolder lockedFolder(locked);
+    LockedFolder emptyFolder(empty);
+    if (!readOnly.effective() || !lockedFolder.locked() || !emptyFolder.locked()) {
+        QSKIP("this file system cannot make a file or a folder unwritable here");
+    }
 
     // A file that may be read but not written still gives its choice.
     QCOMPARE(readLanguageSetting(locked), 'f');
@@ -132,11 +130,6 @@ void LangSetting::unwritableFolderStillGivesAChoice() {
     QCOMPARE(readLanguageSetting(empty), 'e');
     storeLanguageSetting(empty, 'r');
     QVERIFY(!std::filesystem::exists(empty / "lang.ini"));
-
-    for (const auto& p : {locked, empty}) {
-        std::filesystem::permissions(p, std::filesystem::perms::owner_all);
-    }
-    std::filesystem::permissions(locked / "lang.ini", std::filesystem::perms::owner_all);
 }
 
 QTEST_GUILESS_MAIN(LangSetting)
