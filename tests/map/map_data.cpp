@@ -194,13 +194,7 @@ void MapDataTest::corruptFilesGiveWhatTheCheckerReads() {
         if (round % 4 == 3) {
             bytes.resize(bytes.size() - (state >> 40) % bytes.size());
         }
-        for (int flips = 0; flips < round % 9; ++flips) {
-            state = state * 6364136223846793005ull + 1442695040888963407ull;
-            const std::size_t at = (state >> 33) % std::max<std::size_t>(bytes.size(), 1);
-            if (!bytes.empty()) {
-                bytes[at] = static_cast<std::uint8_t>(state >> 20) % 64;
-            }
-        }
+        overwriteRandomBytes(bytes, state, round % 9, 64);
         const WaypointImage image = parseWaypointImage(bytes);
         const MapData map = buildMapData(bytes);
         QCOMPARE(map.findings, mapFindings(checkWaypointImage(image, CheckScope::PlacedFaults)));

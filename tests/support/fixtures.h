@@ -8,6 +8,7 @@
 
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,21 @@ inline Bytes readBytes(const std::filesystem::path& path) {
     in.seekg(0);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return bytes;
+}
+
+/// Overwrites count bytes of an image at places a linear congruential generator draws;
+/// each new value is below valueLimit. state carries the generator from call to call,
+/// so a test's seed fixes the whole run; it advances also when the image is empty.
+inline void overwriteRandomBytes(Bytes& bytes, std::uint64_t& state, int count,
+                                 unsigned valueLimit = 256) {
+    for (int i = 0; i < count; ++i) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const std::size_t at = (state >> 33) % std::max<std::size_t>(bytes.size(), 1);
+        if (!bytes.empty()) {
+            bytes[at] =
+                static_cast<std::uint8_t>(static_cast<std::uint8_t>(state >> 20) % valueLimit);
+        }
+    }
 }
 
 /// The bytes of a text as they stand in a file (the string's own bytes, no terminator).

@@ -185,10 +185,7 @@ class CheckerTest : public QObject {
         std::uint64_t state = 5;
         for (int round = 0; round < 3000; ++round) {
             Bytes bytes = sound;
-            for (int flips = 0; flips < 4; ++flips) {
-                state = state * 6364136223846793005ull + 1442695040888963407ull;
-                bytes[(state >> 33) % bytes.size()] = static_cast<std::uint8_t>(state >> 20);
-            }
+            overwriteRandomBytes(bytes, state, 4);
             const WaypointImage image = parseWaypointImage(bytes);
             QVERIFY(image.points.size() * 30 + image.links.size() * 8 <= bytes.size());
             (void)checkWaypointImage(image);
