@@ -18,11 +18,6 @@ using namespace trovela::test;
 
 namespace {
 
-/// Point 0 at x 10 with one link, point 1 at x 30 with two.
-Bytes twoPoints() {
-    return buildFile({{point(10), {{1, 1, 20.0f}}}, {point(30), {{0, 1, 20.0f}, {1, 7, 3.5f}}}});
-}
-
 struct Options {
     bool startEnabled, middleEnabled, endEnabled;
     int checked; ///< 1, 2 or 3
@@ -70,7 +65,7 @@ class AddWindow : public QObject {
 void AddWindow::routeOptionsThroughARoute() {
     WindowFixture f;
     QCOMPARE(routeOptions(f), asLoaded);
-    auto path = f.files.write("check.bin", twoPoints());
+    auto path = f.files.write("check.bin", twoPointFile());
     f.open(path);
     QCOMPARE(routeOptions(f), ready);
 
@@ -119,7 +114,7 @@ void AddWindow::routeOptionsThroughARoute() {
 
 void AddWindow::frame7CoversTheRouteOptions() {
     WindowFixture f;
-    auto path = f.files.write("check.bin", twoPoints());
+    auto path = f.files.write("check.bin", twoPointFile());
     f.open(path);
     f.typeCoordinates("20", "0", "0");
     add(f);
@@ -155,7 +150,7 @@ void AddWindow::frame7CoversTheRouteOptions() {
 
 void AddWindow::newPointIsShownAtTheIndexOnShow() {
     WindowFixture f;
-    auto path = f.files.write("check.bin", twoPoints());
+    auto path = f.files.write("check.bin", twoPointFile());
     f.open(path);
     auto* browser = f.get<QScrollBar>("VScroll1");
     QCOMPARE(browser->value(), 1);
@@ -183,7 +178,7 @@ void AddWindow::newPointIsShownAtTheIndexOnShow() {
 
 void AddWindow::appendedPointMovesTheBrowser() {
     WindowFixture f;
-    auto path = f.files.write("check.bin", twoPoints());
+    auto path = f.files.write("check.bin", twoPointFile());
     f.open(path);
     clickOption(f.window, "Option7");
     f.typeCoordinates("99", "1", "2");
@@ -222,11 +217,11 @@ void AddWindow::emptyOrBadBoxAddsNothing() {
     QFETCH(QString, y);
     QFETCH(QString, z);
     WindowFixture f;
-    auto path = f.files.write("check.bin", twoPoints());
+    auto path = f.files.write("check.bin", twoPointFile());
     f.open(path);
     f.typeCoordinates(x, y, z);
     add(f);
-    QCOMPARE(readBytes(path), twoPoints());
+    QCOMPARE(readBytes(path), twoPointFile());
     QCOMPARE(f.get<QLabel>("Label1(0)")->text(), QString("2"));
     QCOMPARE(f.get<QScrollBar>("VScroll1")->maximum(), 2);
     QCOMPARE(routeOptions(f), ready);

@@ -80,6 +80,12 @@ inline Bytes buildFile(const std::vector<FixturePoint>& points) {
     return bytes;
 }
 
+/// Point 0 at x 10 with one link, point 1 at x 30 with two: 92 bytes, the file the
+/// Add tests start from.
+inline Bytes twoPointFile() {
+    return buildFile({{point(10), {{1, 1, 20.0f}}}, {point(30), {{0, 1, 20.0f}, {1, 7, 3.5f}}}});
+}
+
 /// The points of a well-formed image with their links, grouped by linkCount; reading
 /// stops at the end of the bytes, so a short image gives fewer points or links.
 inline std::vector<FixturePoint> decodeFile(const Bytes& bytes) {

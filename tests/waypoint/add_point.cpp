@@ -62,11 +62,6 @@ std::vector<fs::path> folderEntries(const fs::path& folder) {
     return names;
 }
 
-/// Point 0 at x 10 with one link, point 1 at x 30 with two: 92 bytes.
-Bytes twoPointFile() {
-    return buildFile({{point(10), {{1, 1, 20.0f}}}, {point(30), {{0, 1, 20.0f}, {1, 7, 3.5f}}}});
-}
-
 /// Files may grow only to limit bytes while it lives: a write past it fails, as on a
 /// full disk.
 class FileSizeLimit {
