@@ -60,6 +60,29 @@ inline PointRecord point(float x, float y = 0, float z = 0, std::uint8_t linkCou
     return p;
 }
 
+/// The record Add writes, spelled out field by field for each type code.
+inline PointRecord addedRecord(std::int16_t type, float x, std::uint8_t links, float y = 0,
+                               float z = 0) {
+    PointRecord p;
+    p.x = x;
+    p.y = y;
+    p.z = z;
+    p.type = type;
+    if (type == 4) {
+        p.nen1 = 50, p.nen2 = 0, p.nen31 = 0, p.nen32 = 0, p.nen4 = 0, p.nen5 = 28900,
+        p.nen6 = 3185;
+    } else if (type == 16) {
+        p.nen1 = 50, p.nen2 = 5380, p.nen31 = 124, p.nen32 = 124, p.nen4 = 85, p.nen5 = 0,
+        p.nen6 = 0;
+    } else {
+        p.nen1 = 185, p.nen2 = 9991, p.nen31 = 255, p.nen32 = 255, p.nen4 = 153, p.nen5 = 11812,
+        p.nen6 = 828;
+    }
+    p.linkCount = links;
+    p.linkCount2 = links;
+    return p;
+}
+
 /// A well-formed image: header, records (linkCount taken from the links given), links.
 inline Bytes buildFile(const std::vector<FixturePoint>& points) {
     Bytes bytes(layout::headerSize);

@@ -23,18 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// The record Add writes for a pedestrian point.
-PointRecord pedestrian(float x, std::uint8_t links) {
-    PointRecord p;
-    p.x = x;
-    p.type = 1;
-    p.nen1 = 185, p.nen2 = 9991, p.nen31 = 255, p.nen32 = 255, p.nen4 = 153, p.nen5 = 11812,
-    p.nen6 = 828;
-    p.linkCount = links;
-    p.linkCount2 = links;
-    return p;
-}
-
 AddInput at(double x, RoutePosition position, PointKind kind = PointKind::Pedestrian, double y = 0,
             double z = 0) {
     return {x, y, z, kind, position};
@@ -150,7 +138,7 @@ void AddPoint::workedExample() {
     QCOMPARE(editor.pointCount(), 3);
     // Point 0's link was on show, so the placeholder takes its distance.
     const Bytes afterStart = buildFile({{point(10), {{2, 1, 20.0f}}},
-                                        {pedestrian(20, 1), {{0, 255, 20.0f}}},
+                                        {addedRecord(1, 20, 1), {{0, 255, 20.0f}}},
                                         {point(30), {{0, 1, 20.0f}, {2, 7, 3.5f}}}});
     auto bytes = readBytes(path);
     QVERIFY2(bytes == afterStart, imageDifference(bytes, afterStart));
@@ -165,16 +153,16 @@ void AddPoint::workedExample() {
 
     auto shown = showNewPoint(editor, start);
     QCOMPARE(shown.index, 1);
-    QCOMPARE(*shown.point, pedestrian(20, 1));
+    QCOMPARE(*shown.point, addedRecord(1, 20, 1));
     QCOMPARE(shown.links, (std::vector<LinkRecord>{{0, 255, 20.0f}}));
     QCOMPARE(editor.currentFirstLinkOffset(), qint64(106));
 
     auto middle = editor.add(at(5, RoutePosition::Middle), feedback);
     QVERIFY(middle.inserted);
     QCOMPARE(middle.newIndex, 0);
-    const Bytes afterMiddle = buildFile({{pedestrian(5, 2), {{1, 255, 20.0f}, {2, 1, 15.0f}}},
+    const Bytes afterMiddle = buildFile({{addedRecord(1, 5, 2), {{1, 255, 20.0f}, {2, 1, 15.0f}}},
                                          {point(10), {{3, 1, 20.0f}}},
-                                         {pedestrian(20, 1), {{0, 1, 15.0f}}},
+                                         {addedRecord(1, 20, 1), {{0, 1, 15.0f}}},
                                          {point(30), {{1, 1, 20.0f}, {3, 7, 3.5f}}}});
     bytes = readBytes(path);
     QVERIFY2(bytes == afterMiddle, imageDifference(bytes, afterMiddle));
@@ -190,9 +178,9 @@ void AddPoint::workedExample() {
 
     // The new point took the index of the point on show; shown again, it is the new one.
     shown = showNewPoint(editor, middle);
-    QCOMPARE(*shown.point, pedestrian(5, 2));
+    QCOMPARE(*shown.point, addedRecord(1, 5, 2));
     QCOMPARE(shown.links, (std::vector<LinkRecord>{{1, 255, 20.0f}, {2, 1, 15.0f}}));
-    QCOMPARE(editor.buffers().pointBuffer, pedestrian(5, 2));
+    QCOMPARE(editor.buffers().pointBuffer, addedRecord(1, 5, 2));
 }
 
 void AddPoint::guardsChangeNothing_data() {

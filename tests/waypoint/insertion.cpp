@@ -17,28 +17,6 @@ namespace {
 
 constexpr float bufferDistance = 7.0f;
 
-/// The record Add writes, spelled out field by field for each type code.
-PointRecord added(std::int16_t type, float x, std::uint8_t links, float y = 0, float z = 0) {
-    PointRecord p;
-    p.x = x;
-    p.y = y;
-    p.z = z;
-    p.type = type;
-    if (type == 4) {
-        p.nen1 = 50, p.nen2 = 0, p.nen31 = 0, p.nen32 = 0, p.nen4 = 0, p.nen5 = 28900,
-        p.nen6 = 3185;
-    } else if (type == 16) {
-        p.nen1 = 50, p.nen2 = 5380, p.nen31 = 124, p.nen32 = 124, p.nen4 = 85, p.nen5 = 0,
-        p.nen6 = 0;
-    } else {
-        p.nen1 = 185, p.nen2 = 9991, p.nen31 = 255, p.nen32 = 255, p.nen4 = 153, p.nen5 = 11812,
-        p.nen6 = 828;
-    }
-    p.linkCount = links;
-    p.linkCount2 = links;
-    return p;
-}
-
 LinkRecord ph(std::int16_t target = 0) {
     return {target, 255, bufferDistance};
 }
@@ -127,7 +105,7 @@ void InsertionTest::singleInsertionLayout_data() {
 
     // Every target rises, the placeholder's 0 too.
     QTest::newRow("below every point") << base << ped << 5.0 << 0
-                                       << buildFile({{added(1, 5, 1), {ph(1)}},
+                                       << buildFile({{addedRecord(1, 5, 1), {ph(1)}},
                                                      {point(10), {{2, 1, 1.0f}}},
                                                      {point(20), {{1, 1, 1.0f}, {3, 1, 2.0f}}},
                                                      {point(30), {{2, 1, 2.0f}}}});
@@ -135,12 +113,12 @@ void InsertionTest::singleInsertionLayout_data() {
         << base << ped << 20.0 << 2
         << buildFile({{point(10), {{1, 1, 1.0f}}},
                       {point(20), {{0, 1, 1.0f}, {3, 1, 2.0f}}},
-                      {added(1, 20, 1), {ph()}},
+                      {addedRecord(1, 20, 1), {ph()}},
                       {point(30), {{1, 1, 2.0f}}}});
     QTest::newRow("in between") << base << int(PointKind::Bars) << 25.0 << 2
                                 << buildFile({{point(10), {{1, 1, 1.0f}}},
                                               {point(20), {{0, 1, 1.0f}, {3, 1, 2.0f}}},
-                                              {added(2, 25, 1), {ph()}},
+                                              {addedRecord(2, 25, 1), {ph()}},
                                               {point(30), {{1, 1, 2.0f}}}});
     // Appended: the slot follows every link, no target changes.
     QTest::newRow("equal to the last point")
@@ -148,29 +126,30 @@ void InsertionTest::singleInsertionLayout_data() {
         << buildFile({{point(10), {{1, 1, 1.0f}}},
                       {point(20), {{0, 1, 1.0f}, {2, 1, 2.0f}}},
                       {point(30), {{1, 1, 2.0f}}},
-                      {added(4, 30, 1), {ph()}}});
+                      {addedRecord(4, 30, 1), {ph()}}});
     QTest::newRow("above the last point") << base << ped << 1e6 << 3
                                           << buildFile({{point(10), {{1, 1, 1.0f}}},
                                                         {point(20), {{0, 1, 1.0f}, {2, 1, 2.0f}}},
                                                         {point(30), {{1, 1, 2.0f}}},
-                                                        {added(1, 1e6f, 1), {ph()}}});
+                                                        {addedRecord(1, 1e6f, 1), {ph()}}});
     // No slot; the link block simply starts 30 bytes later.
     QTest::newRow("N.P. point") << base << int(PointKind::Np) << 15.0 << 1
                                 << buildFile({{point(10), {{2, 1, 1.0f}}},
-                                              {added(16, 15, 0), {}},
+                                              {addedRecord(16, 15, 0), {}},
                                               {point(20), {{0, 1, 1.0f}, {3, 1, 2.0f}}},
                                               {point(30), {{2, 1, 2.0f}}}});
     // The scan stops at the first greater x, whatever the order of the file.
     QTest::newRow("unsorted file")
         << buildFile({{point(30), {{1, 1, 1.0f}}}, {point(10), {}}}) << ped << 20.0 << 0
-        << buildFile({{added(1, 20, 1), {ph(1)}}, {point(30), {{2, 1, 1.0f}}}, {point(10), {}}});
+        << buildFile(
+               {{addedRecord(1, 20, 1), {ph(1)}}, {point(30), {{2, 1, 1.0f}}}, {point(10), {}}});
     // Points without links: the slot goes where the sum of counts puts it.
     QTest::newRow("points without links")
         << buildFile({{point(10), {}}, {point(20), {}}, {point(30), {{0, 1, 1.0f}}}}) << ped << 25.0
         << 2
         << buildFile({{point(10), {}},
                       {point(20), {}},
-                      {added(1, 25, 1), {ph()}},
+                      {addedRecord(1, 25, 1), {ph()}},
                       {point(30), {{0, 1, 1.0f}}}});
 }
 
@@ -398,7 +377,7 @@ void InsertionTest::trailingPartialSlotIsLeftAsItIs() {
     Chain chain{file, readyState(), 1};
     auto result = chain.add(PointKind::Pedestrian, RoutePosition::Start, 5);
     QVERIFY(result.ok());
-    Bytes expected = buildFile({{added(1, 5, 1), {ph(1)}}, {point(10), {{1, 1, 1.0f}}}});
+    Bytes expected = buildFile({{addedRecord(1, 5, 1), {ph(1)}}, {point(10), {{1, 1, 1.0f}}}});
     expected.insert(expected.end(), {0, 0, 0});
     QVERIFY2(result->image == expected, imageDifference(result->image, expected));
 }
