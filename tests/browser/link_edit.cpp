@@ -32,17 +32,18 @@ Bytes withLink(Bytes bytes, int row, LinkRecord link) {
     return bytes;
 }
 
+/// The file open with point 1 on show, whose links start at firstLink.
 struct Session {
     TempFolder folder;
     std::filesystem::path path;
     Bytes original;
     Editor editor;
 
-    explicit Session(int position = 2) {
+    Session() {
         original = buildFile(fixturePoints());
         path = folder.write("check.bin", original);
         QVERIFY(editor.open(path).status == OpenStatus::Opened);
-        editor.showPoint(position);
+        editor.showPoint(2);
     }
 };
 

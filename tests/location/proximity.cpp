@@ -14,10 +14,10 @@ namespace {
 using Coordinates = QList<QPointF>; // x and z of each point; y is set apart
 
 /// A check.bin of the given points (x, z), each with y = 0.
-Bytes fileOf(const Coordinates& points, float y = 0) {
+Bytes fileOf(const Coordinates& points) {
     std::vector<FixturePoint> fixture;
     for (const auto& p : points) {
-        fixture.push_back({point(static_cast<float>(p.x()), y, static_cast<float>(p.y())), {}});
+        fixture.push_back({point(static_cast<float>(p.x()), 0, static_cast<float>(p.y())), {}});
     }
     return buildFile(fixture);
 }

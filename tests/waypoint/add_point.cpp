@@ -23,9 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-AddInput at(double x, RoutePosition position, PointKind kind = PointKind::Pedestrian, double y = 0,
-            double z = 0) {
-    return {x, y, z, kind, position};
+AddInput at(double x, RoutePosition position, PointKind kind = PointKind::Pedestrian) {
+    return {x, 0, 0, kind, position};
 }
 
 /// Opens a file as the window does: the route options reset, then point 0 shown.

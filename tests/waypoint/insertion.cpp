@@ -10,7 +10,6 @@
 using namespace trovela;
 using namespace trovela::test;
 
-Q_DECLARE_METATYPE(trovela::test::Bytes)
 Q_DECLARE_METATYPE(trovela::InsertionState)
 
 namespace {

@@ -32,7 +32,6 @@ Bytes SlicedScans::bigFile() {
     for (int k = 0; k < pointCount; ++k) {
         points[k].record = point(static_cast<float>(k), 0, static_cast<float>(k));
         points[k].record.np = static_cast<std::int16_t>(k % 30000 + 1);
-        points[k].record.type = 1;
         points[k].links.assign(links(k), LinkRecord{0, 1, 1.0f});
     }
     return buildFile(points);
