@@ -35,17 +35,15 @@ ROWS = [
 ]
 
 
-def medians(paths):
+def medians(doc):
+    """The median time of each benchmark in one google-benchmark JSON document."""
     found = {}
-    for path in paths:
-        with open(path) as f:
-            doc = json.load(f)
-        for b in doc.get("benchmarks", []):
-            if b.get("aggregate_name") != "median" or b.get("error_occurred"):
-                continue
-            name = b["run_name"].removesuffix("/real_time")
-            scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
-            found[name] = b["real_time"] * scale  # microseconds
+    for b in doc.get("benchmarks", []):
+        if b.get("aggregate_name") != "median" or b.get("error_occurred"):
+            continue
+        name = b["run_name"].removesuffix("/real_time")
+        scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
+        found[name] = b["real_time"] * scale  # microseconds
     return found
 
 
@@ -66,7 +64,7 @@ def main(argv):
         if "memory" in doc:
             memory.append(doc["memory"])
         else:
-            times.update(medians([path]))
+            times.update(medians(doc))
 
     table = []
     failed = False
