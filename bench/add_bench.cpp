@@ -23,8 +23,9 @@ std::vector<std::uint8_t> wholeFile(const std::filesystem::path& path) {
     return *bytes;
 }
 
-/// Writes bytes to path and flushes them, so that no dirty page of the restore is left
-/// for the measured flush to write.
+/// Writes bytes to path with one write call and flushes them. The floor's rewrite is
+/// this; before each Add it restores the file, leaving no dirty page for the measured
+/// flush to write.
 void writeFlushed(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (file < 0 ||
@@ -84,12 +85,11 @@ void registerAddBenchmarks(const std::filesystem::path& original) {
         temporary += ".tmp";
         for (auto _ : state) {
             auto image = readWholeFile(original);
-            int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-            if (!image || file < 0 ||
-                ::write(file, image->data(), image->size()) !=
-                    static_cast<ssize_t>(image->size()) ||
-                ::fsync(file) != 0 || ::close(file) != 0 ||
-                std::rename(temporary.c_str(), scratch.c_str()) != 0) {
+            if (!image) {
+                fail("floor: cannot read " + original.string());
+            }
+            writeFlushed(temporary, *image);
+            if (std::rename(temporary.c_str(), scratch.c_str()) != 0) {
                 fail("floor: cannot rewrite " + scratch.string());
             }
         }
