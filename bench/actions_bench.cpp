@@ -12,14 +12,6 @@ namespace trovela::bench {
 
 namespace {
 
-Editor editorOnPoint(const BenchFile& file, std::int32_t position) {
-    Editor editor;
-    if (editor.open(file.path).status != OpenStatus::Opened || !editor.showPoint(position).point) {
-        fail("cannot open " + file.path.string() + " in the editor");
-    }
-    return editor;
-}
-
 /// Reads every point record of the file once, for the set-up of the benchmarks.
 std::vector<PointRecord> allPoints(const BenchFile& file) {
     auto opened = WaypointFile::open(file.path, Access::Read);
@@ -63,16 +55,6 @@ std::int32_t absentType(const std::vector<PointRecord>& points) {
         }
     }
     fail("every listed type occurs in the file");
-}
-
-void addPointTableFloor(const std::string& name, const BenchFile& file) {
-    add(name + "/floor", [file](benchmark::State& state) {
-        FloorBuffer buffer(pointOffset(0), layout::pointRecordSize * file.pointCount);
-        for (auto _ : state) {
-            readOnce(file.path, pointOffset(0), buffer.bytes());
-            benchmark::DoNotOptimize(buffer.bytes().data());
-        }
-    });
 }
 
 } // namespace

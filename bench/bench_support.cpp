@@ -69,6 +69,32 @@ benchmark::internal::Benchmark* add(const std::string& name,
         ->Unit(benchmark::kMicrosecond);
 }
 
+void addPointTableFloor(const std::string& name, const BenchFile& file) {
+    add(name + "/floor", [file](benchmark::State& state) {
+        FloorBuffer buffer(pointOffset(0), layout::pointRecordSize * file.pointCount);
+        for (auto _ : state) {
+            readOnce(file.path, pointOffset(0), buffer.bytes());
+            benchmark::DoNotOptimize(buffer.bytes().data());
+        }
+    });
+}
+
+Editor openedEditor(const BenchFile& file) {
+    Editor editor;
+    if (editor.open(file.path).status != OpenStatus::Opened) {
+        fail("cannot open " + file.path.string() + " in the editor");
+    }
+    return editor;
+}
+
+Editor editorOnPoint(const BenchFile& file, std::int32_t position) {
+    Editor editor = openedEditor(file);
+    if (!editor.showPoint(position).point) {
+        fail("cannot open " + file.path.string() + " in the editor");
+    }
+    return editor;
+}
+
 } // namespace trovela::bench
 
 namespace trovela::bench {

@@ -4,6 +4,8 @@
 // serve as floors. A floor is a real measured operation on the same file, done the
 // cheapest way the system allows: open, one read (or write) call, close.
 
+#include "browser/editor.h"
+
 #include <benchmark/benchmark.h>
 #include <cstddef>
 #include <cstdint>
@@ -49,6 +51,15 @@ void readOnce(const std::filesystem::path& path, std::int64_t offset, std::span<
 /// system, so CPU time would hide part of them).
 benchmark::internal::Benchmark* add(const std::string& name,
                                     std::function<void(benchmark::State&)> body);
+
+/// Registers name + "/floor": one read of the file's whole point table.
+void addPointTableFloor(const std::string& name, const BenchFile& file);
+
+/// An editor with the file open; stops the program when it does not open.
+Editor openedEditor(const BenchFile& file);
+/// An editor with the file open and the point at position (1-based) on show; stops the
+/// program when either fails.
+Editor editorOnPoint(const BenchFile& file, std::int32_t position);
 
 [[noreturn]] void fail(const std::string& message);
 

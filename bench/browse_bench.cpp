@@ -52,14 +52,6 @@ std::int64_t showLastPointNaively(const std::filesystem::path& path) {
     return sum;
 }
 
-Editor openedEditor(const BenchFile& file) {
-    Editor editor;
-    if (editor.open(file.path).status != OpenStatus::Opened) {
-        fail("cannot open " + file.path.string() + " in the editor");
-    }
-    return editor;
-}
-
 } // namespace
 
 void registerBrowseBenchmarks(const std::vector<BenchFile>& files) {
@@ -95,13 +87,7 @@ void registerBrowseBenchmarks(const std::vector<BenchFile>& files) {
                 benchmark::DoNotOptimize(view);
             }
         });
-        add(name("show_last") + "/floor", [file](benchmark::State& state) {
-            FloorBuffer buffer(pointOffset(0), layout::pointRecordSize * file.pointCount);
-            for (auto _ : state) {
-                readOnce(file.path, pointOffset(0), buffer.bytes());
-                benchmark::DoNotOptimize(buffer.bytes().data());
-            }
-        });
+        addPointTableFloor(name("show_last"), file);
         add(name("show_last") + "/naive", [file](benchmark::State& state) {
             for (auto _ : state) {
                 benchmark::DoNotOptimize(showLastPointNaively(file.path));
