@@ -5,9 +5,9 @@
 
 #include "bench/bench_support.h"
 #include "browser/editor.h"
-#include "waypoint/file_access.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -40,8 +40,9 @@ int main(int argc, char** argv) {
     const auto data = bench::dataFolderArgument(argc, argv);
     const auto original = data / "largest-add.bin";
     const auto work = data / "add-memory.bin";
-    auto bytes = readWholeFile(original);
-    if (!bytes) {
+    std::error_code error;
+    const auto fileSize = std::filesystem::file_size(original, error);
+    if (error) {
         bench::fail("cannot read " + original.string());
     }
     std::int64_t worst = 0;
@@ -66,6 +67,6 @@ int main(int argc, char** argv) {
     std::printf("{\"memory\": {\"operation\": \"Add on the largest file: peak memory above the "
                 "process's baseline\", \"peak_above_baseline\": %lld, \"file_size\": %zu, "
                 "\"target\": 2}}\n",
-                static_cast<long long>(worst), bytes->size());
+                static_cast<long long>(worst), static_cast<std::size_t>(fileSize));
     return 0;
 }
