@@ -7,6 +7,8 @@ cd "$(dirname "$0")"
 tools/setup-machine.sh || exit 1
 
 jobs=$(nproc)
+# Warnings fail the build here and in CI (fuzz/run.sh reads it too); a user's own build only warns.
+export TROVELA_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
 status=0
 
@@ -20,9 +22,9 @@ run_build() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" || return 1
 }
 
-run_build build -DCMAKE_BUILD_TYPE=Debug || status=1
+run_build build -DCMAKE_BUILD_TYPE=Debug -DTROVELA_WERROR=ON || status=1
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DTROVELA_SANITIZE=ON -DTROVELA_BUILD_BENCH=OFF || status=1
+  run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DTROVELA_SANITIZE=ON -DTROVELA_WERROR=ON -DTROVELA_BUILD_BENCH=OFF || status=1
 
 if [ -x fuzz/run.sh ]; then
   echo "=== fuzz smoke"

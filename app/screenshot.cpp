@@ -5,7 +5,7 @@
 // with the named positions of a location file when one is given.
 
 #include "browser/main_window.h"
-#include "browser/main_window_widgets.h"
+#include "widgets/widgets.h"
 #include "map/map_window.h"
 #include "waypoint/file_access.h"
 

@@ -1,7 +1,7 @@
 #include "browser/main_window.h"
 
 #include "browser/main_window_layout.h"
-#include "browser/main_window_widgets.h"
+#include "widgets/widgets.h"
 #include "browser/vvod.h"
 #include "lang/about_window.h"
 #include "lang/lang_setting.h"

@@ -4,6 +4,8 @@
 // design text, colours and font, and the menu bar. The window is built from these
 // tables; what the controls do is wired elsewhere.
 
+#include "widgets/fonts.h"
+
 #include <QColor>
 #include <QRect>
 #include <optional>
@@ -27,14 +29,6 @@ enum class ControlKind {
     ListBox,       ///< list of names
     ScrollBar,     ///< horizontal scroll bar
     Shape,         ///< filled rectangle without border
-};
-
-enum class FontFace { MsSansSerif, Arial };
-
-struct FontSpec {
-    FontFace face = FontFace::MsSansSerif;
-    double pointSize = 8.0;
-    bool bold = false;
 };
 
 /// Looks a control may carry.

@@ -1,6 +1,8 @@
 #include "browser/editor.h"
-#include "browser/point_search.h"
 #include "lang/ui_texts.h"
+#include "location/proximity.h"
+#include "waypoint/numbers.h"
+#include "waypoint/point_search.h"
 
 namespace trovela {
 
@@ -37,6 +39,32 @@ std::optional<std::int32_t> Editor::findNextType(std::int32_t comboIndex) {
                                 });
     if (outcome.found) {
         return *outcome.found + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> Editor::findNearby(const ProximityInput& input, Feedback& feedback) {
+    if (!m_hasDocument) {
+        return std::nullopt;
+    }
+    const auto range = input.range ? toByte(*input.range) : std::nullopt;
+    if (!range) {
+        return std::nullopt;
+    }
+    const std::int32_t first = m_currentPoint + 1;
+    // The typed coordinates matter only once a point is examined.
+    const auto x0 = roundedCoordinate(input.x);
+    const auto z0 = roundedCoordinate(input.z);
+    if (first < m_pointCount && (!x0 || !z0)) {
+        return std::nullopt;
+    }
+    const auto outcome =
+        scanNearby(m_documentPath, first, m_pointCount, m_buffers.pointBuffer, x0, z0, *range);
+    if (outcome.found) {
+        return *outcome.found + 1;
+    }
+    if (outcome.complete) {
+        feedback.message(messageText(Message::PointNotFound, m_languageCode), "");
     }
     return std::nullopt;
 }

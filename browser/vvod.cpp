@@ -1,6 +1,6 @@
 #include "browser/vvod.h"
 
-#include "browser/main_window_widgets.h"
+#include "widgets/widgets.h"
 #include "lang/ui_texts.h"
 
 #include <QCloseEvent>

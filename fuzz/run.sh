@@ -9,7 +9,7 @@ jobs=$(nproc)
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++-14 -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" \
-  -DTROVELA_SANITIZE=ON -DTROVELA_BUILD_FUZZ=ON -DTROVELA_BUILD_GUI=OFF \
+  -DTROVELA_SANITIZE=ON -DTROVELA_BUILD_FUZZ=ON -DTROVELA_BUILD_GUI=OFF -DTROVELA_WERROR="${TROVELA_WERROR:-OFF}" \
   -DTROVELA_BUILD_TESTS=OFF -DTROVELA_BUILD_BENCH=OFF >"$build.configure.log" 2>&1 \
   || { cat "$build.configure.log"; exit 1; }
 cmake --build "$build" -j "$jobs" >"$build.build.log" 2>&1 || { tail -30 "$build.build.log"; exit 1; }

@@ -1,6 +1,5 @@
-#include "browser/editor.h"
-#include "browser/point_search.h"
-#include "lang/ui_texts.h"
+#include "location/proximity.h"
+
 #include "waypoint/numbers.h"
 
 #include <cmath>
@@ -9,14 +8,6 @@
 namespace trovela {
 
 namespace {
-
-/// A coordinate typed by the user, rounded half to even; nothing when it is no number.
-std::optional<double> roundedInput(std::optional<double> value) {
-    if (!value || !std::isfinite(*value)) {
-        return std::nullopt;
-    }
-    return roundHalfEven(*value);
-}
 
 /// Strictly within r of the centre, both taken as whole numbers.
 bool within(double rounded, double centre, double r) {
@@ -43,22 +34,16 @@ class Window {
 
 } // namespace
 
-std::optional<std::int32_t> Editor::findNearby(const ProximityInput& input, Feedback& feedback) {
-    if (!m_hasDocument) {
+std::optional<double> roundedCoordinate(std::optional<double> value) {
+    if (!value || !std::isfinite(*value)) {
         return std::nullopt;
     }
-    const auto range = input.range ? toByte(*input.range) : std::nullopt;
-    if (!range) {
-        return std::nullopt;
-    }
-    const double r = *range;
-    const std::int32_t first = m_currentPoint + 1;
-    // The typed coordinates matter only once a point is examined.
-    const auto x0 = roundedInput(input.x);
-    const auto z0 = roundedInput(input.z);
-    if (first < m_pointCount && (!x0 || !z0)) {
-        return std::nullopt;
-    }
+    return roundHalfEven(*value);
+}
+
+SearchOutcome scanNearby(const std::filesystem::path& path, std::int32_t first,
+                         std::int32_t pointCount, PointRecord& pointBuffer,
+                         std::optional<double> x0, std::optional<double> z0, double r) {
     // All candidates in a few bulk reads; a file shorter than its count gives the
     // records that exist, and the search fails quietly after the last of them.
     // A coordinate more than r + 1 away cannot round to within r: most records are
@@ -66,8 +51,8 @@ std::optional<std::int32_t> Editor::findNearby(const ProximityInput& input, Feed
     // With no point left to examine the coordinates may be missing: the windows are
     // then never asked.
     const Window xWindow(x0.value_or(0), r + 1), zWindow(z0.value_or(0), r + 1);
-    const auto outcome = searchPoints(
-        m_documentPath, first, m_pointCount, m_buffers.pointBuffer,
+    return searchPoints(
+        path, first, pointCount, pointBuffer,
         [&](const std::uint8_t* p) {
             return xWindow.mayHold(loadFloat32(p + layout::pointX)) &&
                    zWindow.mayHold(loadFloat32(p + layout::pointZ));
@@ -76,13 +61,6 @@ std::optional<std::int32_t> Editor::findNearby(const ProximityInput& input, Feed
             return within(roundHalfEven(loadFloat32(p + layout::pointX)), *x0, r) &&
                    within(roundHalfEven(loadFloat32(p + layout::pointZ)), *z0, r);
         });
-    if (outcome.found) {
-        return *outcome.found + 1;
-    }
-    if (outcome.complete) {
-        feedback.message(messageText(Message::PointNotFound, m_languageCode), "");
-    }
-    return std::nullopt;
 }
 
 } // namespace trovela

@@ -1,7 +1,7 @@
 // trovela-cli add against the window: the same points typed into the window and
 // added one by one must leave the same bytes as the tool, placeholders included.
 
-#include "browser/main_window_widgets.h"
+#include "widgets/widgets.h"
 #include "support/message_boxes.h"
 #include "support/window_fixtures.h"
 #include "tools/generators/checkbin_generator.h"

@@ -1,6 +1,6 @@
 // The window's number reader and writer and the digit-only key filter.
 
-#include "browser/main_window_widgets.h"
+#include "widgets/widgets.h"
 
 #include "support/window_fixtures.h"
 
@@ -133,4 +133,4 @@ void MainWindowWidgets::graphicButtonNarrowsAWordTooWideForIt() {
 }
 
 QTEST_MAIN(MainWindowWidgets)
-#include "main_window_widgets.moc"
+#include "widgets.moc"

@@ -1,4 +1,4 @@
-#include "browser/main_window_widgets.h"
+#include "widgets/widgets.h"
 
 #include <QApplication>
 #include <QFile>

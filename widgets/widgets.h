@@ -5,7 +5,7 @@
 // with fallbacks, and the images the program paints for itself.
 
 #include "browser/feedback.h"
-#include "browser/main_window_layout.h"
+#include "widgets/fonts.h"
 
 #include <QCursor>
 #include <QFont>

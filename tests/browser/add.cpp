@@ -428,4 +428,4 @@ void AddPoint::flushedRewrite() {
 }
 
 QTEST_GUILESS_MAIN(AddPoint)
-#include "add_point.moc"
+#include "add.moc"
