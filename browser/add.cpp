@@ -39,9 +39,8 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
         return readWholeFile(file->handle(), insertionGrowth);
     }();
     if (!image) {
-        return AddOutcome::refused(image.error().code == ErrorCode::OpenFailed
-                                       ? AddRefusal::Unwritable
-                                       : AddRefusal::Unreadable);
+        return AddOutcome::refused(isOpenFailure(image.error().code) ? AddRefusal::Unwritable
+                                                                     : AddRefusal::Unreadable);
     }
     InsertionInput request{m_pointCount, input.kind, input.position, *x,      *y,
                            *z,           *input.x,   *input.y,       *input.z};

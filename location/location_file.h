@@ -48,7 +48,8 @@ public:
     /// Closes the open file, if any, and forgets its names.
     void close();
     /// Opens path and reads every whole record; returns the names (UTF-8, trailing
-    /// spaces removed). A file that cannot be opened leaves the list closed and empty.
+    /// spaces removed). A file that cannot be opened leaves the list closed and empty;
+    /// the error says why (a pipe or a device is refused at once, as not a regular file).
     Result<std::vector<std::string>> open(const std::filesystem::path& path);
     /// Reads record k again into the location buffer and returns its coordinates.
     Result<LocationCoordinates> pick(std::int32_t k);

@@ -3,6 +3,7 @@
 
 #include "waypoint/file_access.h"
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -109,13 +110,11 @@ std::filesystem::path resolveSymlinks(const std::filesystem::path& path) {
 std::filesystem::path temporaryPathFor(const std::filesystem::path& target) {
     static std::mt19937_64 generator{std::random_device{}()};
     static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    std::string suffix = temporaryFileMarker;
-    for (int i = 0; i < 10; ++i) {
-        suffix += digits[generator() % 36];
+    std::string name = temporaryFileMarker;
+    for (int i = 0; i < 8; ++i) {
+        name += digits[generator() % 36];
     }
-    auto temporary = target;
-    temporary += suffix;
-    return temporary;
+    return target.parent_path() / name;
 }
 
 } // namespace detail
@@ -127,8 +126,13 @@ ReplaceOptions& defaultReplaceOptions() {
 
 PreparedReplacement::PreparedReplacement(PreparedReplacement&& other) noexcept
     : m_target(std::move(other.m_target)), m_temporary(std::move(other.m_temporary)),
-      m_flush(other.m_flush) {
+      m_unnamed(std::move(other.m_unnamed)), m_document(std::move(other.m_document)),
+      m_firstChange(other.m_firstChange), m_sizeAtPrepare(other.m_sizeAtPrepare),
+      m_tail(std::move(other.m_tail)), m_pending(other.m_pending), m_flush(other.m_flush) {
     other.m_temporary.clear();
+    other.m_unnamed.reset();
+    other.m_document.reset();
+    other.m_pending = false;
 }
 
 PreparedReplacement::~PreparedReplacement() {
@@ -136,6 +140,101 @@ PreparedReplacement::~PreparedReplacement() {
         std::error_code ec;
         std::filesystem::remove(m_temporary, ec);
     }
+}
+
+Status PreparedReplacement::commit() {
+    if (!m_pending) {
+        return Error{ErrorCode::ReplaceFailed};
+    }
+    m_pending = false;
+    if (m_document) {
+        auto written = commitInPlace();
+        m_document.reset();
+        return written;
+    }
+    return commitRename();
+}
+
+namespace {
+
+/// The offset of the first byte where the file differs from bytes, reading it in
+/// pieces; the end of the shorter of the two when one begins the other.
+Result<std::int64_t> firstDifference(const FileHandle& file, std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t pieceSize = 1 << 16;
+    std::vector<std::uint8_t> piece(pieceSize);
+    const std::int64_t common =
+        std::min(file.sizeAtOpen(), static_cast<std::int64_t>(bytes.size()));
+    std::int64_t offset = 0;
+    while (offset < common) {
+        const auto count = static_cast<std::size_t>(
+            std::min(static_cast<std::int64_t>(pieceSize), common - offset));
+        auto read = file.readSome(offset, std::span(piece).first(count));
+        if (!read) {
+            return read.error();
+        }
+        if (*read != count) {
+            return Error{ErrorCode::ShortRead, offset + static_cast<std::int64_t>(*read)};
+        }
+        const auto mismatch = std::mismatch(piece.begin(), piece.begin() + count,
+                                            bytes.begin() + static_cast<std::ptrdiff_t>(offset));
+        if (mismatch.first != piece.begin() + count) {
+            return offset + (mismatch.first - piece.begin());
+        }
+        offset += static_cast<std::int64_t>(count);
+    }
+    return common;
+}
+
+} // namespace
+
+Result<PreparedReplacement> PreparedReplacement::prepareInPlace(const std::filesystem::path& target,
+                                                                std::span<const std::uint8_t> bytes,
+                                                                const ReplaceOptions& options) {
+    auto document = FileHandle::open(target, Access::ReadWrite);
+    if (!document) {
+        return document.error();
+    }
+    auto first = firstDifference(*document, bytes);
+    if (!first) {
+        return first.error();
+    }
+    PreparedReplacement prepared(target, options.flush);
+    prepared.m_firstChange = *first;
+    prepared.m_sizeAtPrepare = document->sizeAtOpen();
+    prepared.m_tail.assign(bytes.begin() + static_cast<std::ptrdiff_t>(*first), bytes.end());
+    prepared.m_document = std::move(*document);
+    return prepared;
+}
+
+Status PreparedReplacement::commitInPlace() {
+    FileHandle& file = *m_document;
+    auto size = file.size();
+    if (!size) {
+        return size.error();
+    }
+    // The bytes before the first change were compared with the file as it was then: a
+    // file another program resized since would end up a mix of both.
+    if (*size != m_sizeAtPrepare) {
+        return Error{ErrorCode::WriteFailed};
+    }
+    const std::int64_t newSize = m_firstChange + static_cast<std::int64_t>(m_tail.size());
+    if (newSize > *size) {
+        if (auto grown = file.resize(newSize); !grown) {
+            return grown.error();
+        }
+    }
+    if (auto written = file.writeAt(m_firstChange, m_tail); !written) {
+        return written.error();
+    }
+    if (newSize < *size) {
+        if (auto shrunk = file.resize(newSize); !shrunk) {
+            return shrunk.error();
+        }
+    }
+    if (m_flush) {
+        return file.flush();
+    }
+    return success();
 }
 
 Status replaceFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,

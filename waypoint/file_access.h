@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -19,6 +20,9 @@ enum class Access { Read, ReadWrite };
 /// One open handle to a file. Closed by its destructor; never shared between actions.
 class FileHandle {
   public:
+    /// Opens the regular file at path (a symlink followed). Anything else (a folder, a
+    /// pipe, a device) is refused with NotRegularFile without blocking and without being
+    /// opened for long: a pipe without a writer would otherwise hold the open forever.
     static Result<FileHandle> open(const std::filesystem::path& path, Access access);
 
     FileHandle(FileHandle&& other) noexcept;
@@ -41,8 +45,15 @@ class FileHandle {
     Result<std::vector<std::uint8_t>> readUpTo(std::int64_t offset, std::size_t count) const;
     /// Writes all bytes at offset. A write that would extend the file is PastEnd.
     Status writeAt(std::int64_t offset, std::span<const std::uint8_t> bytes);
+    /// Makes the file newSize bytes long. Growing allocates the new bytes (zeros) first,
+    /// so that a full disk or a size limit fails here, with the file as it was, rather
+    /// than in the writes that follow; shrinking drops the bytes past newSize.
+    Status resize(std::int64_t newSize);
+    /// Flushes what was written through this handle to the disk.
+    Status flush();
 
   private:
+    friend class PreparedReplacement;
     FileHandle(std::intptr_t native, std::int64_t size) : m_native(native), m_sizeAtOpen(size) {}
     void close();
     /// Writes all bytes at offset, which writeAt has checked to lie inside the file.
@@ -80,29 +91,50 @@ struct ReplaceOptions {
     /// Flush the temporary file to disk before it replaces the document. Tests and
     /// fuzzing turn it off: it changes nothing but what a power cut leaves.
     bool flush = true;
+    /// Write the temporary file without a name until it is complete, where the system
+    /// allows it (O_TMPFILE on Linux), so that a kill while it is written leaves
+    /// nothing. Tests turn it off to exercise the named temporary file used elsewhere.
+    bool unnamedTemporary = true;
 };
 
 /// Process-wide default used by the actions that rewrite a document.
 ReplaceOptions& defaultReplaceOptions();
 
-/// Marks the temporary files of a rewrite: "<name>.trovela-tmp-<random>".
+/// Starts the name of every temporary file of a rewrite: "<folder>/.trovela-tmp-<random>".
+/// A file of that name is always a leftover of an interrupted rewrite and may be deleted.
 inline constexpr const char* temporaryFileMarker = ".trovela-tmp-";
+
+/// Makes a write past the process's file-size limit fail with an error instead of
+/// killing the program with SIGXFSZ (POSIX; nothing to do on Windows). Both programs
+/// call it first thing in main().
+void ignoreFileSizeSignal();
 
 // Shared by the POSIX and Win32 rewrites; not for use outside file access.
 namespace detail {
 /// path with its symlinks followed to the file they lead to; path itself if that fails.
 std::filesystem::path resolveSymlinks(const std::filesystem::path& path);
-/// A new name for the temporary file beside target: target's name, temporaryFileMarker
-/// and ten random letters or digits.
+/// A new name for a temporary file beside target: temporaryFileMarker and eight random
+/// letters or digits, whatever target's own name (which may be as long as the file
+/// system allows).
 std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
 } // namespace detail
 
-/// A rewrite whose bytes already lie flushed in the temporary file beside the document,
-/// waiting for the rename. Dropped without commit(), it removes the temporary file.
+/// A rewrite whose bytes already lie flushed in a temporary file beside the document,
+/// waiting for the rename. Where the system allows it the temporary file has no name
+/// until commit() gives it one just before the rename. Dropped without commit(), it
+/// leaves nothing behind.
+///
+/// When the folder refuses new files but the document itself may be written, the
+/// rewrite falls back to writing the document in place: prepare() checks that it opens
+/// for writing and keeps the bytes from the first one that changes; commit() writes
+/// them over the document and shortens or lengthens it to the new size. The result is
+/// the same bytes, but a crash during commit() can leave a mix of old and new.
 class PreparedReplacement {
   public:
     /// Writes bytes to the temporary file for path (a symlink followed to its target)
-    /// with the original's owner and permissions, and flushes it. The original is untouched.
+    /// with the original's owner and permissions, and flushes it. The original is
+    /// untouched. The temporary file is created with no more permissions than the
+    /// original has.
     static Result<PreparedReplacement>
     prepare(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
             const ReplaceOptions& options = defaultReplaceOptions());
@@ -113,21 +145,43 @@ class PreparedReplacement {
     PreparedReplacement& operator=(const PreparedReplacement&) = delete;
     ~PreparedReplacement();
 
-    /// Renames the temporary file over the original, in one step.
+    /// Renames the temporary file over the original, in one step (or, in place,
+    /// writes the changed bytes over it).
     Status commit();
+    /// True when the folder refused the temporary file and commit() writes in place.
+    bool inPlace() const { return m_document.has_value(); }
 
   private:
-    PreparedReplacement(std::filesystem::path target, std::filesystem::path temporary, bool flush)
-        : m_target(std::move(target)), m_temporary(std::move(temporary)), m_flush(flush) {}
+    PreparedReplacement(std::filesystem::path target, bool flush)
+        : m_target(std::move(target)), m_flush(flush) {}
+    /// The in-place fallback: the document opened for writing and the bytes that change.
+    static Result<PreparedReplacement> prepareInPlace(const std::filesystem::path& target,
+                                                      std::span<const std::uint8_t> bytes,
+                                                      const ReplaceOptions& options);
+    Status commitInPlace();
+    /// Puts the temporary file in the document's place (the system's own part of commit).
+    Status commitRename();
+
     std::filesystem::path m_target;
-    std::filesystem::path m_temporary; ///< empty once committed or moved from
+    /// The named temporary file, to be removed unless committed.
+    std::filesystem::path m_temporary;
+    /// The temporary file while it has no name yet (POSIX, O_TMPFILE).
+    std::optional<FileHandle> m_unnamed;
+    /// In place: the document, the offset of its first changed byte and the bytes from
+    /// there to the new end.
+    std::optional<FileHandle> m_document;
+    std::int64_t m_firstChange = 0;
+    std::int64_t m_sizeAtPrepare = 0;
+    std::vector<std::uint8_t> m_tail;
+    bool m_pending = true; ///< false once committed or moved from
     bool m_flush = true;
 };
 
 /// Replaces the file at path with bytes in one step: the bytes go to a temporary
 /// file in the same folder, which is flushed and renamed over the original. A
-/// symlink is followed to its target; the original's permissions are kept. On any
-/// failure the original is untouched and the temporary file removed.
+/// symlink is followed to its target; the original's owner and permissions are kept.
+/// On any failure the original is untouched and the temporary file removed. When the
+/// folder takes no new file, the file is rewritten in place (see PreparedReplacement).
 Status replaceFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                              const ReplaceOptions& options = defaultReplaceOptions());
 

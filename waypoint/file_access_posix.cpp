@@ -4,7 +4,10 @@
 #include "waypoint/file_access.h"
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -34,16 +37,54 @@ Status writeAllAt(int file, std::int64_t offset, std::span<const std::uint8_t> b
     return success();
 }
 
+/// The code for an open (or a stat) that failed with error.
+ErrorCode openFailure(int error) {
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+        return ErrorCode::NotFound;
+    case EACCES:
+    case EPERM:
+        return ErrorCode::PermissionDenied;
+    case ELOOP:
+        return ErrorCode::SymlinkLoop;
+    case EISDIR:
+    case ENXIO:
+    case ENODEV:
+        return ErrorCode::NotRegularFile;
+    default:
+        return ErrorCode::OpenFailed;
+    }
+}
+
 } // namespace
 
 Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access access) {
-    int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC;
-    int file = ::open(path.c_str(), flags);
-    if (file < 0) {
-        return Error{ErrorCode::OpenFailed};
-    }
+    // The kind is checked before the open, since opening a device can act by itself (a
+    // tape rewinds, a modem dials), and again on the descriptor, since the path may have
+    // been replaced in between. O_NONBLOCK keeps a pipe that got there from holding the
+    // open until a writer comes.
     struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return Error{openFailure(errno)};
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return Error{ErrorCode::NotRegularFile};
+    }
+    const int flags =
+        (access == Access::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+    const int file = ::open(path.c_str(), flags);
+    if (file < 0) {
+        return Error{openFailure(errno)};
+    }
     if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(file);
+        return Error{ErrorCode::NotRegularFile};
+    }
+    // Regular files take no notice of O_NONBLOCK, but a later read or write must not
+    // depend on that.
+    const int status = ::fcntl(file, F_GETFL);
+    if (status < 0 || ::fcntl(file, F_SETFL, status & ~O_NONBLOCK) != 0) {
         ::close(file);
         return Error{ErrorCode::OpenFailed};
     }
@@ -91,48 +132,177 @@ Status FileHandle::writeInside(std::int64_t offset, std::span<const std::uint8_t
     return writeAllAt(fd(m_native), offset, bytes);
 }
 
+Status FileHandle::resize(std::int64_t newSize) {
+    auto current = size();
+    if (!current) {
+        return current.error();
+    }
+    if (newSize > *current) {
+        // Allocated, not just a longer size with a hole: a full disk fails here.
+        const int error = ::posix_fallocate(fd(m_native), static_cast<off_t>(*current),
+                                            static_cast<off_t>(newSize - *current));
+        if (error != 0) {
+            // The emulation some file systems get may have grown it part of the way.
+            [[maybe_unused]] const int restored =
+                ::ftruncate(fd(m_native), static_cast<off_t>(*current));
+            return Error{ErrorCode::WriteFailed, *current};
+        }
+    } else if (newSize < *current && ::ftruncate(fd(m_native), static_cast<off_t>(newSize)) != 0) {
+        return Error{ErrorCode::WriteFailed, newSize};
+    }
+    return success();
+}
+
+Status FileHandle::flush() {
+    if (::fsync(fd(m_native)) != 0) {
+        return Error{ErrorCode::WriteFailed};
+    }
+    return success();
+}
+
+namespace {
+
+std::filesystem::path folderOf(const std::filesystem::path& target) {
+    return target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+}
+
+/// The failures of a new file that say the folder takes no new entries (its permission
+/// bits, an immutable or read-only folder), as opposed to a full disk.
+bool refusesNewFiles(int error) {
+    return error == EACCES || error == EPERM || error == EROFS;
+}
+
+/// The name under which /proc shows an open descriptor; linkat() through it gives an
+/// unnamed file a name without the privilege that AT_EMPTY_PATH needs.
+std::string procPath(int file) {
+    return "/proc/self/fd/" + std::to_string(file);
+}
+
+/// A new temporary file beside target: unnamed when asked and possible, else named.
+struct NewTemporary {
+    int file = -1;
+    std::filesystem::path name; ///< empty for an unnamed file
+    int error = 0;              ///< errno when file < 0
+};
+
+NewTemporary createTemporary(const std::filesystem::path& target, mode_t mode, bool unnamed) {
+#ifdef O_TMPFILE
+    if (unnamed) {
+        const int file = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
+        if (file >= 0) {
+            struct stat seen {};
+            if (::stat(procPath(file).c_str(), &seen) == 0) {
+                return {file, {}, 0};
+            }
+            ::close(file); // no /proc to name it through
+        } else if (refusesNewFiles(errno) || errno == ENOSPC || errno == EDQUOT) {
+            return {-1, {}, errno};
+        }
+        // Anything else (EOPNOTSUPP, EISDIR, EINVAL): no unnamed files here.
+    }
+#else
+    (void)unnamed;
+#endif
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto name = detail::temporaryPathFor(target);
+        const int file =
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (file >= 0) {
+            return {file, std::move(name), 0};
+        }
+        if (errno != EEXIST) {
+            return {-1, {}, errno};
+        }
+    }
+    return {-1, {}, EEXIST};
+}
+
+/// Links the unnamed file under a new temporary name beside target.
+std::optional<std::filesystem::path> nameTemporary(int file, const std::filesystem::path& target) {
+    const std::string source = procPath(file);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto name = detail::temporaryPathFor(target);
+        if (::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return name;
+        }
+        if (errno != EEXIST) {
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::path& path,
                                                          std::span<const std::uint8_t> bytes,
                                                          const ReplaceOptions& options) {
     const auto target = detail::resolveSymlinks(path);
     struct stat original {};
-    if (::stat(target.c_str(), &original) != 0 || !S_ISREG(original.st_mode)) {
-        return Error{ErrorCode::OpenFailed};
+    if (::stat(target.c_str(), &original) != 0) {
+        return Error{openFailure(errno)};
+    }
+    if (!S_ISREG(original.st_mode)) {
+        return Error{ErrorCode::NotRegularFile};
     }
 
-    const auto temporary = detail::temporaryPathFor(target);
-    int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (file < 0) {
+    // Never more open than the original: its permission bits from the start (the umask
+    // may take more away), its exact mode once written.
+    auto temporary = createTemporary(target, original.st_mode & 0777, options.unnamedTemporary);
+    if (temporary.file < 0) {
+        if (refusesNewFiles(temporary.error)) {
+            return prepareInPlace(target, bytes, options);
+        }
         return Error{ErrorCode::WriteFailed};
     }
+    const int file = temporary.file;
     auto fail = [&](ErrorCode code) -> Error {
         ::close(file);
-        ::unlink(temporary.c_str());
+        if (!temporary.name.empty()) {
+            ::unlink(temporary.name.c_str());
+        }
         return Error{code};
     };
+    // The owner before the first byte, so that the group bits apply to the right group.
+    // Only the owner or root may give a file away; a member of the original's group may
+    // still hand it that group. Otherwise the new file keeps ours.
+    if (::fchown(file, original.st_uid, original.st_gid) != 0) {
+        [[maybe_unused]] const int groupOnly =
+            ::fchown(file, static_cast<uid_t>(-1), original.st_gid);
+    }
     if (auto written = writeAllAt(file, 0, bytes); !written) {
         return fail(ErrorCode::WriteFailed);
     }
-    // Owner first (it may clear set-id bits), then the permission bits.
-    if (::fchown(file, original.st_uid, original.st_gid) != 0) {
-        // Only the owner or root may give a file away; the new file then keeps ours.
-    }
+    // After the writes, which would clear set-id bits again.
     if (::fchmod(file, original.st_mode & 07777) != 0) {
         return fail(ErrorCode::WriteFailed);
     }
     if (options.flush && ::fsync(file) != 0) {
         return fail(ErrorCode::WriteFailed);
     }
+    PreparedReplacement prepared(target, options.flush);
+    if (temporary.name.empty()) {
+        prepared.m_unnamed = FileHandle(file, static_cast<std::int64_t>(bytes.size()));
+        return prepared;
+    }
     if (::close(file) != 0) {
-        ::unlink(temporary.c_str());
+        ::unlink(temporary.name.c_str());
         return Error{ErrorCode::WriteFailed};
     }
-    return PreparedReplacement(target, temporary, options.flush);
+    prepared.m_temporary = std::move(temporary.name);
+    return prepared;
 }
 
-Status PreparedReplacement::commit() {
-    if (m_temporary.empty()) {
-        return Error{ErrorCode::ReplaceFailed};
+Status PreparedReplacement::commitRename() {
+    if (m_unnamed) {
+        // The file gets a name only now, complete and flushed: a kill before this line
+        // leaves nothing behind, one between here and the rename a named leftover.
+        auto name = nameTemporary(static_cast<int>(m_unnamed->m_native), m_target);
+        m_unnamed.reset();
+        if (!name) {
+            return Error{ErrorCode::ReplaceFailed};
+        }
+        m_temporary = std::move(*name);
     }
     const auto temporary = std::exchange(m_temporary, {});
     if (::rename(temporary.c_str(), m_target.c_str()) != 0) {
@@ -141,14 +311,17 @@ Status PreparedReplacement::commit() {
     }
     if (m_flush) {
         // The rename itself is durable once the folder is flushed.
-        int folder = ::open(m_target.parent_path().empty() ? "." : m_target.parent_path().c_str(),
-                            O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int folder = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {
             ::fsync(folder);
             ::close(folder);
         }
     }
     return success();
+}
+
+void ignoreFileSizeSignal() {
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 std::filesystem::path executableFolder() {

@@ -55,6 +55,29 @@ Status writeAllAt(HANDLE file, std::int64_t offset, std::span<const std::uint8_t
     return success();
 }
 
+/// The code for a CreateFileW of path that failed with error.
+ErrorCode openFailure(DWORD error, const std::filesystem::path& path) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+        return ErrorCode::NotFound;
+    case ERROR_ACCESS_DENIED: {
+        // What a folder opened without FILE_FLAG_BACKUP_SEMANTICS gives too.
+        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                   ? ErrorCode::NotRegularFile
+                   : ErrorCode::PermissionDenied;
+    }
+    case ERROR_CANT_RESOLVE_FILENAME:
+        return ErrorCode::SymlinkLoop;
+    case ERROR_PIPE_BUSY:
+        return ErrorCode::NotRegularFile;
+    default:
+        return ErrorCode::OpenFailed;
+    }
+}
+
 } // namespace
 
 Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access access) {
@@ -65,13 +88,13 @@ Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access ac
     HANDLE file = ::CreateFileW(path.c_str(), desired, share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        return Error{ErrorCode::OpenFailed};
+        return Error{openFailure(::GetLastError(), path)};
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info) ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         ::CloseHandle(file);
-        return Error{ErrorCode::OpenFailed};
+        return Error{ErrorCode::NotRegularFile};
     }
     const std::int64_t size =
         (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
@@ -121,19 +144,52 @@ Status FileHandle::writeInside(std::int64_t offset, std::span<const std::uint8_t
     return writeAllAt(handleOf(m_native), offset, bytes);
 }
 
+Status FileHandle::resize(std::int64_t newSize) {
+    // NTFS allocates the clusters of a longer end of file at once: a full disk fails
+    // here, with the size unchanged.
+    LARGE_INTEGER end{};
+    end.QuadPart = newSize;
+    if (!::SetFilePointerEx(handleOf(m_native), end, nullptr, FILE_BEGIN) ||
+        !::SetEndOfFile(handleOf(m_native))) {
+        return Error{ErrorCode::WriteFailed, newSize};
+    }
+    return success();
+}
+
+Status FileHandle::flush() {
+    if (!::FlushFileBuffers(handleOf(m_native))) {
+        return Error{ErrorCode::WriteFailed};
+    }
+    return success();
+}
+
 Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::path& path,
                                                          std::span<const std::uint8_t> bytes,
                                                          const ReplaceOptions& options) {
     const auto target = detail::resolveSymlinks(path);
     const DWORD attributes = ::GetFileAttributesW(target.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        return Error{ErrorCode::OpenFailed};
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return Error{openFailure(::GetLastError(), target)};
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return Error{ErrorCode::NotRegularFile};
     }
 
-    const auto temporary = detail::temporaryPathFor(target);
-    HANDLE file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::filesystem::path temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = detail::temporaryPathFor(target);
+        file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
     if (file == INVALID_HANDLE_VALUE) {
+        // A folder that takes no new file: the document may still be writable itself.
+        if (::GetLastError() == ERROR_ACCESS_DENIED) {
+            return prepareInPlace(target, bytes, options);
+        }
         return Error{ErrorCode::WriteFailed};
     }
     auto fail = [&](ErrorCode code) -> Error {
@@ -159,13 +215,12 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
         ::DeleteFileW(temporary.c_str());
         return Error{ErrorCode::WriteFailed};
     }
-    return PreparedReplacement(target, temporary, options.flush);
+    PreparedReplacement prepared(target, options.flush);
+    prepared.m_temporary = std::move(temporary);
+    return prepared;
 }
 
-Status PreparedReplacement::commit() {
-    if (m_temporary.empty()) {
-        return Error{ErrorCode::ReplaceFailed};
-    }
+Status PreparedReplacement::commitRename() {
     const auto temporary = std::exchange(m_temporary, {});
     DWORD flags = MOVEFILE_REPLACE_EXISTING;
     if (m_flush) {
@@ -177,6 +232,10 @@ Status PreparedReplacement::commit() {
         return Error{ErrorCode::ReplaceFailed};
     }
     return success();
+}
+
+void ignoreFileSizeSignal() {
+    // Windows has no file-size signal: a write past a quota simply fails.
 }
 
 std::filesystem::path executableFolder() {

@@ -8,17 +8,28 @@ namespace trovela {
 
 /// Why a file operation or an action failed. Errors carry no interface text.
 enum class ErrorCode {
-    NoDocument,    ///< no check.bin is open
-    OpenFailed,    ///< the file could not be opened (missing, a folder, no permission)
-    ReadFailed,    ///< the system refused a read
-    ShortRead,     ///< the bytes asked for lie past the end of the file
-    WriteFailed,   ///< the system refused a write (or wrote less than asked)
-    PastEnd,       ///< a write would land past the end of the file
-    ReplaceFailed, ///< the temporary file of an atomic rewrite could not replace the document
-    Malformed,     ///< counts that do not fit the file (a scan would run past its end)
-    InvalidInput,  ///< a value that does not convert or does not fit its field
-    Refused,       ///< the action is not allowed in this state (a full file, a wrapping target)
+    NoDocument,       ///< no check.bin is open
+    NotFound,         ///< no file at that path (or a folder on the way is missing)
+    PermissionDenied, ///< the system refused access to the file or a folder on its path
+    NotRegularFile,   ///< a folder, a pipe, a device or a socket, not a file of bytes
+    SymlinkLoop,      ///< too many levels of symbolic links (a loop)
+    OpenFailed,       ///< the file could not be opened for another reason
+    ReadFailed,       ///< the system refused a read
+    ShortRead,        ///< the bytes asked for lie past the end of the file
+    WriteFailed,      ///< the system refused a write (or wrote less than asked)
+    PastEnd,          ///< a write would land past the end of the file
+    ReplaceFailed,    ///< the temporary file of an atomic rewrite could not replace the document
+    Malformed,        ///< counts that do not fit the file (a scan would run past its end)
+    InvalidInput,     ///< a value that does not convert or does not fit its field
+    Refused,          ///< the action is not allowed in this state (a full file, a wrapping target)
 };
+
+/// True for the codes of a file that could not be opened at all.
+constexpr bool isOpenFailure(ErrorCode code) {
+    return code == ErrorCode::NotFound || code == ErrorCode::PermissionDenied ||
+           code == ErrorCode::NotRegularFile || code == ErrorCode::SymlinkLoop ||
+           code == ErrorCode::OpenFailed;
+}
 
 struct Error {
     ErrorCode code;
@@ -27,7 +38,7 @@ struct Error {
 
 /// A value or the reason there is none. std::expected is C++23; this is the small subset we use.
 template <typename T> class [[nodiscard]] Result {
-public:
+  public:
     Result(T value) : m_state(std::move(value)) {}
     Result(Error error) : m_state(error) {}
 
@@ -44,7 +55,7 @@ public:
 
     Error error() const { return std::get<1>(m_state); }
 
-private:
+  private:
     std::variant<T, Error> m_state;
 };
 
@@ -52,6 +63,8 @@ struct Done {};
 /// The result of an operation that yields nothing but success or an error.
 using Status = Result<Done>;
 
-inline Status success() { return Done{}; }
+inline Status success() {
+    return Done{};
+}
 
 } // namespace trovela

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -99,7 +100,7 @@ class UnwritableDocument {
     bool m_switched = false;
 };
 
-enum class Obstacle { FullDisk, LockedFolder, UnwritableDocument };
+enum class Obstacle { FullDisk, UnwritableDocument };
 
 } // namespace
 
@@ -118,6 +119,7 @@ class AddPoint : public QObject {
     void refusals();
     void failedRewriteLeavesEverything_data();
     void failedRewriteLeavesEverything();
+    void lockedFolderAddsInPlace();
     void rewriteKeepsSymlinkAndPermissions();
     void flushedRewrite();
 };
@@ -337,8 +339,6 @@ void AddPoint::failedRewriteLeavesEverything_data() {
         << int(Obstacle::FullDisk) << int(RoutePosition::Start);
     QTest::newRow("temporary file cannot be written, end")
         << int(Obstacle::FullDisk) << int(RoutePosition::End);
-    QTest::newRow("temporary file cannot be created, middle")
-        << int(Obstacle::LockedFolder) << int(RoutePosition::Middle);
     // The folder would take the new file; the document itself may not be written.
     QTest::newRow("document is read-only, start")
         << int(Obstacle::UnwritableDocument) << int(RoutePosition::Start);
@@ -365,13 +365,7 @@ void AddPoint::failedRewriteLeavesEverything() {
     const auto link = editor.buffers().linkBuffer;
 
     AddOutcome outcome;
-    if (Obstacle(obstacle) == Obstacle::LockedFolder) {
-        LockedFolder lock(path.parent_path());
-        if (!lock.locked()) {
-            QSKIP("this file system cannot lock a folder against root");
-        }
-        outcome = editor.add(at(25, RoutePosition(position)), feedback);
-    } else if (Obstacle(obstacle) == Obstacle::UnwritableDocument) {
+    if (Obstacle(obstacle) == Obstacle::UnwritableDocument) {
         UnwritableDocument readOnly(path);
         if (!readOnly.effective()) {
             QSKIP("cannot give up root here");
@@ -394,6 +388,38 @@ void AddPoint::failedRewriteLeavesEverything() {
     selected.selected = RoutePosition(position);
     QCOMPARE(editor.routeOptions(), selected);
     QCOMPARE(editor.buffers().linkBuffer, link);
+}
+
+void AddPoint::lockedFolderAddsInPlace() {
+    // The same route, Start then Middle, in a folder that takes new files and in one
+    // that takes none: the document alone is writable there, and is written in place.
+    Bytes expected;
+    for (const bool locked : {false, true}) {
+        TempFolder folder;
+        auto path = folder.write("check.bin", twoPointFile());
+        Editor editor;
+        openLikeTheWindow(editor, path);
+        RecordingFeedback feedback;
+        std::optional<LockedFolder> lock;
+        if (locked) {
+            lock.emplace(folder.root());
+            if (!lock->locked()) {
+                QSKIP("this file system cannot lock a folder against root");
+            }
+        }
+        auto start = editor.add(at(20, RoutePosition::Start), feedback);
+        QVERIFY(start.inserted);
+        showNewPoint(editor, start);
+        QVERIFY(editor.add(at(25, RoutePosition::Middle), feedback).inserted);
+        QCOMPARE(editor.pointCount(), 4);
+        lock.reset();
+        QCOMPARE(folderEntries(folder.root()), std::vector<fs::path>{"check.bin"});
+        if (locked) {
+            QVERIFY(readBytes(path) == expected);
+        } else {
+            expected = readBytes(path);
+        }
+    }
 }
 
 void AddPoint::rewriteKeepsSymlinkAndPermissions() {

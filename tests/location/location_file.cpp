@@ -4,6 +4,7 @@
 
 #include <QTest>
 #include <clocale>
+#include <sys/stat.h>
 
 using namespace trovela;
 using namespace trovela::test;
@@ -39,6 +40,8 @@ class LocationFile : public QObject {
     void pickOfAShortenedFileFailsAndKeepsTheBuffer();
     void placesReadTheCoordinatesAsNumbers();
     void reopeningReadsAfreshAndAFailedOpenLeavesNothing();
+    void pipeOrDeviceIsRefusedAtOnce_data();
+    void pipeOrDeviceIsRefusedAtOnce();
 };
 
 void LocationFile::initTestCase() {
@@ -232,6 +235,29 @@ void LocationFile::reopeningReadsAfreshAndAFailedOpenLeavesNothing() {
     QVERIFY(!list.isOpen());
     QVERIFY(list.names().empty());
     QVERIFY(!list.pick(0).ok());
+}
+
+void LocationFile::pipeOrDeviceIsRefusedAtOnce_data() {
+    QTest::addColumn<bool>("fifo");
+    QTest::newRow("fifo") << true;
+    QTest::newRow("/dev/zero") << false;
+}
+
+void LocationFile::pipeOrDeviceIsRefusedAtOnce() {
+    QFETCH(bool, fifo);
+    TempFolder folder;
+    // A pipe without a writer would hold the open for ever; /dev/zero would never end.
+    auto path = fifo ? folder.path("places.bin") : std::filesystem::path("/dev/zero");
+    if (fifo) {
+        QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+    }
+    LocationList list;
+    QVERIFY(list.open(folder.write("other.bin", concat({named("old")}))).ok());
+    auto names = list.open(path);
+    QVERIFY(!names.ok());
+    QCOMPARE(names.error().code, ErrorCode::NotRegularFile);
+    QVERIFY(!list.isOpen());
+    QVERIFY(list.names().empty());
 }
 
 void LocationFile::placesReadTheCoordinatesAsNumbers() {

@@ -1,5 +1,6 @@
 // Another program shortens, truncates, replaces or deletes the check.bin between two
-// actions: the next action fails quietly and writes nothing.
+// actions, or puts a pipe in its place: the next action fails quietly, at once, and
+// writes nothing.
 
 #include "browser/editor.h"
 #include "browser/feedback.h"
@@ -7,13 +8,14 @@
 
 #include <QTest>
 #include <functional>
+#include <sys/stat.h>
 
 using namespace trovela;
 using namespace trovela::test;
 
 namespace {
 
-enum class Change { Truncate, CutPointOnShow, CutLinks, Delete };
+enum class Change { Truncate, CutPointOnShow, CutLinks, Delete, ReplaceWithFifo };
 
 using Action = std::function<void(Editor&, Feedback&)>;
 
@@ -33,10 +35,12 @@ void FileChangesUnderEditor::nextActionWritesNothing_data() {
     QTest::addColumn<Change>("change");
     QTest::addColumn<Action>("action");
 
-    const std::pair<const char*, Change> changes[] = {{"truncated", Change::Truncate},
-                                                      {"point cut", Change::CutPointOnShow},
-                                                      {"links cut", Change::CutLinks},
-                                                      {"deleted", Change::Delete}};
+    const std::pair<const char*, Change> changes[] = {
+        {"truncated", Change::Truncate},
+        {"point cut", Change::CutPointOnShow},
+        {"links cut", Change::CutLinks},
+        {"deleted", Change::Delete},
+        {"replaced by a fifo", Change::ReplaceWithFifo}};
     const std::pair<const char*, Action> actions[] = {
         {"save Y", [](Editor& e, Feedback&) { (void)e.saveY(5.0); }},
         {"save Z", [](Editor& e, Feedback&) { (void)e.saveZ(std::nullopt); }},
@@ -108,15 +112,23 @@ void FileChangesUnderEditor::nextActionWritesNothing() {
     case Change::Delete:
         std::filesystem::remove(path);
         break;
+    case Change::ReplaceWithFifo:
+        // Opened for reading or writing, a pipe without a writer would block for ever.
+        std::filesystem::remove(path);
+        QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+        break;
     }
     const bool existed = std::filesystem::exists(path);
-    const Bytes left = existed ? readBytes(path) : Bytes{};
+    const bool fifo = change == Change::ReplaceWithFifo;
+    const Bytes left = existed && !fifo ? readBytes(path) : Bytes{};
 
     SilentFeedback feedback;
     action(editor, feedback);
 
     QCOMPARE(std::filesystem::exists(path), existed);
-    if (existed) {
+    if (fifo) {
+        QVERIFY(std::filesystem::is_fifo(path));
+    } else if (existed) {
         QCOMPARE(readBytes(path), left);
     }
     // Only the temporary files of a rewrite could be left behind; none may be.
