@@ -4,6 +4,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    trovela::ignoreFileSizeSignal();
     QApplication app(argc, argv);
     trovela::MainWindow window(trovela::executableFolder());
     app.setWindowIcon(window.windowIcon());

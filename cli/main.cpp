@@ -2,6 +2,7 @@
 // the same core as the editor.
 
 #include "cli/commands.h"
+#include "waypoint/file_access.h"
 
 #include <CLI/CLI.hpp>
 #include <filesystem>
@@ -71,6 +72,7 @@ struct ConsoleUtf8 {
 
 int main(int argc, char** argv) {
     using namespace trovela::cli;
+    trovela::ignoreFileSizeSignal();
     CLI::App app{"Checks, dumps and extends check.bin waypoint files.", "trovela-cli"};
     app.require_subcommand(1);
     app.footer("Exit status: 0 done; 1 errors found or request refused; 2 the file cannot\n"
