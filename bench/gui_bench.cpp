@@ -4,7 +4,7 @@
 
 #include "bench/bench_support.h"
 #include "browser/main_window.h"
-#include "map/map_window.h"
+#include "map/map_painter.h"
 #include "waypoint/checker.h"
 #include "waypoint/file_access.h"
 

@@ -1,17 +1,13 @@
 #pragma once
 
-// The map window: the whole network seen from above (X to the right, Z up), points
-// coloured by type, links as lines with arrows on one-way links, the point on show,
-// the coordinates of the Add/search boxes with the search range, the named positions
-// of the location file, and the faults the checker finds. It never writes the file.
+// The map window: the map of the open file (see map_painter.h) on its canvas, buttons
+// to fit it all or centre on the point on show, and the list of the faults the checker
+// finds, each leading to its point. It never writes the file.
 
-#include "map/map_data.h"
+#include "map/map_canvas.h"
 
-#include <QPointF>
-#include <QWidget>
 #include <filesystem>
 #include <optional>
-#include <string>
 #include <vector>
 
 class QListWidget;
@@ -20,83 +16,6 @@ class QLabel;
 
 namespace trovela {
 
-/// A named position drawn on the map.
-struct MapMarker {
-    std::string name; ///< UTF-8
-    float x = 0, z = 0;
-};
-
-/// What lies over the network: the point on show, the probe of the boxes, markers.
-struct MapOverlay {
-    std::int32_t currentPoint = -1;
-    std::optional<QPointF> probe; ///< X and Z of the boxes
-    double probeRange = 0;        ///< half the side of the square around the probe
-    std::vector<MapMarker> markers;
-    std::vector<std::int32_t> faultyPoints;
-};
-
-/// The part of the world on show: the world point at the centre and pixels per unit.
-struct MapViewport {
-    QPointF centre;
-    double scale = 1;
-
-    QPointF toScreen(double x, double z, const QSizeF& size) const {
-        return {size.width() / 2 + (x - centre.x()) * scale,
-                size.height() / 2 - (z - centre.y()) * scale};
-    }
-    QPointF toWorld(const QPointF& p, const QSizeF& size) const {
-        return {centre.x() + (p.x() - size.width() / 2) / scale,
-                centre.y() - (p.y() - size.height() / 2) / scale};
-    }
-};
-
-/// The colour of a point class, the same on the map and in its legend.
-QColor colourOf(PointClass pointClass);
-
-/// Paints the network into painter over a canvas of size: only what the grid finds in
-/// view, points as dots (smaller when many are visible), one-way links with arrows
-/// once they are long enough on screen to carry one.
-void paintMap(QPainter& painter, const QSizeF& size, const MapData& data,
-              const MapViewport& viewport, const MapOverlay& overlay);
-
-class MapCanvas : public QWidget {
-    Q_OBJECT
-  public:
-    explicit MapCanvas(QWidget* parent = nullptr);
-
-    void setData(const MapData* data);
-    void setOverlay(const MapOverlay& overlay);
-    void setLanguage(char code) { m_language = code; }
-    void fitAll();
-    void centreOn(std::int32_t point);
-    const MapViewport& viewport() const { return m_viewport; }
-    /// The point drawn nearest to a position on the canvas, within a few pixels.
-    std::optional<std::int32_t> pointAt(const QPointF& position) const;
-
-  signals:
-    void pointClicked(std::int32_t point);
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-  private:
-    void paintLegend(QPainter& painter);
-
-    const MapData* m_data = nullptr;
-    MapOverlay m_overlay;
-    MapViewport m_viewport;
-    bool m_fitted = false;
-    char m_language = 'e';
-    std::optional<QPointF> m_pressedAt;
-    QPointF m_lastDrag;
-    bool m_dragged = false;
-};
-
 class MapWindow : public QWidget {
     Q_OBJECT
   public:
@@ -104,9 +23,13 @@ class MapWindow : public QWidget {
 
     /// Reads the file again (after it was written or another one opened).
     void loadFile(const std::filesystem::path& path);
+    /// Rings the point on show.
     void setCurrentPoint(std::int32_t point);
+    /// Marks X and Z of the boxes with the square of the search range; none hides it.
     void setProbe(std::optional<QPointF> xz, double range);
+    /// The named positions of the location file.
     void setMarkers(std::vector<MapMarker> markers);
+    /// Shows the window's texts, the legend and the faults in the language of code.
     void setLanguage(char code);
     /// Centres the map on the point on show.
     void centreOnCurrent();

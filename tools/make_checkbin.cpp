@@ -5,71 +5,50 @@
 #include "tools/generators/checkbin_generator.h"
 #include "waypoint/number_text.h"
 
+#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <string>
-#include <string_view>
 
 namespace {
 
-void usage(std::FILE* to) {
-    std::fputs("usage: make_checkbin --points N [--links-per-point F | --links L] [--seed S]\n"
-               "                     [--heavy-points H] [--heavy-links K] [--one-way-share F]\n"
-               "                     --out FILE\n",
-               to);
+/// An option whose value is read with from_chars, as all number text of the project
+/// is: CLI11's own conversion would take "010" as octal and "0x10" as hex.
+template <typename T>
+CLI::Option* addNumber(CLI::App& app, const std::string& name, T& value,
+                       const std::string& description) {
+    const auto read = [&value](const CLI::results_t& results) {
+        return results.size() == 1 && trovela::parseNumber(results.front(), value);
+    };
+    return app.add_option(name, read, description)->type_name("NUMBER");
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    using trovela::parseNumber;
     trovela::GeneratorOptions options;
     std::string out;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            usage(stdout);
-            return 0;
-        }
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "make_checkbin: %s needs a value\n", argv[i]);
-            usage(stderr);
-            return 2;
-        }
-        std::string_view value = argv[++i];
-        bool ok = true;
-        if (arg == "--points") {
-            ok = parseNumber(value, options.points);
-        } else if (arg == "--links-per-point") {
-            ok = parseNumber(value, options.linksPerPoint);
-        } else if (arg == "--links") {
-            ok = parseNumber(value, options.totalLinks);
-        } else if (arg == "--seed") {
-            ok = parseNumber(value, options.seed);
-        } else if (arg == "--heavy-points") {
-            ok = parseNumber(value, options.heavyPoints);
-        } else if (arg == "--heavy-links") {
-            ok = parseNumber(value, options.heavyLinks);
-        } else if (arg == "--one-way-share") {
-            ok = parseNumber(value, options.oneWayShare);
-        } else if (arg == "--out") {
-            out = value;
-        } else {
-            std::fprintf(stderr, "make_checkbin: unknown option %s\n", argv[i - 1]);
-            usage(stderr);
-            return 2;
-        }
-        if (!ok) {
-            std::fprintf(stderr, "make_checkbin: %s: not a number: %s\n", argv[i - 1], argv[i]);
-            return 2;
-        }
+    CLI::App app{"Writes a generated check.bin.", "make_checkbin"};
+    // Given twice, an option takes its last value: a script may append an override.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    addNumber(app, "--points", options.points, "number of points, 0..32767");
+    addNumber(app, "--links-per-point", options.linksPerPoint,
+              "average number of links leaving a point");
+    addNumber(app, "--links", options.totalLinks,
+              "exact total number of links (overrides --links-per-point)");
+    addNumber(app, "--seed", options.seed, "seed of the generator");
+    addNumber(app, "--heavy-points", options.heavyPoints,
+              "points with more links than an ordinary one may have");
+    addNumber(app, "--heavy-links", options.heavyLinks, "links of each heavy point, at most 255");
+    addNumber(app, "--one-way-share", options.oneWayShare, "share of the links that are one-way");
+    app.add_option("--out", out, "file to write")->type_name("FILE")->required();
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
     }
-    if (out.empty()) {
-        std::fputs("make_checkbin: --out FILE is required\n", stderr);
-        usage(stderr);
-        return 2;
-    }
+
     try {
         auto bytes = trovela::generateCheckBin(options);
         std::ofstream file(out, std::ios::binary | std::ios::trunc);

@@ -11,11 +11,13 @@
 #include "waypoint/number_text.h"
 #include "waypoint/waypoint_file.h"
 
+#include <CLI/CLI.hpp>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <random>
 #include <string>
 #include <string_view>
@@ -27,8 +29,15 @@ namespace {
 using trovela::locationLayout::coordinateSize;
 using trovela::locationLayout::recordSize;
 
-void usage(std::FILE* to) {
-    std::fputs("usage: make_locations --records N [--near CHECK.BIN] [--seed S] --out FILE\n", to);
+/// An option whose value is read with from_chars, as all number text of the project
+/// is: CLI11's own conversion would take "010" as octal and "0x10" as hex.
+template <typename T>
+CLI::Option* addNumber(CLI::App& app, const std::string& name, T& value,
+                       const std::string& description) {
+    const auto read = [&value](const CLI::results_t& results) {
+        return results.size() == 1 && trovela::parseNumber(results.front(), value);
+    };
+    return app.add_option(name, read, description)->type_name("NUMBER");
 }
 
 constexpr std::array<std::string_view, 8> latinNames{"Station",  "Harbour gate", "Old bridge",
@@ -87,45 +96,24 @@ struct Position {
 } // namespace
 
 int main(int argc, char** argv) {
-    using trovela::parseNumber;
     long records = -1;
     std::uint32_t seed = 1;
     std::string near;
     std::string out;
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            usage(stdout);
-            return 0;
-        }
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "make_locations: %s needs a value\n", argv[i]);
-            usage(stderr);
-            return 2;
-        }
-        std::string_view value = argv[++i];
-        bool ok = true;
-        if (arg == "--records") {
-            ok = parseNumber(value, records) && records >= 0;
-        } else if (arg == "--seed") {
-            ok = parseNumber(value, seed);
-        } else if (arg == "--near") {
-            near = value;
-        } else if (arg == "--out") {
-            out = value;
-        } else {
-            std::fprintf(stderr, "make_locations: unknown option %s\n", argv[i - 1]);
-            usage(stderr);
-            return 2;
-        }
-        if (!ok) {
-            std::fprintf(stderr, "make_locations: bad value for %s\n", argv[i - 1]);
-            return 2;
-        }
-    }
-    if (records < 0 || out.empty()) {
-        usage(stderr);
-        return 2;
+    CLI::App app{"Writes a location file of generated, named positions.", "make_locations"};
+    // Given twice, an option takes its last value: a script may append an override.
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    addNumber(app, "--records", records, "number of positions")
+        ->required()
+        ->check(CLI::Range(0L, std::numeric_limits<long>::max()).description(""));
+    addNumber(app, "--seed", seed, "seed of the generator");
+    app.add_option("--near", near, "check.bin whose points the positions lie near")
+        ->type_name("CHECK.BIN");
+    app.add_option("--out", out, "file to write")->type_name("FILE")->required();
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
     }
 
     std::vector<trovela::PointRecord> points;

@@ -45,6 +45,7 @@ class MakeLocations : public QObject {
     void initTestCase() { std::setlocale(LC_CTYPE, "C"); }
     void writesNamedRecordsNearTheGivenPoints();
     void sampleLocationsLieNearTheSamplePoints();
+    void numbersReadAsDecimals();
 };
 
 void MakeLocations::writesNamedRecordsNearTheGivenPoints() {
@@ -116,6 +117,21 @@ void MakeLocations::sampleLocationsLieNearTheSamplePoints() {
         });
         QVERIFY2(near, (*names)[static_cast<std::size_t>(k)].c_str());
     }
+}
+
+void MakeLocations::numbersReadAsDecimals() {
+    TempFolder folder;
+    const auto zeros = QString::fromStdString(folder.path("zeros.bin").string());
+    const auto plain = QString::fromStdString(folder.path("plain.bin").string());
+    const auto hex = QString::fromStdString(folder.path("hex.bin").string());
+    // A leading zero is no octal prefix, in the count as in the seed.
+    QCOMPARE(makeLocations({"--records", "010", "--seed", "010", "--out", zeros}), 0);
+    QCOMPARE(makeLocations({"--records", "10", "--seed", "10", "--out", plain}), 0);
+    QCOMPARE(readBytes(folder.path("zeros.bin")).size(),
+             std::size_t(10 * locationLayout::recordSize));
+    QCOMPARE(readBytes(folder.path("zeros.bin")), readBytes(folder.path("plain.bin")));
+    QCOMPARE(makeLocations({"--records", "0x10", "--out", hex}), 2);
+    QVERIFY(!std::filesystem::exists(folder.path("hex.bin")));
 }
 
 QTEST_GUILESS_MAIN(MakeLocations)

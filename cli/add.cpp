@@ -1,230 +1,20 @@
-#include "cli/commands.h"
+#include "cli/add.h"
 
 #include "browser/editor.h"
 #include "browser/feedback.h"
-#include "waypoint/checker.h"
 #include "waypoint/file_access.h"
 #include "waypoint/insertion.h"
 #include "waypoint/number_text.h"
 
+#include <CLI/CLI.hpp>
+#include <array>
 #include <fstream>
-#include <map>
-#include <nlohmann/json.hpp>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <system_error>
 
 namespace trovela::cli {
-
-namespace {
-
-std::string quoted(const std::filesystem::path& file) {
-    // UTF-8 on every system: string() would be the ANSI code page on Windows.
-    const std::u8string text = file.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-void complain(std::ostream& err, const std::filesystem::path& file, const std::string& reason) {
-    err << "trovela-cli: " << quoted(file) << ": " << reason << '\n';
-}
-
-std::string readFailure(const std::filesystem::path& file, const Error& error) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        return "no such file";
-    }
-    if (std::filesystem::is_directory(file, ec)) {
-        return "is a folder, not a file";
-    }
-    switch (error.code) {
-    case ErrorCode::OpenFailed:
-        return "cannot be opened (no permission?)";
-    case ErrorCode::ShortRead:
-        return "changed while it was read";
-    default:
-        return "cannot be read";
-    }
-}
-
-/// Reads FILE whole; on failure says why on err.
-std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& file,
-                                                  std::ostream& err) {
-    auto bytes = readWholeFile(file);
-    if (!bytes) {
-        complain(err, file, readFailure(file, bytes.error()));
-        return std::nullopt;
-    }
-    return std::move(*bytes);
-}
-
-/// Reads and decodes the file into image; ExitOk, or the exit code when it cannot be
-/// read or does not hold a whole header (said on err).
-int readImage(const std::filesystem::path& file, std::ostream& err, WaypointImage& image) {
-    auto bytes = readFile(file, err);
-    if (!bytes) {
-        return ExitUnreadable;
-    }
-    image = parseWaypointImage(*bytes);
-    if (!image.headerComplete) {
-        complain(err, file,
-                 "only " + std::to_string(image.fileSize) +
-                     " bytes, shorter than the 8-byte header");
-        return ExitRefused;
-    }
-    return ExitOk;
-}
-
-} // namespace
-
-int runInfo(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
-    WaypointImage image;
-    if (const int exit = readImage(file, err, image); exit != ExitOk) {
-        return exit;
-    }
-    std::map<std::int16_t, std::int64_t> types;
-    for (const auto& p : image.points) {
-        ++types[p.record.type];
-    }
-    out << "file size: " << image.fileSize << '\n'
-        << "point count: " << image.pointCount << '\n'
-        << "link count: " << image.linkCount << '\n'
-        << "size matches: " << (image.sizeMatches() ? "yes" : "no") << '\n';
-    for (const auto& [type, count] : types) {
-        out << "type " << type << ": " << count << '\n';
-    }
-    return ExitOk;
-}
-
-int runCheck(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
-    auto bytes = readFile(file, err);
-    if (!bytes) {
-        return ExitUnreadable;
-    }
-    const auto findings = checkWaypointImage(parseWaypointImage(*bytes));
-    for (const auto& finding : findings) {
-        out << formatFinding(finding) << '\n';
-    }
-    return hasErrors(findings) ? ExitRefused : ExitOk;
-}
-
-namespace {
-
-// The JSON writer prints numbers its own way ("10.0", "1e+20"); a float must read
-// "10", the shortest text std::to_chars gives. So finite floats go into the document
-// as strings that start with a mark no other string holds, and the quotes and marks
-// are taken off once the writer is done.
-constexpr char rawNumberMark = '\x01';
-constexpr std::string_view escapedMark = "\"\\u0001";
-
-nlohmann::ordered_json floatValue(float value) {
-    std::string text = floatText(value);
-    if (!std::isfinite(value)) {
-        return text; // "NaN", "Infinity", "-Infinity" stay strings
-    }
-    return std::string(1, rawNumberMark) + text;
-}
-
-std::string unmarkRawNumbers(std::string text) {
-    std::string result;
-    result.reserve(text.size());
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(escapedMark, from)) != std::string::npos;) {
-        const std::size_t close = text.find('"', at + escapedMark.size());
-        result.append(text, from, at - from);
-        result.append(text, at + escapedMark.size(), close - at - escapedMark.size());
-        from = close + 1;
-    }
-    result.append(text, from);
-    return result;
-}
-
-nlohmann::ordered_json pointJson(std::int32_t index, const ImagePoint& ip,
-                                 std::span<const LinkRecord> links) {
-    const PointRecord& p = ip.record;
-    nlohmann::ordered_json j;
-    j["index"] = index;
-    j["x"] = floatValue(p.x);
-    j["y"] = floatValue(p.y);
-    j["z"] = floatValue(p.z);
-    j["type"] = p.type;
-    j["np"] = p.np;
-    j["nen1"] = p.nen1;
-    j["nen2"] = p.nen2;
-    j["nen31"] = p.nen31;
-    j["nen32"] = p.nen32;
-    j["nen4"] = p.nen4;
-    j["nen5"] = p.nen5;
-    j["nen6"] = p.nen6;
-    j["linkCount"] = p.linkCount;
-    j["linkCount2"] = p.linkCount2;
-    j["links"] = nlohmann::ordered_json::array();
-    for (const auto& l : links) {
-        nlohmann::ordered_json link;
-        link["target"] = l.target;
-        link["linkType"] = l.linkType;
-        link["distance"] = floatValue(l.distance);
-        j["links"].push_back(std::move(link));
-    }
-    return j;
-}
-
-void dumpJson(const WaypointImage& image, std::ostream& out) {
-    // One point a line, so that the output greps and streams; a point at a time, so
-    // that memory stays small whatever the file holds.
-    out << "{\"pointCount\":" << image.pointCount << ",\"points\":[";
-    for (std::size_t k = 0; k < image.points.size(); ++k) {
-        out << (k == 0 ? "\n" : ",\n")
-            << unmarkRawNumbers(pointJson(static_cast<std::int32_t>(k), image.points[k],
-                                          image.linksOf(image.points[k]))
-                                    .dump());
-    }
-    out << "\n]}\n";
-}
-
-void dumpCsv(const WaypointImage& image, std::ostream& out) {
-    out << "index,x,y,z,type,np,nen1,nen2,nen31,nen32,nen4,nen5,nen6,linkCount,linkCount2,"
-           "row,target,linkType,distance\n";
-    for (std::size_t k = 0; k < image.points.size(); ++k) {
-        const PointRecord& p = image.points[k].record;
-        std::string fields = std::to_string(k) + ',' + floatText(p.x) + ',' + floatText(p.y) + ',' +
-                             floatText(p.z) + ',' + std::to_string(p.type) + ',' +
-                             std::to_string(p.np) + ',' + std::to_string(p.nen1) + ',' +
-                             std::to_string(p.nen2) + ',' + std::to_string(p.nen31) + ',' +
-                             std::to_string(p.nen32) + ',' + std::to_string(p.nen4) + ',' +
-                             std::to_string(p.nen5) + ',' + std::to_string(p.nen6) + ',' +
-                             std::to_string(p.linkCount) + ',' + std::to_string(p.linkCount2) + ',';
-        const auto links = image.linksOf(image.points[k]);
-        if (links.empty()) {
-            out << fields << ",,,\n";
-        }
-        for (std::size_t row = 0; row < links.size(); ++row) {
-            out << fields << row << ',' << links[row].target << ',' << links[row].linkType << ','
-                << floatText(links[row].distance) << '\n';
-        }
-    }
-}
-
-} // namespace
-
-int runDump(const std::filesystem::path& file, const std::string& format, std::ostream& out,
-            std::ostream& err) {
-    WaypointImage image;
-    if (const int exit = readImage(file, err, image); exit != ExitOk) {
-        return exit;
-    }
-    if (format == "csv") {
-        dumpCsv(image, out);
-    } else {
-        dumpJson(image, out);
-    }
-    if (!image.pointsComplete || image.firstShortPoint >= 0) {
-        complain(err, file,
-                 "the counts run past the end of the file; only the records inside it were "
-                 "dumped");
-        return ExitRefused;
-    }
-    return ExitOk;
-}
 
 namespace {
 
@@ -436,6 +226,34 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
         out << index << '\n';
     }
     return ExitOk;
+}
+
+void defineAdd(CLI::App& app, Command& chosen) {
+    struct Arguments {
+        std::string file;
+        std::string type;
+        std::vector<std::string> points;
+    };
+    auto arguments = std::make_shared<Arguments>();
+    auto* add = app.add_subcommand(
+        "add", "Adds points to FILE as the editor's Add does and prints their final indexes.\n"
+               "With a route type the points make one route: the first its Start, the last\n"
+               "its End. With np each point is an N.P. point of its own.");
+    add->add_option("FILE", arguments->file, "check.bin file")->required();
+    add->add_option("--type", arguments->type, "point type")
+        ->required()
+        ->check(CLI::IsMember({"bars", "pedestrian", "techno", "np"}));
+    add->add_option("--point", arguments->points,
+                    "X,Y,Z of a new point, '.' as decimal separator (repeat for more)")
+        ->required()
+        ->take_all()
+        ->allow_extra_args(false);
+    add->callback([arguments, &chosen] {
+        chosen = [arguments](std::ostream& out, std::ostream& err) {
+            return runAdd(pathArgument(arguments->file), arguments->type, arguments->points, out,
+                          err);
+        };
+    });
 }
 
 } // namespace trovela::cli

@@ -1,0 +1,71 @@
+#include "cli/command_support.h"
+
+#include "waypoint/file_access.h"
+
+#include <ostream>
+#include <system_error>
+
+namespace trovela::cli {
+
+namespace {
+
+std::string quoted(const std::filesystem::path& file) {
+    // UTF-8 on every system: string() would be the ANSI code page on Windows.
+    const std::u8string text = file.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string readFailure(const std::filesystem::path& file, const Error& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
+        return "no such file";
+    }
+    if (std::filesystem::is_directory(file, ec)) {
+        return "is a folder, not a file";
+    }
+    switch (error.code) {
+    case ErrorCode::OpenFailed:
+        return "cannot be opened (no permission?)";
+    case ErrorCode::ShortRead:
+        return "changed while it was read";
+    default:
+        return "cannot be read";
+    }
+}
+
+} // namespace
+
+std::filesystem::path pathArgument(const std::string& text) {
+    return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
+
+void complain(std::ostream& err, const std::filesystem::path& file, const std::string& reason) {
+    err << "trovela-cli: " << quoted(file) << ": " << reason << '\n';
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& file,
+                                                  std::ostream& err) {
+    auto bytes = readWholeFile(file);
+    if (!bytes) {
+        complain(err, file, readFailure(file, bytes.error()));
+        return std::nullopt;
+    }
+    return std::move(*bytes);
+}
+
+int readImage(const std::filesystem::path& file, std::ostream& err, WaypointImage& image) {
+    auto bytes = readFile(file, err);
+    if (!bytes) {
+        return ExitUnreadable;
+    }
+    image = parseWaypointImage(*bytes);
+    if (!image.headerComplete) {
+        complain(err, file,
+                 "only " + std::to_string(image.fileSize) +
+                     " bytes, shorter than the 8-byte header");
+        return ExitRefused;
+    }
+    return ExitOk;
+}
+
+} // namespace trovela::cli
