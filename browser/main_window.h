@@ -3,11 +3,12 @@
 // Form1, the main window: built from the design tables, it shows what the Editor
 // returns and forwards the user's actions to it. Its code is split by what it does:
 //   main_window.cpp            construction, wiring, start-up, language, dialogs, About
+//   main_window_layout.cpp     the design tables: every control's place and look, the menus
 //   main_window_controls.cpp   the widgets built from the design tables
 //   main_window_show.cpp       opening, browsing, and showing a point and its links
 //   main_window_edits.cpp      saving fields and links, and the number-input dialog
 //   main_window_search_add.cpp the searches, Add and the location list
-//   map_presenter.cpp          the map window
+//   main_window_map.cpp        the map window, kept in step with the main window
 
 #include "browser/editor.h"
 #include "browser/main_window_controls.h"

@@ -2,7 +2,7 @@
 // number-input dialog that takes a link's new target.
 
 #include "browser/main_window.h"
-#include "browser/map_presenter.h"
+#include "browser/main_window_map.h"
 #include "browser/vvod.h"
 #include "widgets/flat_widgets.h"
 #include "widgets/number_text.h"

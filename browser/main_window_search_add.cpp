@@ -2,7 +2,7 @@
 // whose names fill the coordinates of Add and the proximity search.
 
 #include "browser/main_window.h"
-#include "browser/map_presenter.h"
+#include "browser/main_window_map.h"
 #include "widgets/digit_only_filter.h"
 #include "widgets/number_text.h"
 

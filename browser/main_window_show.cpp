@@ -2,7 +2,7 @@
 // its index and the rows of the link grid.
 
 #include "browser/main_window.h"
-#include "browser/map_presenter.h"
+#include "browser/main_window_map.h"
 #include "widgets/flat_widgets.h"
 #include "widgets/number_text.h"
 #include "widgets/path_text.h"

@@ -1,4 +1,4 @@
-#include "browser/map_presenter.h"
+#include "browser/main_window_map.h"
 
 #include "map/map_window.h"
 #include "widgets/number_text.h"
