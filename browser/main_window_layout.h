@@ -63,7 +63,8 @@ struct ControlSpec {
 };
 
 /// Every frame and control in creation order: a container comes before what it holds,
-/// and a later sibling lies above an earlier one where their rectangles overlap.
+/// a later sibling lies above an earlier one where their rectangles overlap, and Tab
+/// moves the focus in this order.
 const std::vector<ControlSpec>& mainWindowLayout();
 
 /// The y of row r of the link grid inside Frame4.
