@@ -5,9 +5,9 @@
 // with the named positions of a location file when one is given.
 
 #include "browser/main_window.h"
-#include "widgets/widgets.h"
 #include "map/map_window.h"
 #include "waypoint/file_access.h"
+#include "widgets/path_text.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,32 +1,32 @@
 #pragma once
 
-// Form1, the main window: built from the layout table, it shows what the Editor
-// returns and forwards the user's actions to it.
+// Form1, the main window: built from the design tables, it shows what the Editor
+// returns and forwards the user's actions to it. Its code is split by what it does:
+//   main_window.cpp            construction, wiring, start-up, language, dialogs, About
+//   main_window_layout.cpp     the design tables: every control's place and look, the menus
+//   main_window_controls.cpp   the widgets built from the design tables
+//   main_window_show.cpp       opening, browsing, and showing a point and its links
+//   main_window_edits.cpp      saving fields and links, and the number-input dialog
+//   main_window_search_add.cpp the searches, Add and the location list
+//   main_window_map.cpp        the map window, kept in step with the main window
 
 #include "browser/editor.h"
+#include "browser/main_window_controls.h"
 #include "waypoint/waypoint_file.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QLabel;
-class QLineEdit;
-class QScrollBar;
-
 namespace trovela {
 
 class AboutWindow;
 class DigitOnlyFilter;
-class FlatTextBox;
-class GraphicButton;
-class MapWindow;
+class MapPresenter;
 class MessageBoxFeedback;
 class Vvod;
 
@@ -71,23 +71,66 @@ class MainWindow : public QMainWindow {
     /// The window's own message boxes and beeps.
     MessageBoxFeedback& feedback() { return *m_messageBoxes; }
 
-    /// A control of this window by its name ("Text2(0)", "Command5(3)", "open1").
-    /// Nothing when there is no such control or it is not a T.
+    /// A control of this window by its name ("Text2(0)", "Command5(3)", "open1"), for
+    /// tests and tools that drive the window. Nothing when there is no such control or
+    /// it is not a T.
     template <typename T> T* control(const QString& name) const {
-        return qobject_cast<T*>(m_controls.value(name));
+        return qobject_cast<T*>(m_controlsByName.value(name));
     }
 
-  private slots:
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    // ----- construction (main_window.cpp)
+    void wireEvents();
+    void startUp();
+    void onLanguageChosen(char code);
+    void onAbout();
+    Feedback& actionFeedback();
+    std::optional<std::filesystem::path> chooseCheckBinInDialog(const std::filesystem::path& last);
+    std::optional<std::filesystem::path>
+    chooseLocationFileInDialog(const std::filesystem::path& last);
+
+    // ----- opening and browsing (main_window_show.cpp)
     void onOpen();
-    void onBrowserPositionChanged(int position);
+    /// Reads the point count of the opened file and sets the scroll bar; false when the
+    /// file cannot be browsed.
+    bool loadPointCount(const OpenOutcome& outcome);
+    void showPoint(int position);
+    /// Moves the browser to the point with this index when the open file has it;
+    /// nothing otherwise.
+    void goToIndex(std::optional<double> index);
     void onGoTo();
     void onFollowLink(int row);
+    void showPointFields(const std::optional<PointRecord>& point);
+    void showLinkRow(LinkGridRow& row, const LinkRecord& link);
+    void showEmptyRow(LinkGridRow& row);
+    /// Takes away every point of a file that cannot be browsed.
+    void showNoPoint();
+    /// Shows the route-position options as the editor holds them.
+    void showRouteOptions();
+
+    // ----- editing fields and links (main_window_edits.cpp)
     void onSaveY();
     void onSaveZ();
     void onSaveNp();
     void onSaveNen();
     void onEditLinkTarget(int row);
+    void onNumberInputAccepted(const QString& text);
+    /// Closes the number-input dialog and gives the input back to the window.
+    void endLinkEdit();
     void onSaveLinkRow(int row);
+    /// Shows a stored float in box and remembers the text, so that a save can tell an
+    /// untouched box from an edited one.
+    static void showStoredFloat(QLineEdit* box, const QString& text);
+    /// A float box read for a save. Nothing in value while the box still shows the text
+    /// it was given when its point was shown: seven digits need not give back the
+    /// stored float, so an unedited box keeps it exactly. False for an edited box that
+    /// does not hold a number.
+    static bool readEditedFloat(const QLineEdit* box, std::optional<double>& value);
+
+    // ----- searching, Add and the location list (main_window_search_add.cpp)
     void onFindNp();
     void onTypeChosen();
     void onFindType();
@@ -96,72 +139,12 @@ class MainWindow : public QMainWindow {
     void onOpenLocationFile();
     void onLocationPicked();
     void onFindNearby();
-    void onLanguageChosen(char code);
-    void onAbout();
-    void onMap();
-    /// The map, when open, follows the boxes of Add and the proximity search.
-    void probeChanged();
-    void onNumberInputAccepted(const QString& text);
-    /// Closes the number-input dialog and gives the input back to the window.
-    void endLinkEdit();
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-
-  private:
-    /// After every action that wrote the document or opened another: the map reads it again.
-    void documentWritten();
-    /// The map, when open, shows the named positions of the open location file.
-    void locationsChanged();
-
-    struct GridRow {
-        GraphicButton* target = nullptr; ///< Command5(r)
-        GraphicButton* edit = nullptr;   ///< Command11(r)
-        FlatTextBox* distance = nullptr; ///< Text8(r)
-        GraphicButton* save = nullptr;   ///< Command12(r)
-        enum class Look { Design, Link, Empty } look = Look::Design;
-    };
-
-    void buildControls();
-    void buildMenus();
-    void wireEvents();
-    void startUp();
-
-    /// Reads the point count of the opened file and sets the scroll bar; false when the
-    /// file cannot be browsed.
-    bool loadPointCount(const OpenOutcome& outcome);
-    void showPoint(int position);
-    /// Moves the browser to the point with this index when the open file has it;
-    /// nothing otherwise.
-    void goToIndex(std::optional<double> index);
-    void showPointFields(const std::optional<PointRecord>& point);
-    void showLinkRow(GridRow& row, const LinkRecord& link);
-    void showEmptyRow(GridRow& row);
-    /// Takes away every point of a file that cannot be browsed.
-    void showNoPoint();
-    /// Shows the route-position options as the editor holds them.
-    void showRouteOptions();
-    /// A float box read for a save. Nothing in value while the box still shows the text
-    /// it was given when its point was shown: seven digits need not give back the
-    /// stored float, so an unedited box keeps it exactly. False for an edited box that
-    /// does not hold a number.
-    static bool readEditedFloat(const QLineEdit* box, std::optional<double>& value);
-    Feedback& actionFeedback();
-
-    std::optional<std::filesystem::path> chooseCheckBinInDialog(const std::filesystem::path& last);
-    std::optional<std::filesystem::path>
-    chooseLocationFileInDialog(const std::filesystem::path& last);
 
     std::filesystem::path m_programFolder;
     Editor m_editor;
-    QHash<QString, QObject*> m_controls; ///< controls, menus and menu items by name
-    /// The boxes showPointFields fills, in the order of PointRecord's fields.
-    struct FieldBoxes {
-        QLineEdit *x, *y, *z, *type, *np, *nen1, *nen2, *nen31, *nen32, *nen4, *nen5, *nen6;
-    } m_fields{};
-    QLabel* m_indexLabel = nullptr; ///< Label8(0)
-    std::array<GridRow, layout::linkGridRows> m_grid;
-    QScrollBar* m_browser = nullptr; ///< VScroll1
+    /// Every control by name: what the language table names, and control<T>().
+    ControlsByName m_controlsByName;
+    MainWindowControls m_ui; ///< the controls the actions use
     DigitOnlyFilter* m_digitOnly = nullptr;
     CheckBinChooser m_chooseCheckBin;
     std::filesystem::path m_lastCheckBin; ///< the open dialog's last chosen file
@@ -170,7 +153,7 @@ class MainWindow : public QMainWindow {
     QPointer<Vvod> m_vvod;
     /// frmAbout while it is open; it deletes itself when closed.
     QPointer<AboutWindow> m_about;
-    QPointer<MapWindow> m_map; ///< the map while it is open
+    std::unique_ptr<MapPresenter> m_map;
     LocationFileChooser m_chooseLocationFile;
     std::filesystem::path m_lastLocationFile; ///< CommonDialog2's last chosen file
 };

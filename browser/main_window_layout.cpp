@@ -2,13 +2,14 @@
 
 #include "waypoint/waypoint_file.h"
 
-#include <array>
+#include <iterator>
 
 namespace trovela {
 
 namespace {
 
-using K = ControlKind;
+using enum ControlKind;
+using namespace look;
 
 const QColor maroon(128, 0, 0);
 const QColor darkNavy(0, 0, 64);
@@ -22,435 +23,157 @@ constexpr FontSpec axisFont{FontFace::MsSansSerif, 9.75, true};
 constexpr FontSpec arial{FontFace::Arial, 8.25, false};
 constexpr FontSpec arialBold{FontFace::Arial, 8.25, true};
 
-/// One cell of a link-grid row; row r lies at linkGridRowY(r) and names its controls "<base>(r)".
-struct GridCell {
-    const char* base;
-    ControlKind kind;
-    int x, width, height;
-    std::optional<QColor> backColour;
-    FontSpec font;
-    unsigned flags;
+// The looks that several controls share.
+const ControlStyle plain{};
+const ControlStyle overFrame{.flags = transparent};
+const ControlStyle axisCaption{.textColour = darkNavy, .font = axisFont};
+const ControlStyle axisOverFrame{.textColour = darkNavy, .font = axisFont, .flags = transparent};
+const ControlStyle centredBox{.flags = centred};
+const ControlStyle saveButton{.backColour = saveGreen, .flags = saveCursor};
+const ControlStyle coordinateBox{.flags = centred, .maxLength = 9};
+const ControlStyle countCaption{.textColour = maroon, .font = boldSans, .flags = transparent};
+const ControlStyle languageOption{.textColour = languageBlue};
+const ControlStyle rangeBox{.textColour = QColor(192, 0, 0),
+                            .backColour = QColor(224, 224, 224),
+                            .flags = centred,
+                            .maxLength = 2};
+
+/// A centred box on a background of its own.
+ControlStyle centredOn(const QColor& back) {
+    return {.backColour = back, .flags = centred};
+}
+
+// clang-format off
+
+/// The controls created before the link grid's rows: the point on show and the grid's
+/// header.
+const ControlSpec beforeLinkGrid[] = {
+    // name       parent        x    y    w    h   kind           text                style, tooltip
+    // The point on show.
+    {"Frame1",    "",        {  0,  16, 193, 289}, Frame,         "",                 plain},
+    {"Label7",    "Frame1",  {  8,  10, 105,  17}, Label,         "Порядковый номер", overFrame},
+    {"Label8(0)", "Frame1",  {112,  10,  49,  17}, Label,         "",                 overFrame},
+    {"Label3",    "Frame1",  { 40,  32,  17,  25}, Label,         "X",                axisCaption},
+    {"Text2(0)",  "Frame1",  { 64,  32, 105,  19}, TextBox,       "",                 centredBox},
+    {"Label5",    "Frame1",  { 40,  56,  17,  17}, Label,         "Y",                axisCaption},
+    {"Text3(0)",  "Frame1",  { 64,  56, 105,  19}, TextBox,       "",                 centredBox},
+    {"Command9",  "Frame1",  {168,  56,  17,  17}, GraphicButton, "",                 saveButton, "Сохранить значение Y"},
+    {"Label4",    "Frame1",  { 40,  80,  17,  25}, Label,         "Z",                axisCaption},
+    {"Text4(0)",  "Frame1",  { 64,  80, 105,  19}, TextBox,       "",                 centredBox},
+    {"Command8",  "Frame1",  {168,  80,  17,  17}, GraphicButton, "",                 saveButton, "Сохранить значение Z"},
+    {"Label6",    "Frame1",  { 32, 104,  33,  17}, Label,         "Н.Т.",             axisCaption},
+    {"Text1(0)",  "Frame1",  { 64, 104, 105,  19}, TextBox,       "",                 centredBox},
+    {"Command7",  "Frame1",  {168, 105,  17,  17}, GraphicButton, "",                 saveButton, "Сохранить значение Н.Т."},
+    {"Label10",   "Frame1",  { 32, 128,  25,  17}, Label,         "Тип",              {.textColour = darkNavy}},
+    {"Text6(0)",  "Frame1",  { 64, 128, 105,  19}, TextBox,       "",                 {.flags = centred | readOnly}},
+    {"nen1",      "Frame1",  {  8, 184,  49,  19}, TextBox,       "",                 centredOn(QColor(255, 224, 192))},
+    {"nen2",      "Frame1",  { 56, 184,  49,  19}, TextBox,       "",                 centredOn(QColor(255, 255, 192))},
+    {"nen31",     "Frame1",  {104, 184,  33,  19}, TextBox,       "",                 centredOn(QColor(192, 255, 255))},
+    {"nen32",     "Frame1",  {136, 184,  33,  19}, TextBox,       "",                 centredOn(QColor(192, 255, 255))},
+    {"Command10", "Frame1",  {168, 184,  17,  41}, GraphicButton, "",                 saveButton, "Сохранить значение"},
+    {"nen4",      "Frame1",  {  8, 208,  49,  19}, TextBox,       "",                 centredOn(QColor(255, 192, 255))},
+    {"nen5",      "Frame1",  { 56, 208,  49,  19}, TextBox,       "",                 centredOn(QColor(224, 224, 224))},
+    {"nen6",      "Frame1",  {104, 208,  65,  19}, TextBox,       "",                 centredOn(QColor(192, 255, 192))},
+    {"VScroll1",  "Frame1",  {  8, 256, 177,  17}, ScrollBar,     "",                 plain},
+
+    // The link grid: a header and the dark strip behind the distances; the rows follow.
+    {"Frame4",    "",        {192,  16, 211, 289}, Frame,         "",                 plain},
+    {"Label11",   "Frame4",  { 17,   9,  25,  17}, Label,         "Путь",             overFrame},
+    {"Label13",   "Frame4",  { 56,   8,  41,  17}, Label,         "Изм.",             plain},
+    {"Label14",   "Frame4",  { 96,   9,  65,  17}, Label,         "Расстояние",       overFrame},
+    {"Label15",   "Frame4",  {172,  10,  33,  17}, Label,         "Сохр.",            plain},
+    {"Shape1",    "Frame4",  { 90,  24,  85, 257}, Shape,         "",                 {.backColour = QColor(64, 64, 64)}},
 };
 
-const std::array<GridCell, 4> linkGridRow{{
-    {"Command5", K::GraphicButton, 8, 49, 15, std::nullopt, arialBold, 0},
-    {"Command11", K::GraphicButton, 61, 15, 15, std::nullopt, {}, 0},
-    {"Text8", K::TextBox, 88, 87, 14, gridGrey, arial, look::noBorder | look::centred},
-    {"Command12", K::GraphicButton, 179, 15, 15, std::nullopt, {}, 0},
-}};
+/// One cell of a link-grid row; row r lies at linkGridRowY(r) in Frame4 and names its
+/// controls "<base>(r)".
+struct GridCell {
+    const char* base;
+    int x, width, height;
+    ControlKind kind;
+    ControlStyle style;
+};
 
-std::vector<ControlSpec> buildLayout() {
-    using namespace look;
-    std::vector<ControlSpec> c;
+const GridCell linkGridRow[] = {
+    // base         x   w   h  kind           style
+    {"Command5",    8, 49, 15, GraphicButton, {.font = arialBold}},
+    {"Command11",  61, 15, 15, GraphicButton, plain},
+    {"Text8",      88, 87, 14, TextBox,       {.backColour = gridGrey, .font = arial, .flags = noBorder | centred}},
+    {"Command12", 179, 15, 15, GraphicButton, plain},
+};
 
-    // The point on show.
-    c.push_back({.name = "Frame1", .kind = K::Frame, .parent = "", .rect = {0, 16, 193, 289}});
-    c.push_back({.name = "Label7",
-                 .kind = K::Label,
-                 .parent = "Frame1",
-                 .rect = {8, 10, 105, 17},
-                 .text = "Порядковый номер",
-                 .flags = transparent});
-    c.push_back({.name = "Label8(0)",
-                 .kind = K::Label,
-                 .parent = "Frame1",
-                 .rect = {112, 10, 49, 17},
-                 .flags = transparent});
-    c.push_back({.name = "Label3",
-                 .kind = K::Label,
-                 .parent = "Frame1",
-                 .rect = {40, 32, 17, 25},
-                 .text = "X",
-                 .textColour = darkNavy,
-                 .font = axisFont});
-    c.push_back({.name = "Text2(0)",
-                 .kind = K::TextBox,
-                 .parent = "Frame1",
-                 .rect = {64, 32, 105, 19},
-                 .flags = centred});
-    c.push_back({.name = "Label5",
-                 .kind = K::Label,
-                 .parent = "Frame1",
-                 .rect = {40, 56, 17, 17},
-                 .text = "Y",
-                 .textColour = darkNavy,
-                 .font = axisFont});
-    c.push_back({.name = "Text3(0)",
-                 .kind = K::TextBox,
-                 .parent = "Frame1",
-                 .rect = {64, 56, 105, 19},
-                 .flags = centred});
-    c.push_back({.name = "Command9",
-                 .kind = K::GraphicButton,
-                 .parent = "Frame1",
-                 .rect = {168, 56, 17, 17},
-                 .backColour = saveGreen,
-                 .flags = saveCursor,
-                 .toolTip = "Сохранить значение Y"});
-    c.push_back({.name = "Label4",
-                 .kind = K::Label,
-                 .parent = "Frame1",
-                 .rect = {40, 80, 17, 25},
-                 .text = "Z",
-                 .textColour = darkNavy,
-                 .font = axisFont});
-    c.push_back({.name = "Text4(0)",
-                 .kind = K::TextBox,
-                 .parent = "Frame1",
-                 .rect = {64, 80, 105, 19},
-                 .flags = centred});
-    c.push_back({.name = "Command8",
-                 .kind = K::GraphicButton,
-                 .parent = "Frame1",
-                 .rect = {168, 80, 17, 17},
-                 .backColour = saveGreen,
-                 .flags = saveCursor,
-                 .toolTip = "Сохранить значение Z"});
-    c.push_back({.name = "Label6",
-                 .kind = K::Label,
-                 .parent = "Frame1",
-                 .rect = {32, 104, 33, 17},
-                 .text = "Н.Т.",
-                 .textColour = darkNavy,
-                 .font = axisFont});
-    c.push_back({.name = "Text1(0)",
-                 .kind = K::TextBox,
-                 .parent = "Frame1",
-                 .rect = {64, 104, 105, 19},
-                 .flags = centred});
-    c.push_back({.name = "Command7",
-                 .kind = K::GraphicButton,
-                 .parent = "Frame1",
-                 .rect = {168, 105, 17, 17},
-                 .backColour = saveGreen,
-                 .flags = saveCursor,
-                 .toolTip = "Сохранить значение Н.Т."});
-    c.push_back({.name = "Label10",
-                 .kind = K::Label,
-                 .parent = "Frame1",
-                 .rect = {32, 128, 25, 17},
-                 .text = "Тип",
-                 .textColour = darkNavy});
-    c.push_back({.name = "Text6(0)",
-                 .kind = K::TextBox,
-                 .parent = "Frame1",
-                 .rect = {64, 128, 105, 19},
-                 .flags = centred | readOnly});
-    c.push_back({.name = "nen1",
-                 .kind = K::TextBox,
-                 .parent = "Frame1",
-                 .rect = {8, 184, 49, 19},
-                 .backColour = QColor(255, 224, 192),
-                 .flags = centred});
-    c.push_back({.name = "nen2",
-                 .kind = K::TextBox,
-                 .parent = "Frame1",
-                 .rect = {56, 184, 49, 19},
-                 .backColour = QColor(255, 255, 192),
-                 .flags = centred});
-    c.push_back({.name = "nen31",
-                 .kind = K::TextBox,
-                 .parent = "Frame1",
-                 .rect = {104, 184, 33, 19},
-                 .backColour = QColor(192, 255, 255),
-                 .flags = centred});
-    c.push_back({.name = "nen32",
-                 .kind = K::TextBox,
-                 .parent = "Frame1",
-                 .rect = {136, 184, 33, 19},
-                 .backColour = QColor(192, 255, 255),
-                 .flags = centred});
-    c.push_back({.name = "Command10",
-                 .kind = K::GraphicButton,
-                 .parent = "Frame1",
-                 .rect = {168, 184, 17, 41},
-                 .backColour = saveGreen,
-                 .flags = saveCursor,
-                 .toolTip = "Сохранить значение"});
-    c.push_back({.name = "nen4",
-                 .kind = K::TextBox,
-                 .parent = "Frame1",
-                 .rect = {8, 208, 49, 19},
-                 .backColour = QColor(255, 192, 255),
-                 .flags = centred});
-    c.push_back({.name = "nen5",
-                 .kind = K::TextBox,
-                 .parent = "Frame1",
-                 .rect = {56, 208, 49, 19},
-                 .backColour = QColor(224, 224, 224),
-                 .flags = centred});
-    c.push_back({.name = "nen6",
-                 .kind = K::TextBox,
-                 .parent = "Frame1",
-                 .rect = {104, 208, 65, 19},
-                 .backColour = QColor(192, 255, 192),
-                 .flags = centred});
-    c.push_back(
-        {.name = "VScroll1", .kind = K::ScrollBar, .parent = "Frame1", .rect = {8, 256, 177, 17}});
-
-    // The link grid: a header, the dark strip behind the distances, 16 rows.
-    c.push_back({.name = "Frame4", .kind = K::Frame, .parent = "", .rect = {192, 16, 211, 289}});
-    c.push_back({.name = "Label11",
-                 .kind = K::Label,
-                 .parent = "Frame4",
-                 .rect = {17, 9, 25, 17},
-                 .text = "Путь",
-                 .flags = transparent});
-    c.push_back({.name = "Label13",
-                 .kind = K::Label,
-                 .parent = "Frame4",
-                 .rect = {56, 8, 41, 17},
-                 .text = "Изм."});
-    c.push_back({.name = "Label14",
-                 .kind = K::Label,
-                 .parent = "Frame4",
-                 .rect = {96, 9, 65, 17},
-                 .text = "Расстояние",
-                 .flags = transparent});
-    c.push_back({.name = "Label15",
-                 .kind = K::Label,
-                 .parent = "Frame4",
-                 .rect = {172, 10, 33, 17},
-                 .text = "Сохр."});
-    c.push_back({.name = "Shape1",
-                 .kind = K::Shape,
-                 .parent = "Frame4",
-                 .rect = {90, 24, 85, 257},
-                 .backColour = QColor(64, 64, 64)});
-    for (int row = 0; row < layout::linkGridRows; ++row) {
-        for (const GridCell& cell : linkGridRow) {
-            c.push_back({.name = std::string(cell.base) + "(" + std::to_string(row) + ")",
-                         .kind = cell.kind,
-                         .parent = "Frame4",
-                         .rect = {cell.x, linkGridRowY(row), cell.width, cell.height},
-                         .backColour = cell.backColour,
-                         .font = cell.font,
-                         .flags = cell.flags});
-        }
-    }
-
+/// The controls created after the link grid's rows.
+const ControlSpec afterLinkGrid[] = {
+    // name       parent        x    y    w    h   kind           text                style, tooltip
     // Go to index and the searches.
-    c.push_back({.name = "Frame3", .kind = K::Frame, .parent = "", .rect = {400, 16, 241, 145}});
-    c.push_back({.name = "Command1",
-                 .kind = K::Button,
-                 .parent = "Frame3",
-                 .rect = {8, 17, 73, 30},
-                 .text = "Перейти на точу №"});
-    c.push_back({.name = "Text5",
-                 .kind = K::TextBox,
-                 .parent = "Frame3",
-                 .rect = {88, 19, 137, 19},
-                 .flags = centred});
-    c.push_back({.name = "Command3",
-                 .kind = K::Button,
-                 .parent = "Frame3",
-                 .rect = {8, 48, 73, 26},
-                 .text = "Найти Н.Т"});
-    c.push_back({.name = "Text7",
-                 .kind = K::TextBox,
-                 .parent = "Frame3",
-                 .rect = {88, 48, 137, 19},
-                 .flags = centred,
-                 .maxLength = 5});
-    c.push_back(
-        {.name = "Combo1", .kind = K::ComboBox, .parent = "Frame3", .rect = {8, 88, 225, 21}});
-    c.push_back({.name = "Command4",
-                 .kind = K::Button,
-                 .parent = "Frame3",
-                 .rect = {8, 112, 193, 23},
-                 .text = "Найти тип"});
+    {"Frame3",    "",        {400,  16, 241, 145}, Frame,         "",                 plain},
+    {"Command1",  "Frame3",  {  8,  17,  73,  30}, Button,        "Перейти на точу №", plain},
+    {"Text5",     "Frame3",  { 88,  19, 137,  19}, TextBox,       "",                 centredBox},
+    {"Command3",  "Frame3",  {  8,  48,  73,  26}, Button,        "Найти Н.Т",        plain},
+    {"Text7",     "Frame3",  { 88,  48, 137,  19}, TextBox,       "",                 {.flags = centred, .maxLength = 5}},
+    {"Combo1",    "Frame3",  {  8,  88, 225,  21}, ComboBox,      "",                 plain},
+    {"Command4",  "Frame3",  {  8, 112, 193,  23}, Button,        "Найти тип",        plain},
 
     // The location list.
-    c.push_back({.name = "Frame5", .kind = K::Frame, .parent = "", .rect = {400, 152, 241, 305}});
-    c.push_back({.name = "Label20",
-                 .kind = K::Label,
-                 .parent = "Frame5",
-                 .rect = {8, 13, 233, 17},
-                 .text = "Список координат из файла локаций:",
-                 .font = boldSans,
-                 .flags = transparent});
-    c.push_back(
-        {.name = "List1", .kind = K::ListBox, .parent = "Frame5", .rect = {8, 32, 225, 264}});
+    {"Frame5",    "",        {400, 152, 241, 305}, Frame,         "",                 plain},
+    {"Label20",   "Frame5",  {  8,  13, 233,  17}, Label,         "Список координат из файла локаций:", {.font = boldSans, .flags = transparent}},
+    {"List1",     "Frame5",  {  8,  32, 225, 264}, ListBox,       "",                 plain},
 
     // Coordinates for Add and the proximity search.
-    c.push_back({.name = "Frame8", .kind = K::Frame, .parent = "", .rect = {0, 296, 401, 73}});
-    c.push_back({.name = "Label16",
-                 .kind = K::Label,
-                 .parent = "Frame8",
-                 .rect = {32, 24, 17, 17},
-                 .text = "X",
-                 .textColour = darkNavy,
-                 .font = axisFont,
-                 .flags = transparent});
-    c.push_back({.name = "Label17",
-                 .kind = K::Label,
-                 .parent = "Frame8",
-                 .rect = {112, 24, 17, 17},
-                 .text = "Y",
-                 .textColour = darkNavy,
-                 .font = axisFont,
-                 .flags = transparent});
-    c.push_back({.name = "Label18",
-                 .kind = K::Label,
-                 .parent = "Frame8",
-                 .rect = {176, 24, 17, 17},
-                 .text = "Z",
-                 .textColour = darkNavy,
-                 .font = axisFont,
-                 .flags = transparent});
-    c.push_back({.name = "Label19",
-                 .kind = K::Label,
-                 .parent = "Frame8",
-                 .rect = {200, 13, 81, 25},
-                 .text = "Диапазон поиска",
-                 .flags = centred | transparent});
-    c.push_back({.name = "Text10",
-                 .kind = K::TextBox,
-                 .parent = "Frame8",
-                 .rect = {8, 40, 65, 23},
-                 .flags = centred,
-                 .maxLength = 9});
-    c.push_back({.name = "Text11",
-                 .kind = K::TextBox,
-                 .parent = "Frame8",
-                 .rect = {80, 40, 64, 23},
-                 .flags = centred,
-                 .maxLength = 9});
-    c.push_back({.name = "Text12",
-                 .kind = K::TextBox,
-                 .parent = "Frame8",
-                 .rect = {152, 40, 65, 23},
-                 .flags = centred,
-                 .maxLength = 9});
-    c.push_back({.name = "Text14",
-                 .kind = K::TextBox,
-                 .parent = "Frame8",
-                 .rect = {224, 40, 33, 23},
-                 .text = "10",
-                 .textColour = QColor(192, 0, 0),
-                 .backColour = QColor(224, 224, 224),
-                 .flags = centred,
-                 .maxLength = 2,
-                 .toolTip = "Поиск координат +/- заданное число"});
-    c.push_back({.name = "Command6",
-                 .kind = K::GraphicButton,
-                 .parent = "Frame8",
-                 .rect = {264, 32, 59, 33},
-                 .text = "Найти",
-                 .toolTip = "Найти точку"});
-    c.push_back({.name = "Command2",
-                 .kind = K::GraphicButton,
-                 .parent = "Frame8",
-                 .rect = {328, 32, 69, 33},
-                 .text = "Добавить",
-                 .backColour = saveGreen,
-                 .font = boldSans,
-                 .toolTip = "Добавить точку"});
+    {"Frame8",    "",        {  0, 296, 401,  73}, Frame,         "",                 plain},
+    {"Label16",   "Frame8",  { 32,  24,  17,  17}, Label,         "X",                axisOverFrame},
+    {"Label17",   "Frame8",  {112,  24,  17,  17}, Label,         "Y",                axisOverFrame},
+    {"Label18",   "Frame8",  {176,  24,  17,  17}, Label,         "Z",                axisOverFrame},
+    {"Label19",   "Frame8",  {200,  13,  81,  25}, Label,         "Диапазон поиска",  {.flags = centred | transparent}},
+    {"Text10",    "Frame8",  {  8,  40,  65,  23}, TextBox,       "",                 coordinateBox},
+    {"Text11",    "Frame8",  { 80,  40,  64,  23}, TextBox,       "",                 coordinateBox},
+    {"Text12",    "Frame8",  {152,  40,  65,  23}, TextBox,       "",                 coordinateBox},
+    {"Text14",    "Frame8",  {224,  40,  33,  23}, TextBox,       "10",               rangeBox, "Поиск координат +/- заданное число"},
+    {"Command6",  "Frame8",  {264,  32,  59,  33}, GraphicButton, "Найти",            plain, "Найти точку"},
+    {"Command2",  "Frame8",  {328,  32,  69,  33}, GraphicButton, "Добавить",         {.backColour = saveGreen, .font = boldSans}, "Добавить точку"},
 
     // Type and route-position options for Add.
-    c.push_back({.name = "Frame9", .kind = K::Frame, .parent = "", .rect = {0, 360, 401, 97}});
-    c.push_back({.name = "Frame11",
-                 .kind = K::Frame,
-                 .parent = "Frame9",
-                 .rect = {8, 16, 249, 73},
-                 .text = "Тип точки"});
-    c.push_back({.name = "Option4",
-                 .kind = K::Option,
-                 .parent = "Frame11",
-                 .rect = {8, 17, 105, 17},
-                 .text = "Для баров и т.п.",
-                 .flags = selected});
-    c.push_back({.name = "Option5",
-                 .kind = K::Option,
-                 .parent = "Frame11",
-                 .rect = {8, 34, 129, 17},
-                 .text = "Пешеходная"});
-    c.push_back({.name = "Option6",
-                 .kind = K::Option,
-                 .parent = "Frame11",
-                 .rect = {8, 53, 121, 13},
-                 .text = "Техноточка"});
-    c.push_back({.name = "Option7",
-                 .kind = K::Option,
-                 .parent = "Frame11",
-                 .rect = {144, 16, 41, 13},
-                 .text = "Н.Т.",
-                 .textColour = navy});
-    c.push_back({.name = "Frame10",
-                 .kind = K::Frame,
-                 .parent = "Frame9",
-                 .rect = {264, 16, 129, 73},
-                 .text = "Положение точки"});
-    c.push_back({.name = "Option1",
-                 .kind = K::Option,
-                 .parent = "Frame10",
-                 .rect = {8, 19, 97, 13},
-                 .text = "Начальная",
-                 .flags = selected});
-    c.push_back({.name = "Option2",
-                 .kind = K::Option,
-                 .parent = "Frame10",
-                 .rect = {8, 35, 108, 13},
-                 .text = "Промежуточная"});
-    c.push_back({.name = "Option3",
-                 .kind = K::Option,
-                 .parent = "Frame10",
-                 .rect = {8, 52, 81, 13},
-                 .text = "Конечная"});
+    {"Frame9",    "",        {  0, 360, 401,  97}, Frame,         "",                 plain},
+    {"Frame11",   "Frame9",  {  8,  16, 249,  73}, Frame,         "Тип точки",        plain},
+    {"Option4",   "Frame11", {  8,  17, 105,  17}, Option,        "Для баров и т.п.", {.flags = selected}},
+    {"Option5",   "Frame11", {  8,  34, 129,  17}, Option,        "Пешеходная",       plain},
+    {"Option6",   "Frame11", {  8,  53, 121,  13}, Option,        "Техноточка",       plain},
+    {"Option7",   "Frame11", {144,  16,  41,  13}, Option,        "Н.Т.",             {.textColour = navy}},
+    {"Frame10",   "Frame9",  {264,  16, 129,  73}, Frame,         "Положение точки",  plain},
+    {"Option1",   "Frame10", {  8,  19,  97,  13}, Option,        "Начальная",        {.flags = selected}},
+    {"Option2",   "Frame10", {  8,  35, 108,  13}, Option,        "Промежуточная",    plain},
+    {"Option3",   "Frame10", {  8,  52,  81,  13}, Option,        "Конечная",         plain},
     // Lies exactly over Frame10 and hides the route options while it is shown.
-    c.push_back({.name = "Frame7",
-                 .kind = K::Frame,
-                 .parent = "Frame9",
-                 .rect = {264, 16, 129, 73},
-                 .text = "Положение точки",
-                 .flags = hidden});
+    {"Frame7",    "Frame9",  {264,  16, 129,  73}, Frame,         "Положение точки",  {.flags = hidden}},
 
     // Path of the open file.
-    c.push_back({.name = "Frame6", .kind = K::Frame, .parent = "", .rect = {0, 448, 641, 33}});
-    c.push_back({.name = "Label9",
-                 .kind = K::Label,
-                 .parent = "Frame6",
-                 .rect = {16, 12, 609, 17},
-                 .textColour = navy,
-                 .font = boldSans});
+    {"Frame6",    "",        {  0, 448, 641,  33}, Frame,         "",                 plain},
+    {"Label9",    "Frame6",  { 16,  12, 609,  17}, Label,         "",                 {.textColour = navy, .font = boldSans}},
 
     // Count and language. Last, so that it lies above the top edges of the frames below it.
-    c.push_back({.name = "Frame2", .kind = K::Frame, .parent = "", .rect = {0, 0, 641, 25}});
-    c.push_back({.name = "Label2",
-                 .kind = K::Label,
-                 .parent = "Frame2",
-                 .rect = {8, 8, 89, 15},
-                 .text = "Всего точек:",
-                 .textColour = maroon,
-                 .font = boldSans,
-                 .flags = transparent});
-    c.push_back({.name = "Label1(0)",
-                 .kind = K::Label,
-                 .parent = "Frame2",
-                 .rect = {96, 9, 89, 13},
-                 .textColour = maroon,
-                 .font = boldSans,
-                 .flags = transparent});
-    c.push_back({.name = "Option9",
-                 .kind = K::Option,
-                 .parent = "Frame2",
-                 .rect = {496, 8, 49, 13},
-                 .text = "RUS",
-                 .textColour = languageBlue,
-                 .flags = selected});
-    c.push_back({.name = "Option8",
-                 .kind = K::Option,
-                 .parent = "Frame2",
-                 .rect = {544, 8, 49, 13},
-                 .text = "ENG",
-                 .textColour = languageBlue});
-    c.push_back({.name = "Option10",
-                 .kind = K::Option,
-                 .parent = "Frame2",
-                 .rect = {592, 8, 41, 13},
-                 .text = "FRA",
-                 .textColour = languageBlue});
-    return c;
+    {"Frame2",    "",        {  0,   0, 641,  25}, Frame,         "",                 plain},
+    {"Label2",    "Frame2",  {  8,   8,  89,  15}, Label,         "Всего точек:",     countCaption},
+    {"Label1(0)", "Frame2",  { 96,   9,  89,  13}, Label,         "",                 countCaption},
+    {"Option9",   "Frame2",  {496,   8,  49,  13}, Option,        "RUS",              {.textColour = languageBlue, .flags = selected}},
+    {"Option8",   "Frame2",  {544,   8,  49,  13}, Option,        "ENG",              languageOption},
+    {"Option10",  "Frame2",  {592,   8,  41,  13}, Option,        "FRA",              languageOption},
+};
+
+// clang-format on
+
+std::vector<ControlSpec> buildLayout() {
+    std::vector<ControlSpec> layout(std::begin(beforeLinkGrid), std::end(beforeLinkGrid));
+    for (int row = 0; row < layout::linkGridRows; ++row) {
+        for (const GridCell& cell : linkGridRow) {
+            layout.push_back({.name = std::string(cell.base) + "(" + std::to_string(row) + ")",
+                              .parent = "Frame4",
+                              .rect = {cell.x, linkGridRowY(row), cell.width, cell.height},
+                              .kind = cell.kind,
+                              .style = cell.style});
+        }
+    }
+    layout.insert(layout.end(), std::begin(afterLinkGrid), std::end(afterLinkGrid));
+    return layout;
 }
 
 } // namespace

@@ -42,22 +42,29 @@ inline constexpr unsigned noBorder = 1u << 5;    ///< text box without a frame
 inline constexpr unsigned saveCursor = 1u << 6;  ///< the save buttons' own mouse cursor
 } // namespace look
 
-struct ControlSpec {
-    std::string name; ///< objectName, arrays as "Command5(3)"
-    ControlKind kind;
-    std::string parent;    ///< containing frame; empty for the client area
-    QRect rect;            ///< relative to the containing frame
-    const char* text = ""; ///< design caption or text (UTF-8)
+/// How a control looks beyond its kind and place.
+struct ControlStyle {
     std::optional<QColor> textColour = std::nullopt;
     std::optional<QColor> backColour = std::nullopt;
     FontSpec font = {};
-    unsigned flags = 0;
-    int maxLength = 0; ///< text boxes: 0 for no limit
-    const char* toolTip = "";
+    unsigned flags = 0; ///< look:: bits
+    int maxLength = 0;  ///< text boxes: 0 for no limit
+};
+
+/// One row of the design table: a frame or control.
+struct ControlSpec {
+    std::string name;   ///< objectName, arrays as "Command5(3)"
+    std::string parent; ///< containing frame; empty for the client area
+    QRect rect;         ///< relative to the containing frame
+    ControlKind kind;
+    const char* text = ""; ///< design caption or text (UTF-8)
+    ControlStyle style = {};
+    const char* toolTip = ""; ///< design tooltip (UTF-8)
 };
 
 /// Every frame and control in creation order: a container comes before what it holds,
-/// and a later sibling lies above an earlier one where their rectangles overlap.
+/// a later sibling lies above an earlier one where their rectangles overlap, and Tab
+/// moves the focus in this order.
 const std::vector<ControlSpec>& mainWindowLayout();
 
 /// The y of row r of the link grid inside Frame4.

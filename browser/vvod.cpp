@@ -1,7 +1,9 @@
 #include "browser/vvod.h"
 
-#include "widgets/widgets.h"
 #include "lang/ui_texts.h"
+#include "widgets/digit_only_filter.h"
+#include "widgets/flat_widgets.h"
+#include "widgets/fonts.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

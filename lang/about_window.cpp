@@ -1,7 +1,7 @@
 #include "lang/about_window.h"
 
-#include "widgets/widgets.h"
 #include "lang/ui_texts.h"
+#include "widgets/artwork.h"
 
 #include <QLabel>
 #include <QPushButton>

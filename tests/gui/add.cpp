@@ -1,9 +1,9 @@
 // Add in the window: the route options through a whole route, Frame7 over them for
 // N.P. points, the message that ends a route, and the new point on show.
 
-#include "widgets/widgets.h"
 #include "support/message_boxes.h"
 #include "support/window_fixtures.h"
+#include "widgets/message_box_feedback.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,10 +1,10 @@
 // trovela-cli add against the window: the same points typed into the window and
 // added one by one must leave the same bytes as the tool, placeholders included.
 
-#include "widgets/widgets.h"
 #include "support/message_boxes.h"
 #include "support/window_fixtures.h"
 #include "tools/generators/checkbin_generator.h"
+#include "widgets/path_text.h"
 
 #include <QLocale>
 #include <QProcess>

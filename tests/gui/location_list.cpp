@@ -2,11 +2,11 @@
 // entries into Text10..Text12, the dialog CommonDialog2, and the proximity search of
 // Command6 with its message.
 
-#include "widgets/widgets.h"
 #include "lang/ui_texts.h"
 #include "support/file_dialogs.h"
 #include "support/message_boxes.h"
 #include "support/window_fixtures.h"
+#include "widgets/path_text.h"
 
 #include <QFileDialog>
 #include <QLabel>

@@ -1,0 +1,91 @@
+#include "browser/main_window_map.h"
+
+#include "map/map_window.h"
+#include "widgets/number_text.h"
+
+#include <QLineEdit>
+#include <algorithm>
+
+namespace trovela {
+
+MapPresenter::MapPresenter(QWidget& window, const Editor& editor, ProbeBoxes probe,
+                           std::function<void(std::int32_t point)> goToPoint)
+    : m_window(window), m_editor(editor), m_probe(probe), m_goToPoint(std::move(goToPoint)) {}
+
+void MapPresenter::open() {
+    if (m_map) {
+        m_map->show();
+        m_map->raise();
+        m_map->activateWindow();
+        return;
+    }
+    m_map = new MapWindow(&m_window);
+    m_map->setAttribute(Qt::WA_DeleteOnClose);
+    m_map->setLanguage(m_editor.languageCode());
+    QObject::connect(m_map, &MapWindow::pointActivated, &m_window,
+                     [this](std::int32_t point) { m_goToPoint(point); });
+    documentWritten();
+    probeChanged();
+    locationsChanged();
+    if (m_editor.hasDocument()) {
+        m_map->setCurrentPoint(m_editor.currentPoint());
+        m_map->centreOnCurrent();
+    }
+    m_map->show();
+}
+
+void MapPresenter::close() {
+    if (m_map) {
+        m_map->close();
+    }
+}
+
+void MapPresenter::documentWritten() {
+    if (!m_map) {
+        return;
+    }
+    if (m_editor.hasDocument()) {
+        m_map->loadFile(m_editor.documentPath());
+    } else {
+        m_map->loadFile({});
+    }
+}
+
+void MapPresenter::pointShown(std::int32_t index) {
+    if (m_map) {
+        m_map->setCurrentPoint(index);
+    }
+}
+
+void MapPresenter::probeChanged() {
+    if (!m_map) {
+        return;
+    }
+    const auto x = readNumber(m_probe.x->text());
+    const auto z = readNumber(m_probe.z->text());
+    const auto range = readNumber(m_probe.range->text());
+    m_map->setProbe(x && z ? std::optional<QPointF>(QPointF(*x, *z)) : std::nullopt,
+                    range ? std::max(*range, 0.0) : 0.0);
+}
+
+void MapPresenter::locationsChanged() {
+    if (!m_map) {
+        return;
+    }
+    std::vector<MapMarker> markers;
+    const auto& locations = m_editor.locations();
+    for (std::size_t k = 0; k < locations.places().size(); ++k) {
+        if (const auto& place = locations.places()[k]) {
+            markers.push_back({locations.names()[k], place->x, place->z});
+        }
+    }
+    m_map->setMarkers(std::move(markers));
+}
+
+void MapPresenter::languageChanged(char code) {
+    if (m_map) {
+        m_map->setLanguage(code);
+    }
+}
+
+} // namespace trovela

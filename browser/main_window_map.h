@@ -1,0 +1,58 @@
+#pragma once
+
+// The map as the main window drives it: opened from the View menu and, while it is
+// open, kept in step with the document, the point on show, the coordinates typed for
+// Add and the proximity search, the location file's named positions and the language.
+
+#include "browser/editor.h"
+
+#include <QPointer>
+#include <cstdint>
+#include <functional>
+
+class QLineEdit;
+class QWidget;
+
+namespace trovela {
+
+class MapWindow;
+
+class MapPresenter {
+  public:
+    /// The boxes whose X, Z and range the map marks as the probe.
+    struct ProbeBoxes {
+        const QLineEdit* x;
+        const QLineEdit* z;
+        const QLineEdit* range;
+    };
+    /// window is the main window: the map is its child window, disabled with it while
+    /// the number-input dialog is open and deleted with it. goToPoint moves the browser
+    /// to a point the user picked on the map.
+    MapPresenter(QWidget& window, const Editor& editor, ProbeBoxes probe,
+                 std::function<void(std::int32_t point)> goToPoint);
+
+    /// Opens the map on the point on show, or brings the open map to the front.
+    void open();
+    /// Closes the map when it is open.
+    void close();
+
+    /// After every action that wrote the document or opened another: the map reads it
+    /// again.
+    void documentWritten();
+    /// The browser shows the point with this index.
+    void pointShown(std::int32_t index);
+    /// The probe boxes changed.
+    void probeChanged();
+    /// The location file was opened or closed: the map shows its named positions.
+    void locationsChanged();
+    void languageChanged(char code);
+
+  private:
+    QWidget& m_window;
+    const Editor& m_editor;
+    ProbeBoxes m_probe;
+    std::function<void(std::int32_t)> m_goToPoint;
+    QPointer<MapWindow> m_map; ///< the map while it is open
+};
+
+} // namespace trovela

@@ -1,0 +1,102 @@
+// Number text in the boxes: the reader every box uses and the float and integer
+// writers, under the user's locale.
+
+#include "widgets/number_text.h"
+
+#include <QLocale>
+#include <QTest>
+#include <optional>
+
+using namespace trovela;
+
+Q_DECLARE_METATYPE(std::optional<double>)
+
+namespace {
+const QLocale english(QLocale::English, QLocale::UnitedStates);
+const QLocale german(QLocale::German, QLocale::Germany);
+const QLocale french(QLocale::French, QLocale::France);
+} // namespace
+
+class NumberText : public QObject {
+    Q_OBJECT
+  private slots:
+    void cleanup() { QLocale::setDefault(QLocale::c()); }
+    void readNumber_data();
+    void readNumber();
+    void readNumberInTheLocaleOnly_data();
+    void readNumberInTheLocaleOnly();
+    void formatFloat_data();
+    void formatFloat();
+};
+
+void NumberText::readNumber_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<double>>("expected");
+    const std::optional<double> none;
+    QTest::newRow("integer") << english << "3" << std::optional(3.0);
+    QTest::newRow("blanks around") << english << "  -2.5 " << std::optional(-2.5);
+    QTest::newRow("English comma as decimal") << english << "2,5" << std::optional(2.5);
+    QTest::newRow("English group separator") << english << "1,234.5" << none;
+    QTest::newRow("exponent") << english << "1e3" << std::optional(1000.0);
+    QTest::newRow("empty") << english << "   " << none;
+    QTest::newRow("letters") << english << "12a" << none;
+    QTest::newRow("German comma") << german << "2,5" << std::optional(2.5);
+    QTest::newRow("German point is a group separator") << german << "2.5" << none;
+    QTest::newRow("German thousands") << german << "1.000" << none;
+    QTest::newRow("French comma") << french << "-0,75" << std::optional(-0.75);
+}
+
+void NumberText::readNumber() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, text);
+    QFETCH(std::optional<double>, expected);
+    QLocale::setDefault(locale);
+    QCOMPARE(trovela::readNumber(text), expected);
+}
+
+void NumberText::readNumberInTheLocaleOnly_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::optional<double>>("expected");
+    const std::optional<double> none;
+    QTest::newRow("English point") << english << "2.5" << std::optional(2.5);
+    QTest::newRow("English comma refused") << english << "2,5" << none;
+    QTest::newRow("English group separator") << english << "1,234.5" << none;
+    QTest::newRow("German comma is the locale's own") << german << "2,5" << std::optional(2.5);
+    QTest::newRow("German point refused") << german << "2.5" << none;
+    QTest::newRow("French comma is the locale's own") << french << "-0,75" << std::optional(-0.75);
+    QTest::newRow("empty") << english << " " << none;
+}
+
+void NumberText::readNumberInTheLocaleOnly() {
+    QFETCH(QLocale, locale);
+    QFETCH(QString, text);
+    QFETCH(std::optional<double>, expected);
+    QLocale::setDefault(locale);
+    QCOMPARE(trovela::readNumber(text, CommaRule::LocaleOnly), expected);
+}
+
+void NumberText::formatFloat_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("seven digits") << english << 1234.5678f << "1234.568";
+    QTest::newRow("short") << english << 0.1f << "0.1";
+    QTest::newRow("no group separator") << english << 1234567.0f << "1234567";
+    QTest::newRow("beyond seven digits") << english << 12345678.0f << "1.234568E+07";
+    QTest::newRow("negative zero") << english << -0.0f << "0";
+    QTest::newRow("German decimal comma") << german << -2.25f << "-2,25";
+    QTest::newRow("German no group separator") << german << 98765.5f << "98765,5";
+}
+
+void NumberText::formatFloat() {
+    QFETCH(QLocale, locale);
+    QFETCH(float, value);
+    QFETCH(QString, text);
+    QLocale::setDefault(locale);
+    QCOMPARE(trovela::formatFloat(value), text);
+}
+
+QTEST_MAIN(NumberText)
+#include "number_text.moc"

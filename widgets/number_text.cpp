@@ -1,0 +1,40 @@
+#include "widgets/number_text.h"
+
+#include <QLocale>
+
+namespace trovela {
+
+std::optional<double> readNumber(const QString& text, CommaRule comma) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        return std::nullopt;
+    }
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::RejectGroupSeparator);
+    bool ok = false;
+    double value = locale.toDouble(trimmed, &ok);
+    if (!ok && comma == CommaRule::RetryAsDecimalPoint && trimmed.contains(QLatin1Char(','))) {
+        // The locale's own reading wins first: only a text it refuses is tried again.
+        QString retry = trimmed;
+        retry.replace(QLatin1Char(','), locale.decimalPoint());
+        value = locale.toDouble(retry, &ok);
+    }
+    if (!ok) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+QString formatFloat(float value) {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    // A stored -0 reads as 0, as any other zero does.
+    const double shown = value == 0.0f ? 0.0 : static_cast<double>(value);
+    return locale.toString(shown, 'g', 7);
+}
+
+QString formatInt(int value) {
+    return QString::number(value);
+}
+
+} // namespace trovela
