@@ -2,6 +2,7 @@
 // message and beeps, and the one-step rewrite with its failures.
 
 #include "browser/editor.h"
+#include "support/file_size_limit.h"
 #include "support/fixtures.h"
 #include "support/read_only.h"
 #include "support/recording_feedback.h"
@@ -40,36 +41,6 @@ void openLikeTheWindow(Editor& editor, const fs::path& path) {
 PointView showNewPoint(Editor& editor, const AddOutcome& outcome) {
     return editor.showPoint(outcome.newIndex + 1);
 }
-
-std::vector<fs::path> folderEntries(const fs::path& folder) {
-    std::vector<fs::path> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-/// Files may grow only to limit bytes while it lives: a write past it fails, as on a
-/// full disk.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t limit) {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = ::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        ::signal(SIGXFSZ, m_handler);
-    }
-
-  private:
-    rlimit m_saved{};
-    sighandler_t m_handler{};
-};
 
 /// Takes away the right to write the document, as chmod a-w does for its user. Root,
 /// whom permission bits do not stop, acts as nobody while it lives; the folder stays
@@ -413,7 +384,7 @@ void AddPoint::lockedFolderAddsInPlace() {
         QVERIFY(editor.add(at(25, RoutePosition::Middle), feedback).inserted);
         QCOMPARE(editor.pointCount(), 4);
         lock.reset();
-        QCOMPARE(folderEntries(folder.root()), std::vector<fs::path>{"check.bin"});
+        QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{"check.bin"});
         if (locked) {
             QVERIFY(readBytes(path) == expected);
         } else {
@@ -439,7 +410,7 @@ void AddPoint::rewriteKeepsSymlinkAndPermissions() {
     QCOMPARE(readBytes(target).size(), std::size_t(130));
     QCOMPARE(fs::status(target).permissions(),
              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    QCOMPARE(folderEntries(folder.path("data")), std::vector<fs::path>{"check.bin"});
+    QCOMPARE(folderEntries(folder.path("data")), std::vector<std::string>{"check.bin"});
 }
 
 void AddPoint::flushedRewrite() {

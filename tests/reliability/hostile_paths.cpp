@@ -61,14 +61,6 @@ int runTool(const std::vector<std::string>& arguments, const fs::path& temporary
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 } // namespace
 
@@ -129,8 +121,8 @@ void HostilePaths::toolEndsAtOnceAndChangesNothing() {
     const std::vector<std::string> left = kind == Hostile::DevZero
                                               ? std::vector<std::string>{"tmp"}
                                               : std::vector<std::string>{"check.bin", "tmp"};
-    QCOMPARE(entries(folder.root()), left);
-    QVERIFY(entries(folder.path("tmp")).empty());
+    QCOMPARE(folderEntries(folder.root()), left);
+    QVERIFY(folderEntries(folder.path("tmp")).empty());
 }
 
 void HostilePaths::toolAddsInALockedFolder() {
@@ -153,8 +145,8 @@ void HostilePaths::toolAddsInALockedFolder() {
                          folder.path("tmp")),
                  0);
         lock.reset();
-        QCOMPARE(entries(folder.path("data")), std::vector<std::string>{"check.bin"});
-        QVERIFY(entries(folder.path("tmp")).empty());
+        QCOMPARE(folderEntries(folder.path("data")), std::vector<std::string>{"check.bin"});
+        QVERIFY(folderEntries(folder.path("tmp")).empty());
         if (locked) {
             QVERIFY(readBytes(path) == expected);
         } else {

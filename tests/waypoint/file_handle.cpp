@@ -2,6 +2,7 @@
 // symlink loop), the open returns at once with a code that says what it found, and
 // the rewrite refuses the same paths with the same codes. Resizing a handle.
 
+#include "support/file_size_limit.h"
 #include "support/fixtures.h"
 #include "waypoint/file_access.h"
 
@@ -131,29 +132,6 @@ fs::path makePath(const fs::path& folder, PathKind kind, const Bytes& content) {
     return file;
 }
 
-/// Files may grow only to limit bytes while it lives; a write past it fails instead of
-/// raising SIGXFSZ, as the programs arrange at start.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t limit) {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_DFL);
-        ignoreFileSizeSignal();
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
 
 } // namespace
 

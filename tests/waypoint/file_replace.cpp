@@ -3,6 +3,7 @@
 // long as the file system takes, the rewrite in place when the folder takes no new
 // file, and a write past the file-size limit that fails instead of killing the program.
 
+#include "support/file_size_limit.h"
 #include "support/fixtures.h"
 #include "support/read_only.h"
 #include "waypoint/file_access.h"
@@ -22,17 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::string> entries(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::vector<std::string> temporaries(const fs::path& folder) {
-    auto names = entries(folder);
+    auto names = folderEntries(folder);
     std::erase_if(names,
                   [](const std::string& name) { return !name.starts_with(temporaryFileMarker); });
     return names;
@@ -59,29 +52,6 @@ ReplaceOptions withTemporary(bool unnamed) {
     return options;
 }
 
-/// Files may grow only to limit bytes while it lives; a write past it fails instead of
-/// raising SIGXFSZ, as the programs arrange at start.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t limit) {
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_DFL);
-        ignoreFileSizeSignal();
-        rlimit lowered = m_saved;
-        lowered.rlim_cur = limit;
-        ::setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-  private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
 
 /// Adds the rows "named" and "unnamed" for the two kinds of temporary file.
 void temporaryKinds() {
@@ -143,7 +113,7 @@ void FileReplace::longFileNamesAreReplaced() {
     const Bytes changed = grownInTheMiddle(original);
     QVERIFY(replaceFileAtomically(path, changed, withTemporary(unnamed)).ok());
     QCOMPARE(readBytes(path), changed);
-    QCOMPARE(entries(folder.root()), std::vector<std::string>{path.filename().string()});
+    QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{path.filename().string()});
 }
 
 void FileReplace::temporaryFileIsNamedAndNoMoreOpenThanTheDocument_data() {
@@ -174,7 +144,7 @@ void FileReplace::temporaryFileIsNamedAndNoMoreOpenThanTheDocument() {
     QVERIFY(prepared->commit().ok());
     QCOMPARE(readBytes(path), changed);
     QCOMPARE(int(statOf(path).st_mode & 07777), mode);
-    QCOMPARE(entries(folder.root()), std::vector<std::string>{"check.bin"});
+    QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{"check.bin"});
 }
 
 void FileReplace::unnamedTemporaryFileGetsItsNameOnlyAtTheCommit() {
@@ -186,12 +156,12 @@ void FileReplace::unnamedTemporaryFileGetsItsNameOnlyAtTheCommit() {
     auto prepared = PreparedReplacement::prepare(path, changed, withTemporary(true));
     QVERIFY(prepared.ok());
     // Written and flushed, and still nowhere to be seen: a kill now leaves nothing.
-    QCOMPARE(entries(folder.root()), std::vector<std::string>{"check.bin"});
+    QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{"check.bin"});
     QCOMPARE(readBytes(path), original);
     QVERIFY(prepared->commit().ok());
     QCOMPARE(readBytes(path), changed);
     QCOMPARE(int(statOf(path).st_mode & 07777), 0640);
-    QCOMPARE(entries(folder.root()), std::vector<std::string>{"check.bin"});
+    QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{"check.bin"});
     QCOMPARE(prepared->commit().error().code, ErrorCode::ReplaceFailed);
 }
 
@@ -212,7 +182,7 @@ void FileReplace::droppedPreparationLeavesNothing() {
         PreparedReplacement moved(std::move(*prepared));
     }
     QCOMPARE(readBytes(path), original);
-    QCOMPARE(entries(folder.root()), std::vector<std::string>{"check.bin"});
+    QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{"check.bin"});
 }
 
 void FileReplace::leftoversDoNotStopTheNextRewrite_data() {
@@ -237,7 +207,7 @@ void FileReplace::leftoversDoNotStopTheNextRewrite() {
     auto expected = left;
     expected.push_back("check.bin");
     std::sort(expected.begin(), expected.end());
-    QCOMPARE(entries(folder.root()), expected);
+    QCOMPARE(folderEntries(folder.root()), expected);
 }
 
 void FileReplace::ownerIsKept_data() {
@@ -302,7 +272,7 @@ void FileReplace::lockedFolderRewritesInPlace() {
     }
     QCOMPARE(readBytes(path), after);
     QCOMPARE(statOf(path).st_ino, inode);
-    QCOMPARE(entries(folder.root()), std::vector<std::string>{"check.bin"});
+    QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{"check.bin"});
 }
 
 void FileReplace::lockedFolderAndReadOnlyDocumentRefuse() {
@@ -320,7 +290,7 @@ void FileReplace::lockedFolderAndReadOnlyDocumentRefuse() {
         QCOMPARE(replaced.error().code, ErrorCode::PermissionDenied);
     }
     QCOMPARE(readBytes(path), original);
-    QCOMPARE(entries(folder.root()), std::vector<std::string>{"check.bin"});
+    QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{"check.bin"});
 }
 
 void FileReplace::inPlaceGrowthPastTheSizeLimitLeavesTheDocument() {
@@ -359,7 +329,7 @@ void FileReplace::sizeLimitFailsTheRewriteAndLeavesNothing() {
         QCOMPARE(replaced.error().code, ErrorCode::WriteFailed);
     }
     QCOMPARE(readBytes(path), original);
-    QCOMPARE(entries(folder.root()), std::vector<std::string>{"check.bin"});
+    QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{"check.bin"});
 }
 
 QTEST_GUILESS_MAIN(FileReplace)
