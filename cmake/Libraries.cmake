@@ -17,8 +17,8 @@ function(trovela_window_library target)
   set_property(GLOBAL APPEND PROPERTY TROVELA_LAYERED_TARGETS ${target})
 endfunction()
 
-# Executables whose includes the layer test checks as well (the editor, trovela-cli,
-# the tools).
+# Executables (and header-only libraries) whose includes the layer test checks as well:
+# the editor, trovela-cli, the tools.
 function(trovela_layered_executable target)
   set_property(GLOBAL APPEND PROPERTY TROVELA_LAYERED_TARGETS ${target})
 endfunction()

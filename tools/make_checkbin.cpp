@@ -3,6 +3,7 @@
 //                 [--heavy-points H --heavy-links K] [--one-way-share F] --out FILE
 
 #include "tools/generators/checkbin_generator.h"
+#include "tools/number_option.h"
 #include "waypoint/number_text.h"
 
 #include <CLI/CLI.hpp>
@@ -11,37 +12,24 @@
 #include <fstream>
 #include <string>
 
-namespace {
-
-/// An option whose value is read with from_chars, as all number text of the project
-/// is: CLI11's own conversion would take "010" as octal and "0x10" as hex.
-template <typename T>
-CLI::Option* addNumber(CLI::App& app, const std::string& name, T& value,
-                       const std::string& description) {
-    const auto read = [&value](const CLI::results_t& results) {
-        return results.size() == 1 && trovela::parseNumber(results.front(), value);
-    };
-    return app.add_option(name, read, description)->type_name("NUMBER");
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     trovela::GeneratorOptions options;
     std::string out;
     CLI::App app{"Writes a generated check.bin.", "make_checkbin"};
     // Given twice, an option takes its last value: a script may append an override.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    addNumber(app, "--points", options.points, "number of points, 0..32767");
-    addNumber(app, "--links-per-point", options.linksPerPoint,
-              "average number of links leaving a point");
-    addNumber(app, "--links", options.totalLinks,
-              "exact total number of links (overrides --links-per-point)");
-    addNumber(app, "--seed", options.seed, "seed of the generator");
-    addNumber(app, "--heavy-points", options.heavyPoints,
-              "points with more links than an ordinary one may have");
-    addNumber(app, "--heavy-links", options.heavyLinks, "links of each heavy point, at most 255");
-    addNumber(app, "--one-way-share", options.oneWayShare, "share of the links that are one-way");
+    trovela::addNumberOption(app, "--points", options.points, "number of points, 0..32767");
+    trovela::addNumberOption(app, "--links-per-point", options.linksPerPoint,
+                             "average number of links leaving a point");
+    trovela::addNumberOption(app, "--links", options.totalLinks,
+                             "exact total number of links (overrides --links-per-point)");
+    trovela::addNumberOption(app, "--seed", options.seed, "seed of the generator");
+    trovela::addNumberOption(app, "--heavy-points", options.heavyPoints,
+                             "points with more links than an ordinary one may have");
+    trovela::addNumberOption(app, "--heavy-links", options.heavyLinks,
+                             "links of each heavy point, at most 255");
+    trovela::addNumberOption(app, "--one-way-share", options.oneWayShare,
+                             "share of the links that are one-way");
     app.add_option("--out", out, "file to write")->type_name("FILE")->required();
     try {
         app.parse(argc, argv);

@@ -8,6 +8,7 @@
 // +-2000.
 
 #include "location/location_file.h"
+#include "tools/number_option.h"
 #include "waypoint/number_text.h"
 #include "waypoint/waypoint_file.h"
 
@@ -28,17 +29,6 @@ namespace {
 
 using trovela::locationLayout::coordinateSize;
 using trovela::locationLayout::recordSize;
-
-/// An option whose value is read with from_chars, as all number text of the project
-/// is: CLI11's own conversion would take "010" as octal and "0x10" as hex.
-template <typename T>
-CLI::Option* addNumber(CLI::App& app, const std::string& name, T& value,
-                       const std::string& description) {
-    const auto read = [&value](const CLI::results_t& results) {
-        return results.size() == 1 && trovela::parseNumber(results.front(), value);
-    };
-    return app.add_option(name, read, description)->type_name("NUMBER");
-}
 
 constexpr std::array<std::string_view, 8> latinNames{"Station",  "Harbour gate", "Old bridge",
                                                      "Hospital", "Gas station",  "Church yard",
@@ -103,10 +93,10 @@ int main(int argc, char** argv) {
     CLI::App app{"Writes a location file of generated, named positions.", "make_locations"};
     // Given twice, an option takes its last value: a script may append an override.
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-    addNumber(app, "--records", records, "number of positions")
+    trovela::addNumberOption(app, "--records", records, "number of positions")
         ->required()
         ->check(CLI::Range(0L, std::numeric_limits<long>::max()).description(""));
-    addNumber(app, "--seed", seed, "seed of the generator");
+    trovela::addNumberOption(app, "--seed", seed, "seed of the generator");
     app.add_option("--near", near, "check.bin whose points the positions lie near")
         ->type_name("CHECK.BIN");
     app.add_option("--out", out, "file to write")->type_name("FILE")->required();

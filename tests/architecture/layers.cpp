@@ -37,9 +37,10 @@ constexpr std::size_t coreLayers = 5; // waypoint to map
 /// windows. Each may also use the extra targets listed with it.
 const std::map<std::string, std::vector<std::string>> besideTheChain = {
     {"trovela_generators", {}},
+    {"trovela_tool_options", {}},
     {"trovela-cli", {}},
-    {"make_checkbin", {"trovela_generators"}},
-    {"make_locations", {"trovela_generators"}},
+    {"make_checkbin", {"trovela_generators", "trovela_tool_options"}},
+    {"make_locations", {"trovela_generators", "trovela_tool_options"}},
 };
 
 std::optional<std::size_t> chainIndex(const std::string& target) {
