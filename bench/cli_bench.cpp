@@ -8,6 +8,7 @@
 //   trovela_cli_bench --data=<folder> --cli=<trovela-cli> --floor=<trovela_cli_floor>
 //                     [--runs=N] [benchmark flags]
 
+#include "bench/bench_support.h"
 #include "waypoint/waypoint_file.h"
 
 #include <benchmark/benchmark.h>
@@ -160,7 +161,8 @@ void addProcessBenchmark(const std::string& name, Arguments arguments, int runs,
         ->UseManualTime()
         ->Iterations(1)
         ->Repetitions(runs)
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("min", trovela::bench::fastestRun);
 }
 
 struct Input {

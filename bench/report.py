@@ -7,7 +7,8 @@ same run. A "ratio <=" target bounds operation / floor; the naive-reader row tur
 round (naive / ours must be at least the target). A row fails when it misses its
 target, when it was not measured (every row below is expected unless its group was
 skipped for a stated reason), and when its floor takes more than 10 % longer than
-the operation: a floor is the least the operation must do, so one above it is a
+the operation, fastest run against fastest run (the measure least moved by other work
+on the machine): a floor is the least the operation must do, so one above it is a
 wrong floor, not a fast operation.
 
     report.py [--skip GROUP=REASON]... FILE.json...
@@ -123,9 +124,9 @@ def base_name(run_name):
     return "/".join(s for s in run_name.split("/") if not OPTION_SEGMENT.match(s))
 
 
-def read_times(doc, times, errors):
-    """The median of each benchmark in one google-benchmark document, in microseconds;
-    a benchmark that ran once has its one run as its median."""
+def read_times(doc, times, fastest, errors):
+    """The median and the fastest run of each benchmark in one google-benchmark
+    document, in microseconds; a benchmark that ran once has its one run as both."""
     runs = {}
     for b in doc.get("benchmarks", []):
         name = base_name(b.get("run_name", b["name"]))
@@ -135,11 +136,13 @@ def read_times(doc, times, errors):
         scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
         if b.get("aggregate_name") == "median":
             times[name] = b["real_time"] * scale
+        elif b.get("aggregate_name") == "min":
+            fastest[name] = b["real_time"] * scale
         elif b.get("run_type") == "iteration":
             runs.setdefault(name, []).append(b["real_time"] * scale)
     for name, values in runs.items():
         if name not in times and len(values) == 1:
-            times[name] = values[0]
+            times[name] = fastest[name] = values[0]
 
 
 def show_time(us):
@@ -150,13 +153,17 @@ def show_time(us):
     return f"{us:.1f} us"
 
 
-def judge(row, label, ours, base):
-    """(ratio text, target text, result, problem) of one measured row."""
+def judge(row, label, ours, base, fastest):
+    """(ratio text, target text, result, problem) of one measured row; fastest holds
+    the fastest runs of the operation and its floor, when known."""
     ratio = ours / base
     sign = "<=" if row.kind == "max" else ">="
     target = f"{sign} {row.target:g}x"
-    if row.kind == "max" and base > ours * FLOOR_SLACK:
-        return f"{ratio:.2f}x", target, "FAIL", "its floor is slower than the operation"
+    ours_best, base_best = fastest if None not in fastest else (ours, base)
+    if row.kind == "max" and base_best > ours_best * FLOOR_SLACK:
+        return (f"{ratio:.2f}x", target, "FAIL",
+                f"its floor is slower than the operation (fastest runs {show_time(base_best)} "
+                f"and {show_time(ours_best)})")
     if row.judged is not None and label not in row.judged:
         return f"{ratio:.2f}x", "(largest only)", "-", ""
     ok = ratio <= row.target if row.kind == "max" else ratio >= row.target
@@ -179,14 +186,14 @@ def parse_arguments(argv):
 
 def main(argv):
     skipped, paths = parse_arguments(argv)
-    times, errors, memory, context = {}, {}, None, {}
+    times, fastest, errors, memory, context = {}, {}, {}, None, {}
     for path in paths:
         with open(path) as f:
             doc = json.load(f)
         if "memory" in doc:
             memory = doc["memory"]
             continue
-        read_times(doc, times, errors)
+        read_times(doc, times, fastest, errors)
         for key, value in doc.get("context", {}).items():
             context[key] = value
             if key.startswith("skipped/"):
@@ -222,7 +229,8 @@ def main(argv):
                 table.append((title, "-", "-", "-", "-", "FAIL"))
                 problems.append(f"{title}: not measured" + (f" ({why})" if why else ""))
                 continue
-            ratio, target, result, problem = judge(row, label, ours, base)
+            best = (fastest.get(bench), fastest.get(floor))
+            ratio, target, result, problem = judge(row, label, ours, base, best)
             table.append((title, show_time(ours), show_time(base), ratio, target, result))
             if problem == "misses its target" and row.why:
                 problem += f": {row.why}"
