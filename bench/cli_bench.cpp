@@ -216,7 +216,7 @@ void restoreFolder(const fs::path& folder, const std::vector<char>& bytes) {
 struct Programs {
     std::string cli;
     std::string floor;
-    int runs = 15;
+    int runs = 31;
 };
 
 void registerReadingCommands(const Programs& p, const Input& in, const fs::path& scratch) {

@@ -7,13 +7,13 @@
 #   bench/run.sh                      # 15 repetitions of 0.2 s for each benchmark
 #   BENCH_REPETITIONS=5 bench/run.sh  # quicker, noisier
 #   JOBS=4 bench/run.sh               # build with 4 jobs (default: every core)
-#   BENCH_PROCESS_RUNS=21 bench/run.sh  # runs of each trovela-cli process (at least 11)
+#   BENCH_PROCESS_RUNS=51 bench/run.sh  # runs of each trovela-cli process (default 31, at least 11)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${BENCH_BUILD_DIR:-build-bench}
 repetitions=${BENCH_REPETITIONS:-15}
-process_runs=${BENCH_PROCESS_RUNS:-15}
+process_runs=${BENCH_PROCESS_RUNS:-31}
 jobs=${JOBS:-$(nproc)}
 data=$build/bench-data
 mkdir -p "$data"
