@@ -52,6 +52,8 @@ SCAN_WHY = ("beside the read it tests every record and pays the editor's fixed c
             "call, which shows where the read is short (the typical file's takes about 5 us)")
 SHOW_WHY = ("beside the read it sums the link counts before the point and reads the point's "
             "links with a second call, which shows where the read is short (about 5 us)")
+FLUSH_WHY = ("the flush's time on a shared disk varies from run to run: the two Add rows' "
+             "floors are the same operation, and the gap between them shows by how much")
 
 # Every row the benchmarks must give, in the order of the table.
 ROWS = [
@@ -62,9 +64,9 @@ ROWS = [
     Row("core", "step forward through 1000 points", "step_1000/{f}", "step_1000/{f}/floor",
         "max", 1.5, CORE_FILES, why=SHOW_WHY),
     Row("core", "Add at the front (everything moves), flushed", "add_front/{f}",
-        "add_front/{f}/floor", "max", 1.5, ("largest",)),
+        "add_front/{f}/floor", "max", 1.5, ("largest",), why=FLUSH_WHY),
     Row("core", "Add at the end, flushed", "add_end/{f}", "add_end/{f}/floor", "max", 1.5,
-        ("largest",)),
+        ("largest",), why=FLUSH_WHY),
     Row("core", "N.P. save, full uniqueness scan and the write", "save_np/{f}",
         "save_np/{f}/floor", "max", 1.5, CORE_FILES,
         why="besides the scan it reads the record again and checks the file's size before its "
