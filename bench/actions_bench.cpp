@@ -1,12 +1,14 @@
 // Actions that read the whole point table: the N.P. save with its uniqueness scan, and
 // the type and proximity searches when they find nothing. Each is judged by one read
-// of the whole point table.
+// of the whole point table; the save's floor also writes the 30-byte record back.
 
 #include "bench/bench_support.h"
 #include "browser/editor.h"
 #include "lang/ui_texts.h"
 
+#include <fcntl.h>
 #include <set>
+#include <unistd.h>
 
 namespace trovela::bench {
 
@@ -57,6 +59,28 @@ std::int32_t absentType(const std::vector<PointRecord>& points) {
     fail("every listed type occurs in the file");
 }
 
+/// Registers name + "/floor" for the N.P. save on the last point: the file opened for
+/// writing, one read of the whole point table, and the last record written back where
+/// it lies with one pwrite, as the save writes it.
+void addNpSaveFloor(const std::string& name, const BenchFile& file) {
+    add(name + "/floor", [file](benchmark::State& state) {
+        FloorBuffer table(pointOffset(0), layout::pointRecordSize * file.pointCount);
+        const std::int64_t last = pointOffset(file.pointCount - 1);
+        const auto record = table.bytes().last(layout::pointRecordSize);
+        for (auto _ : state) {
+            const int fd = ::open(file.path.c_str(), O_RDWR | O_CLOEXEC);
+            if (fd < 0 ||
+                ::pread(fd, table.bytes().data(), table.bytes().size(), pointOffset(0)) !=
+                    static_cast<ssize_t>(table.bytes().size()) ||
+                ::pwrite(fd, record.data(), record.size(), last) !=
+                    static_cast<ssize_t>(record.size()) ||
+                ::close(fd) != 0) {
+                fail("floor: cannot read and write " + file.path.string());
+            }
+        }
+    });
+}
+
 } // namespace
 
 void registerActionBenchmarks(const std::vector<BenchFile>& files) {
@@ -83,7 +107,7 @@ void registerActionBenchmarks(const std::vector<BenchFile>& files) {
                 }
             }
         });
-        addPointTableFloor(name("save_np"), file);
+        addNpSaveFloor(name("save_np"), file);
 
         const std::int32_t type = absentType(points);
         add(name("find_type_none"), [file, type](benchmark::State& state) {

@@ -61,12 +61,17 @@ void readOnce(const std::filesystem::path& path, std::int64_t offset, std::span<
     }
 }
 
+double fastestRun(const std::vector<double>& runs) {
+    return runs.empty() ? 0.0 : *std::min_element(runs.begin(), runs.end());
+}
+
 benchmark::internal::Benchmark* add(const std::string& name,
                                     std::function<void(benchmark::State&)> body) {
     return benchmark::RegisterBenchmark(name.c_str(),
                                         [body](benchmark::State& state) { body(state); })
         ->UseRealTime()
-        ->Unit(benchmark::kMicrosecond);
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("min", fastestRun);
 }
 
 void addPointTableFloor(const std::string& name, const BenchFile& file) {

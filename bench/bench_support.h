@@ -47,8 +47,14 @@ private:
 /// the benchmark when the bytes are not all there: a floor that reads less is no floor.
 void readOnce(const std::filesystem::path& path, std::int64_t offset, std::span<std::uint8_t> out);
 
+/// The fastest of a benchmark's repetitions, reported beside the median as "min":
+/// bench/report.py judges a floor against its operation by it, the measure least moved
+/// by other work on the machine.
+double fastestRun(const std::vector<double>& runs);
+
 /// Registers a benchmark in wall-clock microseconds (the file actions wait on the
-/// system, so CPU time would hide part of them).
+/// system, so CPU time would hide part of them), with the fastest run among its
+/// statistics.
 benchmark::internal::Benchmark* add(const std::string& name,
                                     std::function<void(benchmark::State&)> body);
 

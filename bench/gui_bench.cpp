@@ -1,8 +1,12 @@
 // The window's part of browsing: one step of the scroll bar on the last point of the
-// largest file, the widgets filled and the window repainted (offscreen). Judged by the
-// core's show of that point plus one repaint of the whole unchanged window.
+// largest file, the controls filled and repainted. Judged by the least the step must
+// do: one read of the point table (which showing a point takes), then the same
+// controls filled with the same texts and repainted, found by watching a real step.
+// The step runs on whatever platform Qt is given (offscreen, or an X server) and is
+// named after it; the map's benchmarks draw into an image and run offscreen only.
 
 #include "bench/bench_support.h"
+#include "bench/gui_step.h"
 #include "browser/main_window.h"
 #include "map/map_painter.h"
 #include "waypoint/checker.h"
@@ -10,27 +14,86 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWindow>
 
 namespace trovela::bench {
 namespace {
 
-/// Paints what needs painting now, then lets any update the step posted run, so that
-/// nothing it changed is left unpainted.
-void repaintNow(QWidget& window) {
-    window.repaint();
-    QCoreApplication::processEvents();
+/// A control of the window by its object name; stops the program when it is missing.
+template <typename T> T* controlOf(const QWidget& window, const char* name) {
+    T* control = window.findChild<T*>(QString::fromUtf8(name));
+    if (!control) {
+        fail(std::string("the window has no control ") + name);
+    }
+    return control;
 }
 
-/// Paints the whole window again, every control of it, with nothing changed. A plain
-/// repaint() of the window repaints only the controls marked as changed.
-void repaintEverything(QWidget& window, const QList<QWidget*>& controls) {
-    for (QWidget* control : controls) {
-        control->update();
+/// Waits until the window is on screen and Qt has painted it once.
+void waitUntilShown(QWidget& window) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) &&
+           clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     }
-    repaintNow(window);
+    while (clock.elapsed() < 300) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+}
+
+/// One step of the scroll bar, between the last point and the one before it, so that
+/// every step changes the position and shows a point next to the end.
+void step(QScrollBar& bar) {
+    bar.triggerAction(bar.value() == bar.maximum() ? QAbstractSlider::SliderSingleStepSub
+                                                   : QAbstractSlider::SliderSingleStepAdd);
+    paintPending();
+}
+
+/// Puts the window on the last point through the scroll bar, the window and its core
+/// agreeing on it whatever a floor has set in the controls.
+void showLastPoint(QScrollBar& bar) {
+    bar.setValue(bar.maximum() - 1);
+    paintPending();
+    step(bar);
+}
+
+/// What a step from the last point changes: watched once, stepped back, and checked
+/// to paint exactly what the step paints when the controls are set from outside.
+std::vector<Change> watchOneStep(QWidget& window, QScrollBar& bar) {
+    showLastPoint(bar);
+    const Snapshot onLast = snapshotOf(window);
+    std::set<QWidget*> stepPainted;
+    {
+        PaintRecorder recorder;
+        step(bar);
+        stepPainted = recorder.painted();
+    }
+    const auto changes = changesBetween(onLast, snapshotOf(window));
+    step(bar);
+    if (changes.empty() || snapshotOf(window) != onLast) {
+        fail("a step and a step back do not return the window to the last point");
+    }
+    std::set<QWidget*> floorPainted;
+    {
+        PaintRecorder recorder;
+        applyChanges(changes, true);
+        paintPending();
+        floorPainted = recorder.painted();
+    }
+    applyChanges(changes, false);
+    paintPending();
+    if (stepPainted != floorPainted) {
+        fail(("the floor paints other controls than the step; only the step: " +
+              onlyIn(stepPainted, floorPainted).join(", ") +
+              "; only the floor: " + onlyIn(floorPainted, stepPainted).join(", "))
+                 .toStdString());
+    }
+    return changes;
 }
 
 } // namespace
@@ -48,40 +111,42 @@ int main(int argc, char** argv) {
 
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
+    const std::string platform = QGuiApplication::platformName().toStdString();
     MainWindow window(data); // lang.ini lives beside the files
     window.setCheckBinChooser([&](const std::filesystem::path&) { return largest.path; });
     window.show();
-    window.control<QAction>("open1")->trigger();
-    QScrollBar* bar = window.control<QScrollBar>("VScroll1");
-    if (!bar || bar->maximum() != largest.pointCount) {
+    waitUntilShown(window);
+    controlOf<QAction>(window, "open1")->trigger();
+    QScrollBar& bar = *controlOf<QScrollBar>(window, "VScroll1");
+    const QLabel& index = *controlOf<QLabel>(window, "Label8(0)");
+    if (bar.maximum() != largest.pointCount) {
         fail("the window did not open " + largest.path.string());
     }
-    bar->setValue(bar->maximum());
-    repaintNow(window);
+    const std::vector<Change> changes = watchOneStep(window, bar);
 
-    // Steps alternate between the last point and the one before it, so that every
-    // step changes the position and shows a point next to the end.
-    add("gui_scroll_step/largest", [&](benchmark::State& state) {
+    add("gui_scroll_step/" + platform, [&](benchmark::State& state) {
+        showLastPoint(bar);
         for (auto _ : state) {
-            bar->triggerAction(bar->value() == bar->maximum()
-                                   ? QAbstractSlider::SliderSingleStepSub
-                                   : QAbstractSlider::SliderSingleStepAdd);
-            repaintNow(window);
+            step(bar);
         }
-        if (window.editor().currentPoint() < largest.pointCount - 2) {
+        // The index shown is 0-based, the scroll bar's position 1-based.
+        if (bar.value() < bar.maximum() - 1 || index.text() != QString::number(bar.value() - 1)) {
             state.SkipWithError("the scroll bar did not move the browser");
         }
     });
-    add("gui_scroll_step/largest/floor", [&](benchmark::State& state) {
-        const auto controls = window.findChildren<QWidget*>();
-        Editor editor;
-        if (editor.open(largest.path).status != OpenStatus::Opened) {
-            fail("cannot open " + largest.path.string());
-        }
+    add("gui_scroll_step/" + platform + "/floor", [&](benchmark::State& state) {
+        showLastPoint(bar);
+        FloorBuffer table(pointOffset(0), layout::pointRecordSize * largest.pointCount);
+        bool onLast = true;
         for (auto _ : state) {
-            auto view = editor.showPoint(largest.pointCount);
-            benchmark::DoNotOptimize(view);
-            repaintEverything(window, controls);
+            readOnce(largest.path, pointOffset(0), table.bytes());
+            applyChanges(changes, onLast);
+            onLast = !onLast;
+            paintPending();
+        }
+        if (!onLast) {
+            applyChanges(changes, false);
+            paintPending();
         }
     });
 

@@ -1,11 +1,31 @@
-// Loading a location file: the whole file read, the names trimmed and decoded. Judged
-// by one read of the file and one decoding call over all its bytes.
+// Loading a location file: the whole file read, the names trimmed and decoded, the
+// coordinates read as numbers for the map. Judged by what the list itself needs: one
+// read of the file, the names trimmed and decoded in one call.
 
 #include "bench/bench_support.h"
 #include "location/location_file.h"
 #include "location/text_encoding.h"
 
 namespace trovela::bench {
+
+namespace {
+
+/// The name field of every record without its trailing spaces.
+std::vector<std::span<const std::uint8_t>> trimmedNames(std::span<const std::uint8_t> bytes) {
+    std::vector<std::span<const std::uint8_t>> names;
+    names.reserve(bytes.size() / locationLayout::recordSize);
+    for (std::size_t at = 0; at + locationLayout::recordSize <= bytes.size();
+         at += locationLayout::recordSize) {
+        auto name = bytes.subspan(at + locationLayout::nameOffset, locationLayout::nameSize);
+        while (!name.empty() && name.back() == ' ') {
+            name = name.first(name.size() - 1);
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
+} // namespace
 
 void registerLocationBenchmarks(const std::filesystem::path& locations) {
     std::error_code ec;
@@ -27,8 +47,8 @@ void registerLocationBenchmarks(const std::filesystem::path& locations) {
         FloorBuffer buffer(0, size);
         for (auto _ : state) {
             readOnce(locations, 0, buffer.bytes());
-            auto text = decode8bit(buffer.bytes());
-            benchmark::DoNotOptimize(text);
+            auto names = decode8bitEach(trimmedNames(buffer.bytes()));
+            benchmark::DoNotOptimize(names);
         }
     });
 }

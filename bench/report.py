@@ -1,50 +1,150 @@
 #!/usr/bin/env python3
 """Prints the benchmark table from google-benchmark JSON files (and the memory probe's
-JSON, when given) and exits 1 when a target is missed.
+JSON) and exits 1 when a row fails.
 
 Each row compares the median of an operation with the median of its floor from the
 same run. A "ratio <=" target bounds operation / floor; the naive-reader row turns it
-round (naive / ours must be at least the target)."""
+round (naive / ours must be at least the target). A row fails when it misses its
+target, when it was not measured (every row below is expected unless its group was
+skipped for a stated reason), and when its floor takes more than 10 % longer than
+the operation, fastest run against fastest run (the measure least moved by other work
+on the machine): a floor is the least the operation must do, so one above it is a
+wrong floor, not a fast operation.
+
+    report.py [--skip GROUP=REASON]... FILE.json...
+"""
 
 import json
+import re
 import sys
+from dataclasses import dataclass
 
-FILES = ["largest", "typical", "10000"]
+CORE_FILES = ("largest", "typical")
+CLI_FILES = ("small", "typical", "largest")
 
-# (operation, benchmark, floor, kind, target); {f} is the file's label.
+# Groups that a run may leave out, each for a reason it gives (--skip, or a benchmark
+# program's context "skipped/<group>"); every other group must be there in full.
+OPTIONAL_GROUPS = ("gui", "gui-xvfb", "cli-backup")
+
+FLOOR_SLACK = 1.10  # a floor may be this much slower than its operation: noise
+
+
+@dataclass
+class Row:
+    group: str
+    operation: str
+    bench: str  # {f}: the file's label
+    floor: str
+    kind: str  # "max": ours / floor <= target; "min": bench / floor >= target
+    target: float
+    files: tuple = ("",)
+    judged: tuple = None  # the files the target applies to; all when None
+    why: str = ""  # why the row misses, as far as known, printed when it does
+
+
+def cli_row(group, operation, bench, target, why=""):
+    """A row of trovela-cli on the three files, judged on the largest."""
+    return Row(group, operation, bench + "/{f}", bench + "/{f}/floor", "max", target, CLI_FILES,
+               ("largest",), why)
+
+
+SCAN_WHY = ("beside the read it tests every record and pays the editor's fixed cost of a "
+            "call, which shows where the read is short (the typical file's takes about 5 us)")
+SHOW_WHY = ("beside the read it sums the link counts before the point and reads the point's "
+            "links with a second call, which shows where the read is short (about 5 us)")
+FLUSH_WHY = ("the flush's time on a shared disk varies from run to run: the two Add rows' "
+             "floors are the same operation, and the gap between them shows by how much")
+
+# Every row the benchmarks must give, in the order of the table.
 ROWS = [
-    ("open and show point 0", "open_show_first/{f}", "open_show_first/{f}/floor", "max", 3.0),
-    ("show the last point", "show_last/{f}", "show_last/{f}/floor", "max", 1.5),
-    ("step forward through 1000 points", "step_1000/{f}", "step_1000/{f}/floor", "max", 1.5),
-    ("Add at the front (everything moves), flushed", "add_front/{f}", "add_front/{f}/floor",
-     "max", 1.5),
-    ("Add at the end, flushed", "add_end/{f}", "add_end/{f}/floor", "max", 1.5),
-    ("N.P. save, full uniqueness scan", "save_np/{f}", "save_np/{f}/floor", "max", 1.5),
-    ("type search finding nothing", "find_type_none/{f}", "find_type_none/{f}/floor", "max", 1.5),
-    ("proximity search finding nothing", "find_nearby_none/{f}", "find_nearby_none/{f}/floor",
-     "max", 1.5),
-    ("load a location file of 10000 records", "load_locations/{f}", "load_locations/{f}/floor",
-     "max", 3.0),
-    ("GUI: one scroll step on the last point, widgets filled and window repainted",
-     "gui_scroll_step/{f}", "gui_scroll_step/{f}/floor", "max", 3.0),
-    ("map: build its data (drawing and faults) from the file", "map_build/{f}",
-     "map_build/{f}/floor", "max", 3.0),
-    ("map: paint one full view", "map_paint/{f}", "map_paint/{f}/floor", "max", 2.0),
-    ("naive reader (one read per record) vs ours: show the last point",
-     "show_last/{f}/naive", "show_last/{f}", "min", 10.0),
+    Row("core", "open and show point 0", "open_show_first/{f}", "open_show_first/{f}/floor",
+        "max", 3.0, CORE_FILES),
+    Row("core", "show the last point", "show_last/{f}", "show_last/{f}/floor", "max", 1.5,
+        CORE_FILES, why=SHOW_WHY),
+    Row("core", "step forward through 1000 points", "step_1000/{f}", "step_1000/{f}/floor",
+        "max", 1.5, CORE_FILES, why=SHOW_WHY),
+    Row("core", "Add at the front (everything moves), flushed", "add_front/{f}",
+        "add_front/{f}/floor", "max", 1.5, ("largest",), why=FLUSH_WHY),
+    Row("core", "Add at the end, flushed", "add_end/{f}", "add_end/{f}/floor", "max", 1.5,
+        ("largest",), why=FLUSH_WHY),
+    Row("core", "N.P. save, full uniqueness scan and the write", "save_np/{f}",
+        "save_np/{f}/floor", "max", 1.5, CORE_FILES,
+        why="besides the scan it reads the record again and checks the file's size before its "
+        "write, which shows beside a floor of a few microseconds"),
+    Row("core", "type search finding nothing", "find_type_none/{f}", "find_type_none/{f}/floor",
+        "max", 1.5, CORE_FILES, why=SCAN_WHY),
+    Row("core", "proximity search finding nothing", "find_nearby_none/{f}",
+        "find_nearby_none/{f}/floor", "max", 1.5, CORE_FILES, why=SCAN_WHY),
+    Row("core", "load a location file of 10000 records", "load_locations/{f}",
+        "load_locations/{f}/floor", "max", 3.0, ("10000",)),
+    Row("core", "naive reader (one read per record) vs ours: show the last point",
+        "show_last/{f}/naive", "show_last/{f}", "min", 10.0, CORE_FILES),
+    Row("memory", "Add on the largest file: peak memory above the process's baseline",
+        "memory", "", "memory", 2.0),
+    Row("gui", "window: one scroll step on the last point, offscreen",
+        "gui_scroll_step/offscreen", "gui_scroll_step/offscreen/floor", "max", 1.5),
+    Row("gui-xvfb", "window: one scroll step on the last point, under Xvfb",
+        "gui_scroll_step/xcb", "gui_scroll_step/xcb/floor", "max", 1.5),
+    Row("gui", "map: build its data (drawing and faults) from the file", "map_build/{f}",
+        "map_build/{f}/floor", "max", 3.0, ("largest",)),
+    Row("gui", "map: paint one full view", "map_paint/{f}", "map_paint/{f}/floor", "max", 2.0,
+        ("largest",)),
+    cli_row("cli", "trovela-cli info", "cli_info", 2.0,
+            "it decodes every point and link into vectors where the counts and types would do"),
+    cli_row("cli", "trovela-cli check", "cli_check", 2.0,
+            "beside decoding the whole file, the checker compares every link's distance with "
+            "the straight line to its target, a look-up anywhere in the table and a square "
+            "root each"),
+    cli_row("cli", "trovela-cli dump --format json", "cli_dump_json", 3.0,
+            "each point becomes an nlohmann::json object that is built, serialised with every "
+            "key escaped, searched again for the number marks and destroyed"),
+    cli_row("cli", "trovela-cli dump --format csv", "cli_dump_csv", 3.0,
+            "every field passes through std::to_string and string concatenation, and each << "
+            "on std::cout (synced with stdio) is an fwrite call of its own"),
+    cli_row("cli", "trovela-cli add{add_arguments}, one N.P. point at the front", "cli_add", 1.3,
+            "reads the file three times and writes it three times (a working copy in the "
+            "temporary folder, the editor's rewrite of it, the flushed replacement)"),
+    cli_row("cli-backup", "trovela-cli add with its backup (floor: two replacements)",
+            "cli_add_backup", 1.3),
 ]
 
+# The commands whose time is shown per point, with the context key of their counts.
+SLOPES = [
+    ("info", "cli_info", "points"),
+    ("check", "cli_check", "points"),
+    ("dump --format json", "cli_dump_json", "points"),
+    ("dump --format csv", "cli_dump_csv", "points"),
+    ("add", "cli_add", "add points"),
+    ("add with backup", "cli_add_backup", "add points"),
+]
 
-def medians(doc):
-    """The median time of each benchmark in one google-benchmark JSON document."""
-    found = {}
+# Segments google-benchmark appends to a name for the options a benchmark was run with.
+OPTION_SEGMENT = re.compile(r"^(iterations|repeats|min_time|threads):|^(real|manual)_time$")
+
+
+def base_name(run_name):
+    return "/".join(s for s in run_name.split("/") if not OPTION_SEGMENT.match(s))
+
+
+def read_times(doc, times, fastest, errors):
+    """The median and the fastest run of each benchmark in one google-benchmark
+    document, in microseconds; a benchmark that ran once has its one run as both."""
+    runs = {}
     for b in doc.get("benchmarks", []):
-        if b.get("aggregate_name") != "median" or b.get("error_occurred"):
+        name = base_name(b.get("run_name", b["name"]))
+        if b.get("error_occurred"):
+            errors[name] = b.get("error_message", "failed")
             continue
-        name = b["run_name"].removesuffix("/real_time")
         scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}[b["time_unit"]]
-        found[name] = b["real_time"] * scale  # microseconds
-    return found
+        if b.get("aggregate_name") == "median":
+            times[name] = b["real_time"] * scale
+        elif b.get("aggregate_name") == "min":
+            fastest[name] = b["real_time"] * scale
+        elif b.get("run_type") == "iteration":
+            runs.setdefault(name, []).append(b["real_time"] * scale)
+    for name, values in runs.items():
+        if name not in times and len(values) == 1:
+            times[name] = fastest[name] = values[0]
 
 
 def show_time(us):
@@ -55,37 +155,89 @@ def show_time(us):
     return f"{us:.1f} us"
 
 
+def judge(row, label, ours, base, fastest):
+    """(ratio text, target text, result, problem) of one measured row; fastest holds
+    the fastest runs of the operation and its floor, when known."""
+    ratio = ours / base
+    sign = "<=" if row.kind == "max" else ">="
+    target = f"{sign} {row.target:g}x"
+    ours_best, base_best = fastest if None not in fastest else (ours, base)
+    if row.kind == "max" and base_best > ours_best * FLOOR_SLACK:
+        return (f"{ratio:.2f}x", target, "FAIL",
+                f"its floor is slower than the operation (fastest runs {show_time(base_best)} "
+                f"and {show_time(ours_best)})")
+    if row.judged is not None and label not in row.judged:
+        return f"{ratio:.2f}x", "(largest only)", "-", ""
+    ok = ratio <= row.target if row.kind == "max" else ratio >= row.target
+    return f"{ratio:.2f}x", target, "PASS" if ok else "FAIL", "" if ok else "misses its target"
+
+
+def parse_arguments(argv):
+    skipped, paths = {}, []
+    k = 1
+    while k < len(argv):
+        if argv[k] == "--skip" and k + 1 < len(argv):
+            group, _, reason = argv[k + 1].partition("=")
+            skipped[group] = reason or "no reason given"
+            k += 2
+            continue
+        paths.append(argv[k])
+        k += 1
+    return skipped, paths
+
+
 def main(argv):
-    times = {}
-    memory = []
-    for path in argv[1:]:
+    skipped, paths = parse_arguments(argv)
+    times, fastest, errors, memory, context = {}, {}, {}, None, {}
+    for path in paths:
         with open(path) as f:
             doc = json.load(f)
         if "memory" in doc:
-            memory.append(doc["memory"])
-        else:
-            times.update(medians(doc))
+            memory = doc["memory"]
+            continue
+        read_times(doc, times, fastest, errors)
+        for key, value in doc.get("context", {}).items():
+            context[key] = value
+            if key.startswith("skipped/"):
+                skipped[key.removeprefix("skipped/")] = value
+    problems = [f"the group {g} is required and cannot be skipped"
+                for g in skipped if g not in OPTIONAL_GROUPS]
+    skipped = {g: why for g, why in skipped.items() if g in OPTIONAL_GROUPS}
+    add_arguments = context.get("cli_add_arguments", "")
+    add_arguments = f" {add_arguments}" if add_arguments else " (no --no-backup yet)"
 
     table = []
-    failed = False
-    for operation, bench, floor, kind, target in ROWS:
-        for label in FILES:
-            ours, base = times.get(bench.format(f=label)), times.get(floor.format(f=label))
-            if ours is None or base is None:
+    for row in ROWS:
+        if row.group in skipped:
+            continue
+        for label in row.files:
+            operation = row.operation.format(add_arguments=add_arguments)
+            title = f"{operation} ({label})" if label else operation
+            if row.kind == "memory":
+                if memory is None:
+                    table.append((title, "-", "-", "-", "<= 2x", "FAIL"))
+                    problems.append(f"{title}: not measured")
+                    continue
+                ratio = memory["peak_above_baseline"] / memory["file_size"]
+                ok = ratio <= memory["target"]
+                table.append((title, f"{memory['peak_above_baseline'] / 2**20:.2f} MiB",
+                              f"{memory['file_size'] / 2**20:.2f} MiB (file)", f"{ratio:.2f}x",
+                              f"<= {memory['target']:g}x", "PASS" if ok else "FAIL"))
                 continue
-            ratio = ours / base
-            ok = ratio <= target if kind == "max" else ratio >= target
-            failed |= not ok
-            sign = "<=" if kind == "max" else ">="
-            table.append((f"{operation} ({label})", show_time(ours), show_time(base),
-                          f"{ratio:.2f}x", f"{sign} {target:g}x", "PASS" if ok else "FAIL"))
-    for m in memory:
-        ratio = m["peak_above_baseline"] / m["file_size"]
-        ok = ratio <= m["target"]
-        failed |= not ok
-        table.append((m["operation"], f"{m['peak_above_baseline'] / 2**20:.2f} MiB",
-                      f"{m['file_size'] / 2**20:.2f} MiB (file)", f"{ratio:.2f}x",
-                      f"<= {m['target']:g}x", "PASS" if ok else "FAIL"))
+            bench, floor = row.bench.format(f=label), row.floor.format(f=label)
+            ours, base = times.get(bench), times.get(floor)
+            if ours is None or base is None or base <= 0:
+                why = "; ".join(f"{n}: {errors[n]}" for n in (bench, floor) if n in errors)
+                table.append((title, "-", "-", "-", "-", "FAIL"))
+                problems.append(f"{title}: not measured" + (f" ({why})" if why else ""))
+                continue
+            best = (fastest.get(bench), fastest.get(floor))
+            ratio, target, result, problem = judge(row, label, ours, base, best)
+            table.append((title, show_time(ours), show_time(base), ratio, target, result))
+            if problem == "misses its target" and row.why:
+                problem += f": {row.why}"
+            if problem:
+                problems.append(f"{title}: {problem}")
 
     head = ("operation", "median", "floor", "ratio", "target", "result")
     widths = [max(len(r[i]) for r in table + [head]) for i in range(len(head))]
@@ -94,10 +246,36 @@ def main(argv):
     print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
     for r in table:
         print(line(r))
-    if not table:
-        print("bench/report.py: no results", file=sys.stderr)
-        return 2
+    print()
+    for name, bench, key in SLOPES:
+        line_text = slope_line(name, bench, key, times, context)
+        if line_text:
+            print(line_text)
+    for group, reason in sorted(skipped.items()):
+        print(f"skipped: {group}: {reason}")
+    for p in problems:
+        print(f"FAIL: {p}")
+    failed = any(r[5] == "FAIL" for r in table) or problems
     return 1 if failed else 0
+
+
+def slope_line(name, bench, key, times, context):
+    """Microseconds per point from the typical to the largest file (and from the small
+    to the typical one), so that work that grows faster than the file shows."""
+    counts = {f: int(context[f"{key}/{f}"]) for f in CLI_FILES if f"{key}/{f}" in context}
+    names = [f"{bench}/{f}{suffix}" for f in CLI_FILES for suffix in ("", "/floor")]
+    if len(counts) < len(CLI_FILES) or any(n not in times for n in names):
+        return None
+
+    def slope(suffix, a, b):
+        return (times[f"{bench}/{b}{suffix}"] - times[f"{bench}/{a}{suffix}"]) / (counts[b] -
+                                                                                  counts[a])
+
+    return (f"slope, {name}: {slope('', 'typical', 'largest'):.2f} us/point from "
+            f"{counts['typical']} to {counts['largest']} points "
+            f"({slope('', 'small', 'typical'):.2f} from {counts['small']}); floor "
+            f"{slope('/floor', 'typical', 'largest'):.2f} "
+            f"({slope('/floor', 'small', 'typical'):.2f})")
 
 
 if __name__ == "__main__":

@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (own build folder), makes the files they run on
 # with the project's generator, runs every benchmark beside its floor and prints one
-# table of medians. The exit status is 1 when a target is missed.
+# table of medians. The exit status is 1 when a row fails (a missed target, a row
+# not measured, or a floor slower than its operation).
 #
-#   bench/run.sh                 # 15 repetitions of 0.2 s for each benchmark
-#   BENCH_REPETITIONS=5 bench/run.sh
+#   bench/run.sh                      # 15 repetitions of 0.2 s for each benchmark
+#   BENCH_REPETITIONS=5 bench/run.sh  # quicker, noisier
+#   JOBS=4 bench/run.sh               # build with 4 jobs (default: every core)
+#   BENCH_PROCESS_RUNS=51 bench/run.sh  # runs of each trovela-cli process (default 31, at least 11)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${BENCH_BUILD_DIR:-build-bench}
 repetitions=${BENCH_REPETITIONS:-15}
+process_runs=${BENCH_PROCESS_RUNS:-31}
+jobs=${JOBS:-$(nproc)}
 data=$build/bench-data
 mkdir -p "$data"
 
-echo "=== $build: configure and build (Release)"
+echo "=== $build: configure and build (Release, $jobs jobs)"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTROVELA_BUILD_TESTS=OFF -DTROVELA_BUILD_FUZZ=OFF >"$build/configure.log" 2>&1 ||
   { cat "$build/configure.log"; exit 2; }
@@ -21,11 +26,12 @@ if [ ! -f "$build/bench/trovela_bench" ] && ! grep -q trovela_bench "$build/buil
   echo "bench/run.sh: Google Benchmark not found (apt-get install libbenchmark-dev)" >&2
   exit 2
 fi
-cmake --build "$build" -j "$(nproc)" >"$build/build.log" 2>&1 || { tail -40 "$build/build.log"; exit 2; }
+cmake --build "$build" -j "$jobs" >"$build/build.log" 2>&1 || { tail -40 "$build/build.log"; exit 2; }
 
 echo "=== generating the files"
 "$build/tools/make_checkbin" --points 32767 --links-per-point 4 --seed 1 --out "$data/largest.bin"
 "$build/tools/make_checkbin" --points 7000 --links 34000 --seed 2 --out "$data/typical.bin"
+"$build/tools/make_checkbin" --points 1000 --links 4860 --seed 4 --out "$data/small.bin"
 # Add refuses a full file: its benchmarks run on the largest file it accepts.
 "$build/tools/make_checkbin" --points 32766 --links-per-point 4 --seed 1 --out "$data/largest-add.bin"
 "$build/tools/make_locations" --records 10000 --seed 3 --out "$data/locations.bin"
@@ -43,6 +49,7 @@ common=(--benchmark_repetitions="$repetitions" --benchmark_min_time=0.2
   --benchmark_report_aggregates_only=true
   --benchmark_enable_random_interleaving=true --benchmark_format=json)
 results=()
+skips=()
 
 echo "=== core benchmarks ($repetitions repetitions, interleaved)"
 "${priority[@]}" "$build/bench/trovela_bench" --data="$data" "${common[@]}" >"$build/bench-core.json"
@@ -52,13 +59,60 @@ echo "=== peak memory of Add"
 "$build/bench/trovela_add_memory" --data="$data" >"$build/bench-memory.json"
 results+=("$build/bench-memory.json")
 
-if [ -x "$build/bench/trovela_gui_bench" ]; then
-  echo "=== window benchmark (offscreen)"
+echo "=== trovela-cli, whole processes ($process_runs runs each after 2 warm-ups, interleaved)"
+"${priority[@]}" "$build/bench/trovela_cli_bench" --data="$data" --cli="$build/cli/trovela-cli" \
+  --floor="$build/bench/trovela_cli_floor" --runs="$process_runs" "${common[@]}" \
+  >"$build/bench-cli.json"
+results+=("$build/bench-cli.json")
+
+# Runs the window's benchmark on the platform of the environment given, output to $1.
+run_gui() {
+  local out=$1
+  shift
   mkdir -p "$build/runtime" && chmod 700 "$build/runtime"
-  QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$PWD/$build/runtime" \
-    "${priority[@]}" "$build/bench/trovela_gui_bench" --data="$data" "${common[@]}" >"$build/bench-gui.json" 2>"$build/bench-gui.log" ||
-    { cat "$build/bench-gui.log"; exit 2; }
-  results+=("$build/bench-gui.json")
+  env XDG_RUNTIME_DIR="$PWD/$build/runtime" "$@" "${priority[@]}" "$build/bench/trovela_gui_bench" \
+    --data="$data" "${common[@]}" "${gui_filter[@]}" >"$out" 2>"$out.log" ||
+    { cat "$out.log"; exit 2; }
+  results+=("$out")
+}
+
+# A private X server for the window's step, on a display it picks itself; stopped on exit.
+xvfb_pid=
+stop_xvfb() {
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+}
+trap stop_xvfb EXIT
+
+if [ ! -x "$build/bench/trovela_gui_bench" ]; then
+  skips+=(--skip "gui=the GUI is not built (Qt 6 not found)")
+  skips+=(--skip "gui-xvfb=the GUI is not built (Qt 6 not found)")
+else
+  echo "=== window benchmark (offscreen)"
+  gui_filter=()
+  run_gui "$build/bench-gui.json" QT_QPA_PLATFORM=offscreen
+  if command -v Xvfb >/dev/null; then
+    echo "=== window's scroll step under Xvfb"
+    : >"$build/xvfb.display"
+    Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$build/xvfb.display" \
+      2>"$build/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+      [ -s "$build/xvfb.display" ] && break
+      sleep 0.1
+    done
+    display=$(head -1 "$build/xvfb.display")
+    [ -n "$display" ] || { cat "$build/xvfb.log"; echo "bench/run.sh: Xvfb did not start" >&2; exit 2; }
+    gui_filter=(--benchmark_filter=gui_scroll_step)
+    run_gui "$build/bench-gui-xvfb.json" QT_QPA_PLATFORM=xcb DISPLAY=":$display"
+    stop_xvfb
+    xvfb_pid=
+  else
+    echo "=== window's scroll step under Xvfb: skipped, Xvfb is not installed"
+    skips+=(--skip "gui-xvfb=Xvfb is not installed (apt-get install xvfb)")
+  fi
 fi
 
-python3 bench/report.py "${results[@]}"
+python3 bench/report.py "${skips[@]}" "${results[@]}"

@@ -6,6 +6,7 @@
 # messages are normalised. Exits non-zero on any difference.
 #
 #   tools/windows-check.sh [BUILD_FOLDER]     (default: build-windows-check)
+#   JOBS=4 tools/windows-check.sh             (build jobs; default: every core)
 #
 # Installs what is missing (the cross compiler, wine). Needs no display: wine only runs
 # console programs here, in a prefix of its own inside the build folder.
@@ -13,7 +14,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 out=$(realpath -m "${1:-build-windows-check}")
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 
 # ----- packages
 packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev

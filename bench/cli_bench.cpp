@@ -1,0 +1,348 @@
+// Whole-process times of trovela-cli, each command beside trovela_cli_floor doing the
+// least a program must do for the same result: info and check beside one read of the
+// file, dump beside one read and as many bytes written to the same pipe, add beside
+// one read and the durable replacement of the file by as many bytes as add leaves.
+// Each run is one process, started and waited for; google-benchmark interleaves the
+// runs of every command and floor at random and reports their medians.
+//
+//   trovela_cli_bench --data=<folder> --cli=<trovela-cli> --floor=<trovela_cli_floor>
+//                     [--runs=N] [benchmark flags]
+
+#include "bench/bench_support.h"
+#include "waypoint/waypoint_file.h"
+
+#include <benchmark/benchmark.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Arguments = std::vector<std::string>;
+
+constexpr int warmUps = 2;
+constexpr int fewestRuns = 11;
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "trovela_cli_bench: %s\n", message.c_str());
+    std::exit(2);
+}
+
+std::string shown(const Arguments& arguments) {
+    std::string text;
+    for (const auto& a : arguments) {
+        text += (text.empty() ? "" : " ") + a;
+    }
+    return text;
+}
+
+struct Finished {
+    int exitStatus = -1;         ///< the exit code, or -1 when a signal ended it
+    std::size_t outputBytes = 0; ///< written to standard output
+    double seconds = 0;          ///< from the start to the end of the process
+    std::string output;          ///< kept only when asked for
+};
+
+/// Starts the program, reads its standard output from a pipe to the end and waits for
+/// it. Standard input is empty; standard error goes to errors (or is dropped).
+Finished runProcess(const Arguments& arguments, bool keepOutput = false,
+                    const fs::path& errors = "/dev/null") {
+    int pipeEnds[2];
+    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        fail("no pipe");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char*> argv;
+    for (const auto& a : arguments) {
+        argv.push_back(const_cast<char*>(a.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    static std::vector<char> buffer(std::size_t{1} << 20);
+    Finished finished;
+    const auto start = std::chrono::steady_clock::now();
+    pid_t child = 0;
+    const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    ::close(pipeEnds[1]);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        ::close(pipeEnds[0]);
+        fail("cannot start " + arguments.front());
+    }
+    for (;;) {
+        const ssize_t n = ::read(pipeEnds[0], buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        finished.outputBytes += static_cast<std::size_t>(n);
+        if (keepOutput) {
+            finished.output.append(buffer.data(), static_cast<std::size_t>(n));
+        }
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    finished.seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ::close(pipeEnds[0]);
+    finished.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return finished;
+}
+
+/// Runs the program the warm-up times; stops the benchmark with its messages unless
+/// every run ends with status 0 and writes the same number of bytes.
+std::size_t warmUp(const Arguments& arguments, const fs::path& scratch,
+                   const std::function<void()>& before = {}) {
+    const fs::path errors = scratch / "warm-up-errors.txt";
+    std::size_t bytes = 0;
+    for (int k = 0; k < warmUps; ++k) {
+        if (before) {
+            before();
+        }
+        const Finished run = runProcess(arguments, false, errors);
+        if (run.exitStatus != 0) {
+            std::ifstream messages(errors);
+            std::stringstream text;
+            text << messages.rdbuf();
+            fail(shown(arguments) + " ended with status " + std::to_string(run.exitStatus) + ": " +
+                 text.str());
+        }
+        if (k > 0 && run.outputBytes != bytes) {
+            fail(shown(arguments) + " wrote a different number of bytes each run");
+        }
+        bytes = run.outputBytes;
+    }
+    fs::remove(errors);
+    return bytes;
+}
+
+/// One process a repetition, its own time taken; before runs untimed ahead of it.
+void addProcessBenchmark(const std::string& name, Arguments arguments, int runs,
+                         std::function<void()> before = {}) {
+    benchmark::RegisterBenchmark(name.c_str(),
+                                 [arguments, before](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         if (before) {
+                                             before();
+                                         }
+                                         const Finished run = runProcess(arguments);
+                                         if (run.exitStatus != 0) {
+                                             state.SkipWithError(
+                                                 (shown(arguments) + " failed").c_str());
+                                             break;
+                                         }
+                                         state.SetIterationTime(run.seconds);
+                                     }
+                                 })
+        ->UseManualTime()
+        ->Iterations(1)
+        ->Repetitions(runs)
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("min", trovela::bench::fastestRun);
+}
+
+struct Input {
+    std::string label;
+    fs::path path;
+    std::int32_t pointCount = 0;
+};
+
+Input input(const std::string& label, const fs::path& path) {
+    auto file = trovela::WaypointFile::open(path, trovela::Access::Read);
+    auto count = file ? file->readPointCount() : trovela::Result<std::int32_t>(file.error());
+    if (!count) {
+        fail("cannot read the point count of " + path.string());
+    }
+    return {label, path, *count};
+}
+
+std::vector<char> fileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.eof() && !in) {
+        fail("cannot read " + path.string());
+    }
+    return bytes;
+}
+
+void flushPath(const fs::path& path, int flags) {
+    const int file = ::open(path.c_str(), flags | O_CLOEXEC);
+    if (file < 0 || ::fsync(file) != 0 || ::close(file) != 0) {
+        fail("cannot flush " + path.string());
+    }
+}
+
+/// Empties folder and puts bytes at its file "check.bin", all flushed, so that the run
+/// after it starts from a file on disk and leaves nothing of the last run to write.
+void restoreFolder(const fs::path& folder, const std::vector<char>& bytes) {
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const fs::path document = folder / "check.bin";
+    {
+        std::ofstream out(document, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        if (!out.flush()) {
+            fail("cannot write " + document.string());
+        }
+    }
+    flushPath(document, O_RDONLY);
+    flushPath(folder, O_RDONLY | O_DIRECTORY);
+}
+
+struct Programs {
+    std::string cli;
+    std::string floor;
+    int runs = 31;
+};
+
+void registerReadingCommands(const Programs& p, const Input& in, const fs::path& scratch) {
+    const std::string path = in.path.string();
+    const std::pair<const char*, Arguments> commands[] = {
+        {"cli_info", {p.cli, "info", path}},
+        {"cli_check", {p.cli, "check", path}},
+        {"cli_dump_json", {p.cli, "dump", path, "--format", "json"}},
+        {"cli_dump_csv", {p.cli, "dump", path, "--format", "csv"}},
+    };
+    for (const auto& [command, arguments] : commands) {
+        const std::string name = std::string(command) + "/" + in.label;
+        const std::size_t printed = warmUp(arguments, scratch);
+        // info prints a few lines and check nothing on a sound file: their floor is
+        // the read alone. dump's floor writes as much as it does.
+        const bool dumps = std::string_view(command).starts_with("cli_dump");
+        const Arguments floor = dumps ? Arguments{p.floor, "print", path, std::to_string(printed)}
+                                      : Arguments{p.floor, "read", path};
+        if (warmUp(floor, scratch) != (dumps ? printed : 0)) {
+            fail("the floor of " + name + " wrote another number of bytes");
+        }
+        addProcessBenchmark(name, arguments, p.runs);
+        addProcessBenchmark(name + "/floor", floor, p.runs);
+    }
+}
+
+/// add, each run on a fresh copy of the file in a folder of its own; its floor
+/// replaces a copy in another folder by as many bytes, copies times (two when add
+/// also writes a backup).
+void registerAdd(const Programs& p, const Input& in, const fs::path& scratch,
+                 const std::string& command, const Arguments& extra, int copies) {
+    const auto original = std::make_shared<const std::vector<char>>(fileBytes(in.path));
+    const fs::path folder = scratch / (command + "-" + in.label);
+    const fs::path floorFolder = scratch / (command + "-" + in.label + "-floor");
+    // An N.P. point west of every point goes first: every record and link moves.
+    Arguments arguments{p.cli,     "add",         (folder / "check.bin").string(), "--type", "np",
+                        "--point", "-1000000,1,0"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const auto restore = [original, folder] { restoreFolder(folder, *original); };
+    warmUp(arguments, scratch, restore);
+    const auto written = fs::file_size(folder / "check.bin");
+    if (written <= original->size()) {
+        fail(shown(arguments) + " left the file no larger");
+    }
+
+    const Arguments floor{p.floor, "replace", (floorFolder / "check.bin").string(),
+                          std::to_string(written), std::to_string(copies)};
+    const auto restoreFloor = [original, floorFolder] { restoreFolder(floorFolder, *original); };
+    warmUp(floor, scratch, restoreFloor);
+    const std::string name = command + "/" + in.label;
+    addProcessBenchmark(name, arguments, p.runs, restore);
+    addProcessBenchmark(name + "/floor", floor, p.runs, restoreFloor);
+}
+
+/// Whether `add --help` lists the option.
+bool addOffers(const Programs& p, const std::string& option) {
+    const Finished help = runProcess({p.cli, "add", "--help"}, true);
+    return help.exitStatus == 0 && help.output.find(option) != std::string::npos;
+}
+
+std::string valueOf(std::string_view arg, std::string_view key) {
+    return std::string(arg.substr(key.size()));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    fs::path data;
+    Programs programs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg(argv[i]);
+        if (arg.starts_with("--data=")) {
+            data = valueOf(arg, "--data=");
+        } else if (arg.starts_with("--cli=")) {
+            programs.cli = fs::absolute(valueOf(arg, "--cli=")).string();
+        } else if (arg.starts_with("--floor=")) {
+            programs.floor = fs::absolute(valueOf(arg, "--floor=")).string();
+        } else if (arg.starts_with("--runs=")) {
+            programs.runs = std::atoi(valueOf(arg, "--runs=").c_str());
+        } else {
+            fail("unknown argument " + std::string(arg));
+        }
+    }
+    if (data.empty() || programs.cli.empty() || programs.floor.empty()) {
+        fail("usage: trovela_cli_bench --data=<folder> --cli=<program> --floor=<program> "
+             "[--runs=N]");
+    }
+    if (programs.runs < fewestRuns) {
+        fail("--runs must be at least " + std::to_string(fewestRuns));
+    }
+    const fs::path scratch = data / "cli-work";
+    fs::create_directories(scratch);
+
+    const std::vector<Input> reading = {input("small", data / "small.bin"),
+                                        input("typical", data / "typical.bin"),
+                                        input("largest", data / "largest.bin")};
+    // add refuses a full file: its largest is the largest file it accepts.
+    const std::vector<Input> adding = {reading[0], reading[1],
+                                       input("largest", data / "largest-add.bin")};
+    for (const auto& in : reading) {
+        registerReadingCommands(programs, in, scratch);
+        benchmark::AddCustomContext("points/" + in.label, std::to_string(in.pointCount));
+    }
+    for (const auto& in : adding) {
+        benchmark::AddCustomContext("add points/" + in.label, std::to_string(in.pointCount));
+    }
+
+    // Once add keeps a backup, the row of add alone turns it off and a second row
+    // measures add with its backup against two replacements.
+    const bool backupOption = addOffers(programs, "--no-backup");
+    const Arguments addExtra = backupOption ? Arguments{"--no-backup"} : Arguments{};
+    for (const auto& in : adding) {
+        registerAdd(programs, in, scratch, "cli_add", addExtra, 1);
+        if (backupOption) {
+            registerAdd(programs, in, scratch, "cli_add_backup", {}, 2);
+        }
+    }
+    benchmark::AddCustomContext("cli_add_arguments", backupOption ? "--no-backup" : "");
+    if (!backupOption) {
+        benchmark::AddCustomContext("skipped/cli-backup",
+                                    "trovela-cli add lists no --no-backup, so it keeps no backup "
+                                    "to measure");
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fs::remove_all(scratch);
+    return 0;
+}
