@@ -309,8 +309,10 @@ void Browse::goToInTheUsersNumberFormat_data() {
                                                    << "0";
     QTest::newRow("English point") << english << "2.5"
                                    << "3";
-    QTest::newRow("English comma read as a decimal") << english << "2,5"
-                                                     << "3";
+    QTest::newRow("English comma refused") << english << "2,5"
+                                           << "0";
+    QTest::newRow("English group separator refused") << english << "1,000"
+                                                     << "0";
 }
 
 void Browse::goToInTheUsersNumberFormat() {
