@@ -87,7 +87,7 @@ void MapWindowTest::mapTakesNoInputWhileTheDialogIsOpenAndClosesWithTheWindow() 
     QTest::mouseClick(f.get<QPushButton>("Command11(0)"), Qt::LeftButton);
     QVERIFY(f.window.numberInput());
     QVERIFY(!map->isEnabled());
-    QTest::keyClick(f.window.numberInput(), Qt::Key_Escape);
+    QTest::mouseClick(child<QPushButton>(*f.window.numberInput(), "Command2"), Qt::LeftButton);
     QVERIFY(map->isEnabled());
 
     QPointer<MapWindow> watched(map);
