@@ -7,6 +7,7 @@
 #include "lang/ui_texts.h"
 #include "widgets/artwork.h"
 #include "widgets/digit_only_filter.h"
+#include "widgets/fitted_text.h"
 #include "widgets/flat_widgets.h"
 #include "widgets/fonts.h"
 #include "widgets/message_box_feedback.h"
@@ -39,8 +40,12 @@ void setControlText(QObject* control, TextProperty property, const QString& text
         }
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
         label->setText(text);
+        fitCaption(*label);
+    } else if (auto* option = qobject_cast<QRadioButton*>(control)) {
+        option->setText(text);
+        fitCaption(*option);
     } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-        button->setText(text);
+        button->setText(text); // a button fits its caption as it draws it
     } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
         frame->setTitle(text);
     } else if (auto* menu = qobject_cast<QMenu*>(control)) {
