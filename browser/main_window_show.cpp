@@ -44,7 +44,7 @@ void MainWindow::onOpen() {
         return;
     }
     m_ui.types->setEnabled(true);
-    m_ui.documentPath->setText(pathToQString(m_editor.documentPath()));
+    showPath(*m_ui.documentPath, pathToQString(m_editor.documentPath()));
     m_map->documentWritten();
 }
 
@@ -77,7 +77,7 @@ void MainWindow::showNoPoint() {
         showEmptyRow(row);
     }
     // The path line names the open document, and there is none now.
-    m_ui.documentPath->clear();
+    showPath(*m_ui.documentPath, QString());
 }
 
 void MainWindow::moveBrowserTo(int position, bool forceShow) {
