@@ -12,6 +12,7 @@
 #include "widgets/fonts.h"
 #include "widgets/message_box_feedback.h"
 #include "widgets/path_text.h"
+#include "widgets/qt_translations.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -206,6 +207,7 @@ void MainWindow::startUp() {
 
 void MainWindow::applyLanguage() {
     const char code = m_editor.languageCode();
+    useQtTranslations(code); // the file dialogs speak the language too
     for (const AppliedText& text : textsForLanguage(code)) {
         setControlText(m_controlsByName.value(QString::fromUtf8(text.control)), text.property,
                        QString::fromUtf8(text.text));
