@@ -76,8 +76,9 @@ void MainWindow::showNoPoint() {
     for (LinkGridRow& row : m_ui.grid) {
         showEmptyRow(row);
     }
-    // The path line names the open document, and there is none now.
+    // The path line names the open document, and there is none now; nor has the map.
     showPath(*m_ui.documentPath, QString());
+    m_map->documentWritten();
 }
 
 void MainWindow::moveBrowserTo(int position, bool forceShow) {
