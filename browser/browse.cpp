@@ -49,23 +49,28 @@ PointView Editor::showPoint(std::int32_t position) {
     m_currentFirstLinkOffset = position_->firstLinkOffset;
     view.point = position_->point;
 
-    const int rows = std::min<int>(position_->point.linkCount, layout::linkGridRows);
-    if (rows == 0) {
+    // Every link is read, so that linkBuffer ends holding the last one (Add's placeholder
+    // takes its distance); the grid shows the first 16.
+    const int links = position_->point.linkCount;
+    if (links == 0) {
         return view;
     }
     auto bytes = file->handle().readUpTo(m_currentFirstLinkOffset,
-                                         static_cast<std::size_t>(rows) * layout::linkRecordSize);
+                                         static_cast<std::size_t>(links) * layout::linkRecordSize);
     if (!bytes) {
         return view;
     }
     const auto whole = static_cast<int>(bytes->size() / layout::linkRecordSize);
-    view.links.reserve(static_cast<std::size_t>(whole));
+    const int rows = std::min(whole, layout::linkGridRows);
+    view.links.reserve(static_cast<std::size_t>(rows));
     for (int r = 0; r < whole; ++r) {
         m_buffers.linkBuffer = decodeLink(std::span<const std::uint8_t, layout::linkRecordSize>(
             bytes->data() + r * layout::linkRecordSize, layout::linkRecordSize));
-        view.links.push_back(m_buffers.linkBuffer);
+        if (r < rows) {
+            view.links.push_back(m_buffers.linkBuffer);
+        }
     }
-    m_shownLinkRows = whole;
+    m_shownLinkRows = rows;
     return view;
 }
 

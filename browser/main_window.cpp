@@ -7,10 +7,12 @@
 #include "lang/ui_texts.h"
 #include "widgets/artwork.h"
 #include "widgets/digit_only_filter.h"
+#include "widgets/fitted_text.h"
 #include "widgets/flat_widgets.h"
 #include "widgets/fonts.h"
 #include "widgets/message_box_feedback.h"
 #include "widgets/path_text.h"
+#include "widgets/qt_translations.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -39,8 +41,12 @@ void setControlText(QObject* control, TextProperty property, const QString& text
         }
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
         label->setText(text);
+        fitCaption(*label);
+    } else if (auto* option = qobject_cast<QRadioButton*>(control)) {
+        option->setText(text);
+        fitCaption(*option);
     } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
-        button->setText(text);
+        button->setText(text); // a button fits its caption as it draws it
     } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
         frame->setTitle(text);
     } else if (auto* menu = qobject_cast<QMenu*>(control)) {
@@ -201,6 +207,7 @@ void MainWindow::startUp() {
 
 void MainWindow::applyLanguage() {
     const char code = m_editor.languageCode();
+    useQtTranslations(code); // the file dialogs speak the language too
     for (const AppliedText& text : textsForLanguage(code)) {
         setControlText(m_controlsByName.value(QString::fromUtf8(text.control)), text.property,
                        QString::fromUtf8(text.text));

@@ -61,8 +61,9 @@ void MapPresenter::probeChanged() {
     if (!m_map) {
         return;
     }
-    const auto x = readNumber(m_probe.x->text());
-    const auto z = readNumber(m_probe.z->text());
+    // Read as Add and the proximity search read them.
+    const auto x = readNumber(m_probe.x->text(), CommaRule::RetryAsDecimalPoint);
+    const auto z = readNumber(m_probe.z->text(), CommaRule::RetryAsDecimalPoint);
     const auto range = readNumber(m_probe.range->text());
     m_map->setProbe(x && z ? std::optional<QPointF>(QPointF(*x, *z)) : std::nullopt,
                     range ? std::max(*range, 0.0) : 0.0);

@@ -46,9 +46,10 @@ void MainWindow::onFindType() {
 
 void MainWindow::onAdd() {
     AddInput input;
-    input.x = readNumber(m_ui.x->text());
-    input.y = readNumber(m_ui.y->text());
-    input.z = readNumber(m_ui.z->text());
+    // A location pick writes "," as the decimal point whatever the locale.
+    input.x = readNumber(m_ui.x->text(), CommaRule::RetryAsDecimalPoint);
+    input.y = readNumber(m_ui.y->text(), CommaRule::RetryAsDecimalPoint);
+    input.z = readNumber(m_ui.z->text(), CommaRule::RetryAsDecimalPoint);
     input.kind = m_ui.npPoint->isChecked()      ? PointKind::Np
                  : m_ui.techno->isChecked()     ? PointKind::Techno
                  : m_ui.pedestrian->isChecked() ? PointKind::Pedestrian
@@ -125,7 +126,10 @@ void MainWindow::onFindNearby() {
     if (x.isEmpty()) {
         return;
     }
-    const ProximityInput input{readNumber(x), readNumber(m_ui.z->text()),
+    // The coordinates may come from a location pick, with "," as the decimal point; the
+    // range is typed, in the user's format alone.
+    const ProximityInput input{readNumber(x, CommaRule::RetryAsDecimalPoint),
+                               readNumber(m_ui.z->text(), CommaRule::RetryAsDecimalPoint),
                                readNumber(m_ui.range->text())};
     if (const auto position = m_editor.findNearby(input, actionFeedback())) {
         moveBrowserTo(*position);

@@ -44,7 +44,7 @@ void MainWindow::onOpen() {
         return;
     }
     m_ui.types->setEnabled(true);
-    m_ui.documentPath->setText(pathToQString(m_editor.documentPath()));
+    showPath(*m_ui.documentPath, pathToQString(m_editor.documentPath()));
     m_map->documentWritten();
 }
 
@@ -76,8 +76,9 @@ void MainWindow::showNoPoint() {
     for (LinkGridRow& row : m_ui.grid) {
         showEmptyRow(row);
     }
-    // The path line names the open document, and there is none now.
-    m_ui.documentPath->clear();
+    // The path line names the open document, and there is none now; nor has the map.
+    showPath(*m_ui.documentPath, QString());
+    m_map->documentWritten();
 }
 
 void MainWindow::moveBrowserTo(int position, bool forceShow) {

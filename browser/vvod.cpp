@@ -6,7 +6,6 @@
 #include "widgets/fonts.h"
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -47,11 +46,9 @@ Vvod::Vvod(char languageCode, QWidget* parent)
     m_text->setObjectName("VvodText");
     m_text->setGeometry(80, 40, 97, 19);
     m_text->setAlignment(Qt::AlignCenter);
-    // The digit filter eats every character key, Enter and Esc among them; this
-    // dialog's own filter, installed after it, runs first and takes those two.
-    auto* digitOnly = new DigitOnlyFilter(this);
-    m_text->installEventFilter(digitOnly);
-    m_text->installEventFilter(this);
+    // The digit filter eats every other key that types a character, Enter and Esc
+    // among them: neither is a way out of the dialog.
+    m_text->installEventFilter(new DigitOnlyFilter(this));
 
     auto* okButton = new QPushButton(QString::fromUtf8(vvodOk), frame);
     okButton->setObjectName("Command1");
@@ -89,39 +86,9 @@ void Vvod::cancel() {
     emit cancelled();
 }
 
-bool Vvod::takeKey(int key) {
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        ok();
-        return true;
-    case Qt::Key_Escape:
-        cancel();
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool Vvod::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_text && event->type() == QEvent::KeyPress &&
-        takeKey(static_cast<QKeyEvent*>(event)->key())) {
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void Vvod::keyPressEvent(QKeyEvent* event) {
-    // Keys the buttons leave alone come here: Enter is OK and Esc is Cancel wherever
-    // the focus stands.
-    if (!takeKey(event->key())) {
-        QWidget::keyPressEvent(event);
-    }
-}
-
 void Vvod::closeEvent(QCloseEvent* event) {
-    // The window manager's close (Alt+F4) counts as Cancel, so that the main window
-    // is never left disabled.
+    // The window system's close (Alt+F4, the window manager) counts as Cancel, so that
+    // the main window is never left disabled.
     if (!m_finishing) {
         m_finishing = true;
         emit cancelled();

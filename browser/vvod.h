@@ -1,13 +1,13 @@
 #pragma once
 
 // Vvod, the number-input dialog of the link grid: a borderless window with a prompt,
-// one digit-only text box, OK and Cancel. It only collects the text; the main window
-// decides what OK does and closes the dialog through finish().
+// one digit-only text box, OK and Cancel, and no other way out: Enter and Esc do
+// nothing. It only collects the text; the main window decides what OK does and closes
+// the dialog through finish().
 
 #include <QWidget>
 
 class QCloseEvent;
-class QKeyEvent;
 class QLineEdit;
 
 namespace trovela {
@@ -28,20 +28,16 @@ class Vvod : public QWidget {
   signals:
     /// OK with a non-empty box; the text exactly as typed.
     void accepted(const QString& text);
-    /// Cancel, Esc, or a close by the window manager.
+    /// Cancel, or a close by the window system (Alt+F4, the window manager), which
+    /// would otherwise leave the main window disabled for good.
     void cancelled();
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
     void ok();
     void cancel();
-    /// Enter is OK and Esc is Cancel, from the text box or anywhere else in the
-    /// dialog; false for any other key, which is left to its receiver.
-    bool takeKey(int key);
 
     QLineEdit* m_text = nullptr;
     bool m_finishing = false;

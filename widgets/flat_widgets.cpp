@@ -1,5 +1,7 @@
 #include "widgets/flat_widgets.h"
 
+#include "widgets/fitted_text.h"
+
 #include <QApplication>
 #include <QPainter>
 #include <QPointer>
@@ -11,41 +13,45 @@ namespace trovela {
 
 namespace {
 
-/// Draws a caption centred in area, wrapped at word breaks. A word wider than the area
-/// (the fallback faces run wider than the ones the captions were fitted to) is narrowed
-/// to fit, a pixel clear of each side, instead of being cut off.
-void drawFittedCaption(QPainter& painter, const QRect& area, const QString& caption) {
-    constexpr int flags = Qt::AlignCenter | Qt::TextWordWrap;
-    const int needed = painter.fontMetrics().boundingRect(area, flags, caption).width();
-    if (needed <= area.width()) {
-        painter.drawText(area, flags, caption);
-        return;
+constexpr int captionFlags = Qt::AlignCenter | Qt::TextWordWrap;
+
+/// Where a button draws its caption: inside its edges, a pixel down and right while
+/// it is pressed.
+QRect captionArea(const QRect& rect, bool down) {
+    QRect area = rect.adjusted(2, 1, -2, -1);
+    if (down) {
+        area.translate(1, 1);
     }
-    const QRectF room = QRectF(area).adjusted(1, 0, -1, 0);
-    painter.save();
-    painter.translate(room.left(), 0);
-    painter.scale(room.width() / needed, 1);
-    painter.drawText(QRectF(0, room.top(), needed, room.height()), flags, caption);
-    painter.restore();
+    return area;
+}
+
+/// The font of a caption centred in area, wrapped at word breaks: font when it fits,
+/// else condensed to fit a pixel clear of each side.
+QFont buttonCaptionFont(const QFont& font, const QString& caption, const QRect& area) {
+    if (textFits(font, caption, area.size(), captionFlags)) {
+        return font;
+    }
+    return fittedFont(font, caption, area.size() - QSize(2, 0), captionFlags);
 }
 
 } // namespace
 
+QFont CaptionButton::captionFont() const {
+    return buttonCaptionFont(font(), text(), captionArea(rect(), false));
+}
+
 void CaptionButton::paintEvent(QPaintEvent*) {
     // The style draws the bevel; the caption is drawn here so that it can wrap onto a
-    // second line in the narrow buttons.
+    // second line in the narrow buttons, and narrow where even that is too wide.
     QPainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
     const QString caption = option.text;
     option.text.clear();
     style()->drawControl(QStyle::CE_PushButton, &option, &painter, this);
-    QRect area = rect().adjusted(2, 1, -2, -1);
-    if (isDown()) {
-        area.translate(1, 1);
-    }
     painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(area, Qt::AlignCenter | Qt::TextWordWrap, caption);
+    painter.setFont(captionFont());
+    painter.drawText(captionArea(rect(), isDown()), captionFlags, caption);
 }
 
 void GraphicButton::setFace(const QColor& colour) {
@@ -53,6 +59,10 @@ void GraphicButton::setFace(const QColor& colour) {
         m_face = colour;
         update();
     }
+}
+
+QFont GraphicButton::captionFont() const {
+    return buttonCaptionFont(font(), text(), captionArea(rect(), false));
 }
 
 QColor GraphicButton::face() const {
@@ -81,13 +91,9 @@ void GraphicButton::paintEvent(QPaintEvent*) {
         painter.drawLine(x1 - 1, y0 + 1, x1 - 1, y1 - 1);
     }
     if (!text().isEmpty()) {
-        QRect area = r.adjusted(2, 1, -2, -1);
-        if (down) {
-            area.translate(1, 1);
-        }
         painter.setPen(palette().color(QPalette::ButtonText));
-        painter.setFont(font());
-        drawFittedCaption(painter, area, text());
+        painter.setFont(captionFont());
+        painter.drawText(captionArea(r, down), captionFlags, text());
     }
     if (hasFocus()) {
         QPen pen(dark, 1, Qt::DotLine);

@@ -12,11 +12,14 @@
 
 namespace trovela {
 
-/// An ordinary push button whose caption wraps onto a second line when it is too wide.
+/// An ordinary push button whose caption wraps onto a second line when it is too wide,
+/// and is drawn in a condensed stretch of the button's font where even that does not fit.
 class CaptionButton : public QPushButton {
     Q_OBJECT
   public:
     using QPushButton::QPushButton;
+    /// The font the caption is drawn in.
+    QFont captionFont() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -24,11 +27,14 @@ class CaptionButton : public QPushButton {
 
 /// A button drawn flat in its face colour with a thin raised edge, so that the colour on
 /// screen is exactly the one set. Changing the face is a repaint, not a palette change:
-/// the link grid recolours its rows on every point shown.
+/// the link grid recolours its rows on every point shown. Its caption fits as
+/// CaptionButton's does.
 class GraphicButton : public QPushButton {
     Q_OBJECT
   public:
     using QPushButton::QPushButton;
+    /// The font the caption is drawn in.
+    QFont captionFont() const;
     /// The face colour; an invalid colour paints the palette's Button colour.
     void setFace(const QColor& colour);
     QColor face() const;

@@ -11,15 +11,19 @@ namespace trovela {
 
 /// Whether a box takes "," for the decimal separator where the locale does not.
 enum class CommaRule {
-    LocaleOnly,          ///< the locale's own format and nothing else
-    RetryAsDecimalPoint, ///< a "," the locale refuses is tried once more as its decimal point
+    /// The locale's own format and nothing else: every box the user types into.
+    LocaleOnly,
+    /// A "," the locale refuses is tried once more as its decimal point, so that a ","
+    /// is always a decimal point and never a group separator. Only for the coordinate
+    /// boxes Text10, Text11 and Text12: a location pick fills them with "," as the
+    /// decimal point whatever the locale, and Add and the proximity search read them
+    /// back. The price: a typed "1,000" there reads as 1 under a "." locale.
+    RetryAsDecimalPoint,
 };
 
 /// Reads a text box as a number in the user's format: surrounding blanks are ignored
-/// and group separators refused. Nothing for an empty box or no number. Every box
-/// reads with the comma retry, for people type "2,5" whatever their locale says.
-std::optional<double> readNumber(const QString& text,
-                                 CommaRule comma = CommaRule::RetryAsDecimalPoint);
+/// and group separators refused. Nothing for an empty box or no number.
+std::optional<double> readNumber(const QString& text, CommaRule comma = CommaRule::LocaleOnly);
 
 /// A float32 field as the boxes show it: at most seven significant digits, the user's
 /// decimal separator, no group separators.

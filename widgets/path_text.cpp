@@ -1,6 +1,8 @@
 #include "widgets/path_text.h"
 
 #include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
 
 namespace trovela {
 
@@ -18,6 +20,13 @@ std::filesystem::path qStringToPath(const QString& text) {
 #else
     return std::filesystem::path(QFile::encodeName(text).toStdString());
 #endif
+}
+
+void showPath(QLabel& label, const QString& path) {
+    label.setWordWrap(false);
+    label.setToolTip(path);
+    label.setText(
+        QFontMetrics(label.font()).elidedText(path, Qt::ElideMiddle, label.contentsRect().width()));
 }
 
 } // namespace trovela

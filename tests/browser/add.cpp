@@ -86,6 +86,7 @@ class AddPoint : public QObject {
     void endStepMessageComesBeforeTheCommit_data();
     void endStepMessageComesBeforeTheCommit();
     void npStepKeepsTheSelection();
+    void placeholderTakesTheLastOfMoreThanSixteenLinks();
     void refusals_data();
     void refusals();
     void failedRewriteLeavesEverything_data();
@@ -266,6 +267,33 @@ void AddPoint::npStepKeepsTheSelection() {
     QVERIFY(editor.add(at(70, RoutePosition::Start, PointKind::Np), feedback).inserted);
     QCOMPARE(editor.routeOptions(), RouteOptions::ready());
     QCOMPARE(editor.pointCount(), 6);
+}
+
+void AddPoint::placeholderTakesTheLastOfMoreThanSixteenLinks() {
+    TempFolder folder;
+    std::vector<LinkRecord> links;
+    for (int d = 1; d <= 17; ++d) {
+        links.push_back({0, 1, float(d)});
+    }
+    auto path = folder.write("check.bin", buildFile({{point(10), links}}));
+    Editor editor;
+    editor.resetRouteOptions();
+    QCOMPARE(editor.open(path).status, OpenStatus::Opened);
+    // The grid takes 16 rows; the buffer holds the point's last link all the same.
+    const PointView view = editor.showPoint(1);
+    QCOMPARE(view.links.size(), std::size_t(16));
+    QCOMPARE(view.links.back().distance, 16.0f);
+    QCOMPARE(editor.buffers().linkBuffer, (LinkRecord{0, 1, 17.0f}));
+
+    RecordingFeedback feedback;
+    auto start = editor.add(at(20, RoutePosition::Start), feedback);
+    QVERIFY(start.inserted);
+    QCOMPARE(start.newIndex, 1);
+    // The new point's slot follows the 17 links: 8 + 30 * 2 + 8 * 17.
+    const Bytes bytes = readBytes(path);
+    QCOMPARE(bytes.size(), std::size_t(212));
+    const Bytes placeholder(bytes.begin() + 204, bytes.end());
+    QCOMPARE(placeholder, (Bytes{0x00, 0x00, 0xFF, 0x00, 0x00, 0x00, 0x88, 0x41}));
 }
 
 void AddPoint::refusals_data() {

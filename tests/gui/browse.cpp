@@ -2,6 +2,7 @@
 // grid's two row looks, go to index, follow link, the scroll bar, and bad files.
 
 #include "support/window_fixtures.h"
+#include "widgets/path_text.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -96,6 +97,7 @@ class Browse : public QObject {
     void openShowsPointZero();
     void openResetsTheRouteOptionsEvenWhenCancelled();
     void cancelOrUnreadableChoiceKeepsTheDocument();
+    void longPathIsElidedInTheMiddle();
     void dialogIsOfferedTheLastChosenFile();
     void reopeningReplacesPointZeroOnShow();
     void reopeningAShorterFileShowsPointZero();
@@ -184,6 +186,41 @@ void Browse::cancelOrUnreadableChoiceKeepsTheDocument() {
     QCOMPARE(shown(f).index, QStringLiteral("2"));
     typeAndGo(f, "3");
     QCOMPARE(shown(f).x, QStringLiteral("30"));
+}
+
+void Browse::longPathIsElidedInTheMiddle() {
+    WindowFixture f;
+    f.window.show();
+    auto* line = f.get<QLabel>("Label9");
+    const QFontMetrics metrics(line->font());
+    const int room = line->contentsRect().width();
+    // Folder names with spaces, where a wrapped line would break, far wider than the line.
+    std::filesystem::path folder = f.files.root();
+    while (metrics.horizontalAdvance(QString::fromStdString(folder.string())) < 2 * room) {
+        folder /= "a folder with a rather long name";
+    }
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "long-named check.bin";
+    writeBytes(path, fivePoints());
+    f.open(path);
+    const QString full = pathToQString(path);
+    QCOMPARE(line->toolTip(), full);
+    const QString shownPath = line->text();
+    QVERIFY2(shownPath.endsWith("/long-named check.bin"), qPrintable(shownPath));
+    QVERIFY(shownPath.startsWith(full.left(8)));
+    QVERIFY(shownPath.contains(QChar(0x2026))); // the ellipsis in the middle
+    QVERIFY(metrics.horizontalAdvance(shownPath) <= room);
+    // One line: wrapping would not make it taller.
+    const QRect area = line->contentsRect();
+    const int flags = int(line->alignment());
+    QCOMPARE(metrics.boundingRect(area, flags | Qt::TextWordWrap, shownPath).height(),
+             metrics.boundingRect(area, flags, shownPath).height());
+
+    // A path that fits is shown in full.
+    const auto near = f.files.write("check.bin", fivePoints());
+    f.open(near);
+    QCOMPARE(line->text(), pathToQString(near));
+    QCOMPARE(line->toolTip(), pathToQString(near));
 }
 
 void Browse::dialogIsOfferedTheLastChosenFile() {
@@ -309,8 +346,10 @@ void Browse::goToInTheUsersNumberFormat_data() {
                                                    << "0";
     QTest::newRow("English point") << english << "2.5"
                                    << "3";
-    QTest::newRow("English comma read as a decimal") << english << "2,5"
-                                                     << "3";
+    QTest::newRow("English comma refused") << english << "2,5"
+                                           << "0";
+    QTest::newRow("English group separator refused") << english << "1,000"
+                                                     << "0";
 }
 
 void Browse::goToInTheUsersNumberFormat() {
@@ -426,6 +465,7 @@ void Browse::countThatCannotBeBrowsed() {
     QVERIFY(!f.get<QScrollBar>("VScroll1")->isEnabled());
     QVERIFY(!f.get<QComboBox>("Combo1")->isEnabled());
     QVERIFY(f.get<QLabel>("Label9")->text().isEmpty());
+    QVERIFY(f.get<QLabel>("Label9")->toolTip().isEmpty());
     QVERIFY(shown(f).index.isEmpty());
     QVERIFY(shown(f).x.isEmpty());
     QVERIFY(f.get<QLineEdit>("nen6")->text().isEmpty());

@@ -6,8 +6,12 @@
 #include "support/window_fixtures.h"
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -51,6 +55,7 @@ class LanguageTest : public QObject {
     void typeListIsRenamedInPlace();
     void choosingStoresByteZeroOnly();
     void openDialogTitleFollowsTheLanguage();
+    void openDialogSpeaksTheLanguage();
     void aboutKeepsTheTextsOfItsOpening();
     void aboutOutlivesTheMainWindow();
 };
@@ -182,6 +187,52 @@ void LanguageTest::openDialogTitleFollowsTheLanguage() {
     QCOMPARE(titles,
              (QStringList{"Ouvrir un check.bin", "Загрузить файл check.bin", "Open check.bin"}));
     QVERIFY(!window.editor().hasDocument());
+}
+
+void LanguageTest::openDialogSpeaksTheLanguage() {
+    const QString translations = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    for (const char* catalogue : {"qtbase_ru.qm", "qtbase_fr.qm"}) {
+        if (!QFile::exists(translations + '/' + catalogue)) {
+            QSKIP(qPrintable(QStringLiteral("Qt's translations are not installed (no %1 in %2; "
+                                            "Debian's package qt6-translations-l10n)")
+                                 .arg(QLatin1String(catalogue), translations)));
+        }
+    }
+    TempFolder programFolder;
+    MainWindow window(programFolder.root());
+    // The Cancel button of the open dialog, through each language and back to English.
+    QStringList cancels;
+    for (const char* option : {"Option9", "Option8", "Option10", "Option9", "Option8"}) {
+        child<QRadioButton>(window, option)->click();
+        QString cancel;
+        QTimer answer;
+        int ticks = 0;
+        QObject::connect(&answer, &QTimer::timeout, &answer, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                return;
+            }
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            if (buttons && buttons->button(QDialogButtonBox::Cancel)) {
+                cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+            }
+            if (!cancel.isEmpty() || ++ticks > 100) {
+                dialog->reject();
+            }
+        });
+        answer.start(20);
+        child<QAction>(window, "open1")->trigger();
+        cancels << cancel.remove('&');
+    }
+    QCOMPARE(cancels.size(), 5);
+    QCOMPARE(cancels[1], QStringLiteral("Cancel"));
+    QCOMPARE(cancels[4], QStringLiteral("Cancel"));
+    for (int russianOrFrench : {0, 2, 3}) {
+        QVERIFY2(!cancels[russianOrFrench].isEmpty() && cancels[russianOrFrench] != "Cancel",
+                 qPrintable(cancels.join(", ")));
+    }
+    QVERIFY(cancels[0] != cancels[2]);
+    QCOMPARE(cancels[3], cancels[0]);
 }
 
 void LanguageTest::aboutKeepsTheTextsOfItsOpening() {

@@ -1,5 +1,6 @@
 // The link grid's editing in the window: the number-input dialog Vvod (its look,
-// filter, OK, Cancel and ways out) and the row save.
+// filter, OK, Cancel, the window system's close, and the keys that are no way out)
+// and the row save.
 
 #include "browser/vvod.h"
 #include "support/recording_feedback.h"
@@ -75,6 +76,8 @@ class LinkEditDialog : public QObject {
     void keyFilterLetsOnlyDigitsIn();
     void eachWayOutEnablesTheWindow_data();
     void eachWayOutEnablesTheWindow();
+    void enterAndEscAreNoWayOut_data();
+    void enterAndEscAreNoWayOut();
     void emptyOkDoesNothing();
     void okWritesTargetKeepingLinkTypeAndShowsTextAsTyped();
     void okWithEditedDistanceWritesBoth();
@@ -144,10 +147,8 @@ void LinkEditDialog::keyFilterLetsOnlyDigitsIn() {
 void LinkEditDialog::eachWayOutEnablesTheWindow_data() {
     QTest::addColumn<QString>("way");
     QTest::newRow("OK") << "OK";
-    QTest::newRow("Enter") << "Enter";
     QTest::newRow("Cancel") << "Cancel";
-    QTest::newRow("Esc") << "Esc";
-    QTest::newRow("closed by the window manager") << "close";
+    QTest::newRow("closed by the window system") << "close";
 }
 
 void LinkEditDialog::eachWayOutEnablesTheWindow() {
@@ -164,22 +165,17 @@ void LinkEditDialog::eachWayOutEnablesTheWindow() {
                      s.f.window.frameGeometry().center().y()) <= 1);
 
     s.type("5");
-    auto* box = s.inDialog<QLineEdit>("VvodText");
     if (way == "OK") {
         s.clickOk();
-    } else if (way == "Enter") {
-        QTest::keyClick(box, Qt::Key_Return);
     } else if (way == "Cancel") {
         QTest::mouseClick(s.inDialog<QPushButton>("Command2"), Qt::LeftButton);
-    } else if (way == "Esc") {
-        QTest::keyClick(box, Qt::Key_Escape);
     } else {
         dialog->close();
     }
     QVERIFY(s.f.window.isEnabled());
     QVERIFY(s.f.window.numberInput() == nullptr);
     QTRY_VERIFY(dialog.isNull()); // unloaded, not hidden
-    const bool written = way == "OK" || way == "Enter";
+    const bool written = way == "OK";
     QCOMPARE(readBytes(s.path), written ? [&] {
         Bytes b = s.original;
         storeInt16(b.data() + pointOneLinks + 16, 5);
@@ -192,21 +188,51 @@ void LinkEditDialog::eachWayOutEnablesTheWindow() {
     QVERIFY(s.openDialog(2));
     QVERIFY(s.inDialog<QLineEdit>("VvodText")->text().isEmpty());
     QVERIFY(!s.f.window.isEnabled());
-    QTest::keyClick(s.inDialog<QLineEdit>("VvodText"), Qt::Key_Escape);
+    QTest::mouseClick(s.inDialog<QPushButton>("Command2"), Qt::LeftButton);
     QVERIFY(s.f.window.isEnabled());
     QCOMPARE(s.feedback.beeps(), 0);
+}
+
+void LinkEditDialog::enterAndEscAreNoWayOut_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("in the box") << "VvodText";
+    QTest::newRow("on OK") << "Command1";
+    QTest::newRow("on Cancel") << "Command2";
+}
+
+void LinkEditDialog::enterAndEscAreNoWayOut() {
+    QFETCH(QString, focus);
+    Session s;
+    QPointer<Vvod> dialog = s.openDialog(2);
+    QVERIFY(dialog);
+    s.type("5");
+    auto* focused = s.inDialog<QWidget>(qPrintable(focus));
+    focused->setFocus();
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
+        QTest::keyClick(focused, key);
+    }
+    QTest::qWait(20); // a close would delete the dialog once the events are handled
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(s.f.window.numberInput(), dialog.data());
+    QVERIFY(!s.f.window.isEnabled());
+    QCOMPARE(s.inDialog<QLineEdit>("VvodText")->text(), QString("5"));
+    QCOMPARE(readBytes(s.path), s.original);
+    QCOMPARE(s.feedback.beeps(), 0);
+    // The buttons are the ways out.
+    s.clickOk();
+    QVERIFY(s.f.window.isEnabled());
+    QCOMPARE(linkOnDisk(s.path, 2).target, std::int16_t(5));
 }
 
 void LinkEditDialog::emptyOkDoesNothing() {
     Session s;
     QPointer<Vvod> dialog = s.openDialog(0);
     s.clickOk();
-    QTest::keyClick(s.inDialog<QLineEdit>("VvodText"), Qt::Key_Enter);
     QVERIFY(dialog && dialog->isVisible());
     QVERIFY(!s.f.window.isEnabled());
     QCOMPARE(readBytes(s.path), s.original);
     QCOMPARE(s.feedback.beeps(), 0);
-    QTest::keyClick(s.inDialog<QLineEdit>("VvodText"), Qt::Key_Escape);
+    QTest::mouseClick(s.inDialog<QPushButton>("Command2"), Qt::LeftButton);
 }
 
 void LinkEditDialog::okWritesTargetKeepingLinkTypeAndShowsTextAsTyped() {

@@ -38,6 +38,8 @@ class MapWindowTest : public QObject {
   private slots:
     void mapFollowsTheBrowserAndMovesIt();
     void mapReadsTheFileAgainAfterAWrite();
+    void openOfAFileWithoutPointsClearsTheMap_data();
+    void openOfAFileWithoutPointsClearsTheMap();
     void mapTakesNoInputWhileTheDialogIsOpenAndClosesWithTheWindow();
     void faultsAreListedAndLeadToTheirPoint();
 };
@@ -78,6 +80,32 @@ void MapWindowTest::mapReadsTheFileAgainAfterAWrite() {
     QCOMPARE(map->overlay().currentPoint, 1);
 }
 
+void MapWindowTest::openOfAFileWithoutPointsClearsTheMap_data() {
+    QTest::addColumn<int>("count");
+    QTest::newRow("no points") << 0;
+    QTest::newRow("more than can be browsed") << 40000;
+}
+
+void MapWindowTest::openOfAFileWithoutPointsClearsTheMap() {
+    QFETCH(int, count);
+    WindowFixture f;
+    f.open(f.files.write("check.bin", mapNetwork()));
+    auto* map = openMap(f);
+    QCOMPARE(map->data().points.size(), std::size_t(3));
+    const auto& p = map->data().points[1];
+    const QPoint at = map->canvas()->viewport().toScreen(p.x, p.z, map->canvas()->size()).toPoint();
+    QCOMPARE(map->canvas()->pointAt(at), std::optional<std::int32_t>(1));
+
+    Bytes unbrowsable = mapNetwork();
+    storeInt32(unbrowsable.data() + layout::pointCountOffset, count);
+    f.open(f.files.write("unbrowsable.bin", unbrowsable));
+    QVERIFY(!f.window.editor().hasDocument());
+    // Neither drawn nor named under the cursor, nor listed as faulty.
+    QVERIFY(map->data().points.empty());
+    QCOMPARE(map->canvas()->pointAt(at), std::nullopt);
+    QCOMPARE(map->findChild<QListWidget*>("mapFindings")->count(), 0);
+}
+
 void MapWindowTest::mapTakesNoInputWhileTheDialogIsOpenAndClosesWithTheWindow() {
     WindowFixture f;
     f.open(f.files.write("check.bin", mapNetwork()));
@@ -87,7 +115,7 @@ void MapWindowTest::mapTakesNoInputWhileTheDialogIsOpenAndClosesWithTheWindow() 
     QTest::mouseClick(f.get<QPushButton>("Command11(0)"), Qt::LeftButton);
     QVERIFY(f.window.numberInput());
     QVERIFY(!map->isEnabled());
-    QTest::keyClick(f.window.numberInput(), Qt::Key_Escape);
+    QTest::mouseClick(child<QPushButton>(*f.window.numberInput(), "Command2"), Qt::LeftButton);
     QVERIFY(map->isEnabled());
 
     QPointer<MapWindow> watched(map);

@@ -1,5 +1,5 @@
-// Number text in the boxes: the reader every box uses and the float and integer
-// writers, under the user's locale.
+// Number text in the boxes: the one reader, by the locale's rules alone or with the
+// coordinate boxes' comma, and the float and integer writers, under the user's locale.
 
 #include "widgets/number_text.h"
 
@@ -15,21 +15,22 @@ namespace {
 const QLocale english(QLocale::English, QLocale::UnitedStates);
 const QLocale german(QLocale::German, QLocale::Germany);
 const QLocale french(QLocale::French, QLocale::France);
+const QLocale russian(QLocale::Russian, QLocale::Russia);
 } // namespace
 
 class NumberText : public QObject {
     Q_OBJECT
   private slots:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
-    void readNumber_data();
-    void readNumber();
+    void readNumberWithTheCommaRetry_data();
+    void readNumberWithTheCommaRetry();
     void readNumberInTheLocaleOnly_data();
     void readNumberInTheLocaleOnly();
     void formatFloat_data();
     void formatFloat();
 };
 
-void NumberText::readNumber_data() {
+void NumberText::readNumberWithTheCommaRetry_data() {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QString>("text");
     QTest::addColumn<std::optional<double>>("expected");
@@ -37,7 +38,10 @@ void NumberText::readNumber_data() {
     QTest::newRow("integer") << english << "3" << std::optional(3.0);
     QTest::newRow("blanks around") << english << "  -2.5 " << std::optional(-2.5);
     QTest::newRow("English comma as decimal") << english << "2,5" << std::optional(2.5);
+    QTest::newRow("English comma never groups") << english << "1,000" << std::optional(1.0);
+    QTest::newRow("C comma as decimal") << QLocale::c() << "-123,45  " << std::optional(-123.45);
     QTest::newRow("English group separator") << english << "1,234.5" << none;
+    QTest::newRow("two commas are no number") << english << "1,2,3" << none;
     QTest::newRow("exponent") << english << "1e3" << std::optional(1000.0);
     QTest::newRow("empty") << english << "   " << none;
     QTest::newRow("letters") << english << "12a" << none;
@@ -47,12 +51,12 @@ void NumberText::readNumber_data() {
     QTest::newRow("French comma") << french << "-0,75" << std::optional(-0.75);
 }
 
-void NumberText::readNumber() {
+void NumberText::readNumberWithTheCommaRetry() {
     QFETCH(QLocale, locale);
     QFETCH(QString, text);
     QFETCH(std::optional<double>, expected);
     QLocale::setDefault(locale);
-    QCOMPARE(trovela::readNumber(text), expected);
+    QCOMPARE(trovela::readNumber(text, CommaRule::RetryAsDecimalPoint), expected);
 }
 
 void NumberText::readNumberInTheLocaleOnly_data() {
@@ -62,10 +66,18 @@ void NumberText::readNumberInTheLocaleOnly_data() {
     const std::optional<double> none;
     QTest::newRow("English point") << english << "2.5" << std::optional(2.5);
     QTest::newRow("English comma refused") << english << "2,5" << none;
+    QTest::newRow("English thousands refused") << english << "1,000" << none;
     QTest::newRow("English group separator") << english << "1,234.5" << none;
+    QTest::newRow("C point") << QLocale::c() << " 11812 " << std::optional(11812.0);
+    QTest::newRow("C comma refused") << QLocale::c() << "0,5" << none;
     QTest::newRow("German comma is the locale's own") << german << "2,5" << std::optional(2.5);
     QTest::newRow("German point refused") << german << "2.5" << none;
     QTest::newRow("French comma is the locale's own") << french << "-0,75" << std::optional(-0.75);
+    QTest::newRow("French group separator refused")
+        << french << QString("1") + french.groupSeparator() + "000" << none;
+    QTest::newRow("Russian comma is the locale's own") << russian << "1,000" << std::optional(1.0);
+    QTest::newRow("Russian group separator refused")
+        << russian << QString("1") + russian.groupSeparator() + "000" << none;
     QTest::newRow("empty") << english << " " << none;
 }
 
@@ -75,6 +87,8 @@ void NumberText::readNumberInTheLocaleOnly() {
     QFETCH(std::optional<double>, expected);
     QLocale::setDefault(locale);
     QCOMPARE(trovela::readNumber(text, CommaRule::LocaleOnly), expected);
+    // Every box but the three coordinate boxes reads so, without asking.
+    QCOMPARE(trovela::readNumber(text), expected);
 }
 
 void NumberText::formatFloat_data() {
