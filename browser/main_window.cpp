@@ -3,7 +3,6 @@
 #include "browser/main_window_layout.h"
 #include "browser/main_window_map.h"
 #include "lang/about_window.h"
-#include "lang/lang_setting.h"
 #include "lang/ui_texts.h"
 #include "widgets/artwork.h"
 #include "widgets/digit_only_filter.h"
@@ -90,8 +89,11 @@ QString checkBinDialogTitle(char languageCode) {
     return QString::fromUtf8(dialogTitle(Dialog::OpenCheckBin, languageCode));
 }
 
-MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
-    : QMainWindow(parent), m_programFolder(std::move(programFolder)),
+MainWindow::MainWindow(std::filesystem::path settingFolder, QWidget* parent)
+    : MainWindow(LanguageSetting(std::move(settingFolder)), parent) {}
+
+MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
+    : QMainWindow(parent), m_languageSetting(std::move(languageSetting)),
       m_digitOnly(new DigitOnlyFilter(this)),
       m_messageBoxes(std::make_unique<MessageBoxFeedback>(this)) {
     setObjectName(QStringLiteral("Form1"));
@@ -181,7 +183,7 @@ void MainWindow::wireEvents() {
 void MainWindow::startUp() {
     // The stored choice is applied as a click on its option would, and that option
     // replaces the design's selection (RUS) before the window is first shown.
-    const char code = readLanguageSetting(m_programFolder);
+    const char code = m_languageSetting.read();
     onLanguageChosen(code);
     QRadioButton* option = code == 'r' ? m_ui.russian : code == 'f' ? m_ui.french : m_ui.english;
     option->setChecked(true);
@@ -227,7 +229,7 @@ void MainWindow::applyLanguage() {
 void MainWindow::onLanguageChosen(char code) {
     m_editor.setLanguageCode(code);
     applyLanguage();
-    storeLanguageSetting(m_programFolder, code);
+    m_languageSetting.store(code);
 }
 
 // ----- dialogs and feedback

@@ -12,6 +12,7 @@
 
 #include "browser/editor.h"
 #include "browser/main_window_controls.h"
+#include "lang/lang_setting.h"
 #include "waypoint/waypoint_file.h"
 
 #include <QMainWindow>
@@ -36,8 +37,10 @@ QString checkBinDialogTitle(char languageCode);
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
-    /// programFolder is where the program keeps "lang.ini".
-    explicit MainWindow(std::filesystem::path programFolder, QWidget* parent = nullptr);
+    /// languageSetting says where "lang.ini" is read and written.
+    explicit MainWindow(LanguageSetting languageSetting, QWidget* parent = nullptr);
+    /// With "lang.ini" in settingFolder, as it is.
+    explicit MainWindow(std::filesystem::path settingFolder, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     /// Chooses the check.bin to open: the last chosen file is offered first; nothing
@@ -51,6 +54,11 @@ class MainWindow : public QMainWindow {
     void setLocationFileChooser(LocationFileChooser chooser) {
         m_chooseLocationFile = std::move(chooser);
     }
+
+    /// Opens file as File > Open check.bin does once the file is chosen in the dialog,
+    /// which is then offered first; a file that cannot be opened leaves the window as
+    /// it was.
+    void openCheckBin(const std::filesystem::path& file);
 
     /// The window's LANG routine: puts every language-dependent caption, tooltip and
     /// list item into the current languageCode.
@@ -94,6 +102,9 @@ class MainWindow : public QMainWindow {
 
     // ----- opening and browsing (main_window_show.cpp)
     void onOpen();
+    void resetRouteOptions();
+    /// The steps of open after the file is chosen.
+    void openChosen(const std::filesystem::path& file);
     /// Reads the point count of the opened file and sets the scroll bar; false when the
     /// file cannot be browsed.
     bool loadPointCount(const OpenOutcome& outcome);
@@ -140,7 +151,7 @@ class MainWindow : public QMainWindow {
     void onLocationPicked();
     void onFindNearby();
 
-    std::filesystem::path m_programFolder;
+    LanguageSetting m_languageSetting;
     Editor m_editor;
     /// Every control by name: what the language table names, and control<T>().
     ControlsByName m_controlsByName;

@@ -27,16 +27,27 @@ const QColor emptyRowColour(192, 192, 192);
 
 void MainWindow::onOpen() {
     // Before the dialog, so that a cancelled open resets the route options too.
-    m_editor.resetRouteOptions();
-    showRouteOptions();
-
+    resetRouteOptions();
     const auto chosen = m_chooseCheckBin ? m_chooseCheckBin(m_lastCheckBin)
                                          : chooseCheckBinInDialog(m_lastCheckBin);
-    if (!chosen) {
-        return;
+    if (chosen) {
+        openChosen(*chosen);
     }
-    m_lastCheckBin = *chosen;
-    const OpenOutcome outcome = m_editor.open(*chosen);
+}
+
+void MainWindow::openCheckBin(const std::filesystem::path& file) {
+    resetRouteOptions();
+    openChosen(file);
+}
+
+void MainWindow::resetRouteOptions() {
+    m_editor.resetRouteOptions();
+    showRouteOptions();
+}
+
+void MainWindow::openChosen(const std::filesystem::path& file) {
+    m_lastCheckBin = file;
+    const OpenOutcome outcome = m_editor.open(file);
     if (outcome.status == OpenStatus::Failed) {
         return; // the previous document stays, shown as it was
     }
