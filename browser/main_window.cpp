@@ -123,6 +123,7 @@ MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
                                            [this](std::int32_t point) { goToIndex(point); });
 
     wireEvents();
+    wireKeys();
     startUp();
 }
 
@@ -196,6 +197,7 @@ void MainWindow::startUp() {
         row.target->setEnabled(false);
         row.edit->setEnabled(false);
         row.save->setEnabled(false);
+        skipOnTab(row);
     }
 }
 

@@ -8,6 +8,8 @@
 //   main_window_show.cpp       opening, browsing, and showing a point and its links
 //   main_window_edits.cpp      saving fields and links, and the number-input dialog
 //   main_window_search_add.cpp the searches, Add and the location list
+//   main_window_keys.cpp       the keyboard: Enter in the boxes, the browser's keys
+//   main_window_start.cpp      the start-up of the program: lang.ini's place, FILE
 //   main_window_map.cpp        the map window, kept in step with the main window
 
 #include "browser/editor.h"
@@ -92,6 +94,8 @@ class MainWindow : public QMainWindow {
   private:
     // ----- construction (main_window.cpp)
     void wireEvents();
+    // ----- the keyboard (main_window_keys.cpp)
+    void wireKeys();
     void startUp();
     void onLanguageChosen(char code);
     void onAbout();
@@ -117,6 +121,8 @@ class MainWindow : public QMainWindow {
     void showPointFields(const std::optional<PointRecord>& point);
     void showLinkRow(LinkGridRow& row, const LinkRecord& link);
     void showEmptyRow(LinkGridRow& row);
+    /// Takes the row's distance box out of the Tab order while the row shows no link.
+    static void skipOnTab(LinkGridRow& row);
     /// Takes away every point of a file that cannot be browsed.
     void showNoPoint();
     /// Shows the route-position options as the editor holds them.

@@ -25,6 +25,12 @@ const QColor emptyRowColour(192, 192, 192);
 
 } // namespace
 
+void MainWindow::skipOnTab(LinkGridRow& row) {
+    // The box of an empty row stays enabled and takes a click, but Tab passes it by:
+    // with its save button disabled there is nothing to do in it.
+    row.distance->setFocusPolicy(Qt::ClickFocus);
+}
+
 void MainWindow::onOpen() {
     // Before the dialog, so that a cancelled open resets the route options too.
     resetRouteOptions();
@@ -150,6 +156,7 @@ void MainWindow::showLinkRow(LinkGridRow& row, const LinkRecord& link) {
         row.target->setEnabled(true);
         row.edit->setEnabled(true);
         row.save->setEnabled(true);
+        row.distance->setFocusPolicy(Qt::StrongFocus);
     }
     row.target->setText(formatInt(link.target));
     showStoredFloat(row.distance, formatFloat(link.distance));
@@ -165,6 +172,7 @@ void MainWindow::showEmptyRow(LinkGridRow& row) {
         row.target->setEnabled(false);
         row.edit->setEnabled(false);
         row.save->setEnabled(false);
+        skipOnTab(row);
     }
     row.target->setText(QString());
     showStoredFloat(row.distance, QString());
