@@ -3,7 +3,6 @@
 #include "browser/main_window_layout.h"
 #include "browser/main_window_map.h"
 #include "lang/about_window.h"
-#include "lang/lang_setting.h"
 #include "lang/ui_texts.h"
 #include "widgets/artwork.h"
 #include "widgets/digit_only_filter.h"
@@ -96,8 +95,11 @@ QString checkBinDialogTitle(char languageCode) {
     return QString::fromUtf8(dialogTitle(Dialog::OpenCheckBin, languageCode));
 }
 
-MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
-    : QMainWindow(parent), m_programFolder(std::move(programFolder)),
+MainWindow::MainWindow(std::filesystem::path settingFolder, QWidget* parent)
+    : MainWindow(LanguageSetting(std::move(settingFolder)), parent) {}
+
+MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
+    : QMainWindow(parent), m_languageSetting(std::move(languageSetting)),
       m_digitOnly(new DigitOnlyFilter(this)),
       m_messageBoxes(std::make_unique<MessageBoxFeedback>(this)) {
     setObjectName(QStringLiteral("Form1"));
@@ -127,6 +129,7 @@ MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
                                            [this](std::int32_t point) { goToIndex(point); });
 
     wireEvents();
+    wireKeys();
     startUp();
 }
 
@@ -187,7 +190,7 @@ void MainWindow::wireEvents() {
 void MainWindow::startUp() {
     // The stored choice is applied as a click on its option would, and that option
     // replaces the design's selection (RUS) before the window is first shown.
-    const char code = readLanguageSetting(m_programFolder);
+    const char code = m_languageSetting.read();
     onLanguageChosen(code);
     QRadioButton* option = code == 'r' ? m_ui.russian : code == 'f' ? m_ui.french : m_ui.english;
     option->setChecked(true);
@@ -200,6 +203,7 @@ void MainWindow::startUp() {
         row.target->setEnabled(false);
         row.edit->setEnabled(false);
         row.save->setEnabled(false);
+        skipOnTab(row);
     }
 }
 
@@ -234,7 +238,7 @@ void MainWindow::applyLanguage() {
 void MainWindow::onLanguageChosen(char code) {
     m_editor.setLanguageCode(code);
     applyLanguage();
-    storeLanguageSetting(m_programFolder, code);
+    m_languageSetting.store(code);
 }
 
 // ----- dialogs and feedback

@@ -8,10 +8,13 @@
 //   main_window_show.cpp       opening, browsing, and showing a point and its links
 //   main_window_edits.cpp      saving fields and links, and the number-input dialog
 //   main_window_search_add.cpp the searches, Add and the location list
+//   main_window_keys.cpp       the keyboard: Enter in the boxes, the browser's keys
+//   main_window_start.cpp      the start-up of the program: lang.ini's place, FILE
 //   main_window_map.cpp        the map window, kept in step with the main window
 
 #include "browser/editor.h"
 #include "browser/main_window_controls.h"
+#include "lang/lang_setting.h"
 #include "waypoint/waypoint_file.h"
 
 #include <QMainWindow>
@@ -36,8 +39,10 @@ QString checkBinDialogTitle(char languageCode);
 class MainWindow : public QMainWindow {
     Q_OBJECT
   public:
-    /// programFolder is where the program keeps "lang.ini".
-    explicit MainWindow(std::filesystem::path programFolder, QWidget* parent = nullptr);
+    /// languageSetting says where "lang.ini" is read and written.
+    explicit MainWindow(LanguageSetting languageSetting, QWidget* parent = nullptr);
+    /// With "lang.ini" in settingFolder, as it is.
+    explicit MainWindow(std::filesystem::path settingFolder, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     /// Chooses the check.bin to open: the last chosen file is offered first; nothing
@@ -51,6 +56,11 @@ class MainWindow : public QMainWindow {
     void setLocationFileChooser(LocationFileChooser chooser) {
         m_chooseLocationFile = std::move(chooser);
     }
+
+    /// Opens file as File > Open check.bin does once the file is chosen in the dialog,
+    /// which is then offered first; a file that cannot be opened leaves the window as
+    /// it was.
+    void openCheckBin(const std::filesystem::path& file);
 
     /// The window's LANG routine: puts every language-dependent caption, tooltip and
     /// list item into the current languageCode.
@@ -84,6 +94,8 @@ class MainWindow : public QMainWindow {
   private:
     // ----- construction (main_window.cpp)
     void wireEvents();
+    // ----- the keyboard (main_window_keys.cpp)
+    void wireKeys();
     void startUp();
     void onLanguageChosen(char code);
     void onAbout();
@@ -94,6 +106,9 @@ class MainWindow : public QMainWindow {
 
     // ----- opening and browsing (main_window_show.cpp)
     void onOpen();
+    void resetRouteOptions();
+    /// The steps of open after the file is chosen.
+    void openChosen(const std::filesystem::path& file);
     /// Reads the point count of the opened file and sets the scroll bar; false when the
     /// file cannot be browsed.
     bool loadPointCount(const OpenOutcome& outcome);
@@ -106,6 +121,8 @@ class MainWindow : public QMainWindow {
     void showPointFields(const std::optional<PointRecord>& point);
     void showLinkRow(LinkGridRow& row, const LinkRecord& link);
     void showEmptyRow(LinkGridRow& row);
+    /// Takes the row's distance box out of the Tab order while the row shows no link.
+    static void skipOnTab(LinkGridRow& row);
     /// Takes away every point of a file that cannot be browsed.
     void showNoPoint();
     /// Shows the route-position options as the editor holds them.
@@ -140,7 +157,7 @@ class MainWindow : public QMainWindow {
     void onLocationPicked();
     void onFindNearby();
 
-    std::filesystem::path m_programFolder;
+    LanguageSetting m_languageSetting;
     Editor m_editor;
     /// Every control by name: what the language table names, and control<T>().
     ControlsByName m_controlsByName;

@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -16,7 +17,9 @@
 #include <QMenuBar>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <algorithm>
 #include <cassert>
+#include <unordered_map>
 
 namespace trovela {
 
@@ -111,6 +114,9 @@ QWidget* makeControl(const ControlSpec& design, QWidget* parent) {
         break;
     case ControlKind::ScrollBar:
         widget = new QScrollBar(Qt::Horizontal, parent);
+        // Tab reaches it, so that the arrow keys step it; a click on it leaves the
+        // focus where it was.
+        widget->setFocusPolicy(Qt::TabFocus);
         break;
     case ControlKind::Shape:
         widget = new QWidget(parent);
@@ -163,6 +169,52 @@ template <typename T> T* find(const ControlsByName& controls, const char* name) 
     return find<T>(controls, QString::fromUtf8(name));
 }
 
+/// Whether the user can put the focus on a control of this kind.
+bool takesFocus(ControlKind kind) {
+    return kind != ControlKind::Frame && kind != ControlKind::Label && kind != ControlKind::Shape;
+}
+
+/// Chains the controls for Tab: frame by frame in the tab order of the frames, and
+/// inside each in the layout's order.
+void orderTabStops(const ControlsByName& controls) {
+    const auto& layout = mainWindowLayout();
+    std::unordered_map<std::string, const ControlSpec*> byName;
+    for (const ControlSpec& design : layout) {
+        byName.emplace(design.name, &design);
+    }
+    // The frame of the client area that holds design, directly or through inner frames.
+    const auto outerFrame = [&](const ControlSpec& design) {
+        const ControlSpec* at = &design;
+        while (!at->parent.empty()) {
+            at = byName.at(at->parent);
+        }
+        return at->name;
+    };
+    const auto& frames = mainWindowTabOrder();
+    std::vector<std::vector<QWidget*>> stops(frames.size());
+    for (const ControlSpec& design : layout) {
+        if (!takesFocus(design.kind)) {
+            continue;
+        }
+        const auto frame = std::find(frames.begin(), frames.end(), outerFrame(design));
+        if (frame == frames.end()) {
+            qFatal("main window: %s lies in a frame without a place in the tab order",
+                   design.name.c_str());
+        }
+        stops[static_cast<std::size_t>(frame - frames.begin())].push_back(
+            qobject_cast<QWidget*>(controls.value(QString::fromStdString(design.name))));
+    }
+    QWidget* previous = nullptr;
+    for (const auto& group : stops) {
+        for (QWidget* widget : group) {
+            if (previous) {
+                QWidget::setTabOrder(previous, widget);
+            }
+            previous = widget;
+        }
+    }
+}
+
 } // namespace
 
 ControlsByName buildControls(QWidget& client) {
@@ -179,6 +231,7 @@ ControlsByName buildControls(QWidget& client) {
             widget->lower(); // a filled rectangle lies beneath the controls of its frame
         }
     }
+    orderTabStops(controls);
     return controls;
 }
 
@@ -197,6 +250,10 @@ void buildMenus(QMenuBar& menuBar, ControlsByName& controls) {
         QAction* action = current->addAction(text);
         action->setObjectName(name);
         action->setEnabled(design.enabled);
+        if (design.shortcut) {
+            action->setShortcut(
+                QKeySequence(QString::fromLatin1(design.shortcut), QKeySequence::PortableText));
+        }
         controls.insert(name, action);
     }
 }

@@ -32,7 +32,7 @@ class GraphicButton;
 using ControlsByName = QHash<QString, QObject*>;
 
 /// Builds every frame and control of the design table inside client, in the table's
-/// order (which is also the order the focus moves in).
+/// order, and sets the order Tab moves the focus in by the window's groups.
 ControlsByName buildControls(QWidget& client);
 /// Builds the menus of the menu table into menuBar and adds them and their items to
 /// controls.

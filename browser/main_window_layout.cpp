@@ -183,17 +183,23 @@ const std::vector<ControlSpec>& mainWindowLayout() {
     return layout;
 }
 
+const std::vector<std::string>& mainWindowTabOrder() {
+    static const std::vector<std::string> frames{"Frame1", "Frame3", "Frame5", "Frame8",
+                                                 "Frame9", "Frame4", "Frame2"};
+    return frames;
+}
+
 const std::vector<MenuSpec>& mainWindowMenus() {
     static const std::vector<MenuSpec> menus{
         {"file", nullptr, "Файл"},
-        {"open1", "file", "Открыть check.bin"},
+        {"open1", "file", "Открыть check.bin", "Ctrl+O"},
         // A separator drawn as text: twelve underscores, never enabled.
-        {"zzzzz", "file", "____________", false},
-        {"otkl", "file", "Открыть файл локаций"},
+        {"zzzzz", "file", "____________", nullptr, false},
+        {"otkl", "file", "Открыть файл локаций", "Ctrl+L"},
         {"view", nullptr, "Вид"},
-        {"mapItem", "view", "Карта"},
+        {"mapItem", "view", "Карта", "Ctrl+M"},
         {"help", nullptr, "Помощь"},
-        {"opr", "help", "О программе"},
+        {"opr", "help", "О программе", "F1"},
     };
     return menus;
 }

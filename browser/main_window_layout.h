@@ -63,9 +63,14 @@ struct ControlSpec {
 };
 
 /// Every frame and control in creation order: a container comes before what it holds,
-/// a later sibling lies above an earlier one where their rectangles overlap, and Tab
-/// moves the focus in this order.
+/// and a later sibling lies above an earlier one where their rectangles overlap.
 const std::vector<ControlSpec>& mainWindowLayout();
+
+/// The frames of the client area in the order Tab visits their controls: the point on
+/// show, the go-to and the searches, the location list, the coordinates with Add,
+/// Add's options, the link grid, the language. Inside a frame (and the frames within
+/// it) Tab follows the layout's order.
+const std::vector<std::string>& mainWindowTabOrder();
 
 /// The y of row r of the link grid inside Frame4.
 constexpr int linkGridRowY(int row) {
@@ -76,6 +81,9 @@ struct MenuSpec {
     const char* name; ///< objectName of the menu (top level) or of its action
     const char* menu; ///< nullptr for a top-level menu, else the menu that holds the item
     const char* text;
+    /// The item's shortcut as QKeySequence's portable text ("Ctrl+O"), shown beside it
+    /// in the menu; nullptr for none.
+    const char* shortcut = nullptr;
     bool enabled = true;
 };
 

@@ -25,18 +25,35 @@ const QColor emptyRowColour(192, 192, 192);
 
 } // namespace
 
+void MainWindow::skipOnTab(LinkGridRow& row) {
+    // The box of an empty row stays enabled and takes a click, but Tab passes it by:
+    // with its save button disabled there is nothing to do in it.
+    row.distance->setFocusPolicy(Qt::ClickFocus);
+}
+
 void MainWindow::onOpen() {
     // Before the dialog, so that a cancelled open resets the route options too.
-    m_editor.resetRouteOptions();
-    showRouteOptions();
-
+    resetRouteOptions();
     const auto chosen = m_chooseCheckBin ? m_chooseCheckBin(m_lastCheckBin)
                                          : chooseCheckBinInDialog(m_lastCheckBin);
-    if (!chosen) {
-        return;
+    if (chosen) {
+        openChosen(*chosen);
     }
-    m_lastCheckBin = *chosen;
-    const OpenOutcome outcome = m_editor.open(*chosen);
+}
+
+void MainWindow::openCheckBin(const std::filesystem::path& file) {
+    resetRouteOptions();
+    openChosen(file);
+}
+
+void MainWindow::resetRouteOptions() {
+    m_editor.resetRouteOptions();
+    showRouteOptions();
+}
+
+void MainWindow::openChosen(const std::filesystem::path& file) {
+    m_lastCheckBin = file;
+    const OpenOutcome outcome = m_editor.open(file);
     if (outcome.status == OpenStatus::Failed) {
         return; // the previous document stays, shown as it was
     }
@@ -140,6 +157,7 @@ void MainWindow::showLinkRow(LinkGridRow& row, const LinkRecord& link) {
         row.target->setEnabled(true);
         row.edit->setEnabled(true);
         row.save->setEnabled(true);
+        row.distance->setFocusPolicy(Qt::StrongFocus);
     }
     row.target->setText(formatInt(link.target));
     showStoredFloat(row.distance, formatFloat(link.distance));
@@ -155,6 +173,7 @@ void MainWindow::showEmptyRow(LinkGridRow& row) {
         row.target->setEnabled(false);
         row.edit->setEnabled(false);
         row.save->setEnabled(false);
+        skipOnTab(row);
     }
     row.target->setText(QString());
     showStoredFloat(row.distance, QString());

@@ -1,6 +1,7 @@
 #include "lang/lang_setting.h"
 
 #include <fstream>
+#include <system_error>
 
 namespace trovela {
 
@@ -39,6 +40,52 @@ void storeLanguageSetting(const std::filesystem::path& folder, char code) {
     }
     file.seekp(0);
     file.put(code);
+}
+
+bool isInstalledProgramFolder(const std::filesystem::path& programFolder) {
+    // The build gives the desktop entry's place relative to the bin folder, so that
+    // any prefix chosen at install time (a package's /usr, a user's ~/.local) is seen.
+    std::error_code ec;
+    return std::filesystem::is_regular_file(programFolder / TROVELA_INSTALLED_DESKTOP_ENTRY, ec);
+}
+
+LanguageSetting::LanguageSetting(std::filesystem::path folder)
+    : LanguageSetting(std::move(folder), false) {}
+
+LanguageSetting::LanguageSetting(std::filesystem::path folder, bool createFolder)
+    : m_folder(std::move(folder)), m_createFolder(createFolder) {}
+
+LanguageSetting LanguageSetting::forProgram(const std::filesystem::path& programFolder,
+                                            const std::filesystem::path& userConfigFolder) {
+    std::error_code ec;
+    if (std::filesystem::exists(settingPath(programFolder), ec) ||
+        !isInstalledProgramFolder(programFolder)) {
+        return LanguageSetting(programFolder);
+    }
+    return LanguageSetting(userConfigFolder, true);
+}
+
+void LanguageSetting::prepareFolder() const {
+    if (m_createFolder) {
+        std::error_code ec;
+        std::filesystem::create_directories(m_folder, ec);
+    }
+}
+
+char LanguageSetting::read() const {
+    if (m_folder.empty()) {
+        return 'e';
+    }
+    prepareFolder();
+    return readLanguageSetting(m_folder);
+}
+
+void LanguageSetting::store(char code) const {
+    if (m_folder.empty()) {
+        return;
+    }
+    prepareFolder();
+    storeLanguageSetting(m_folder, code);
 }
 
 } // namespace trovela

@@ -12,6 +12,9 @@ packages=("$@")
   libbenchmark-dev
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-liberation fontconfig locales
+  # The install test: the desktop's validators and MIME database, the man page's
+  # renderer, and dpkg-shlibdeps for the .deb.
+  desktop-file-utils appstream shared-mime-info groff-base dpkg-dev
 )
 
 missing=()

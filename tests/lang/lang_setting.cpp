@@ -11,6 +11,21 @@ using namespace trovela::test;
 
 Q_DECLARE_METATYPE(std::optional<trovela::test::Bytes>)
 
+namespace {
+
+/// An installed tree under root: the program's bin folder and the desktop entry that
+/// the install puts beside it, in share.
+std::filesystem::path makeInstalledTree(const std::filesystem::path& root) {
+    const auto bin = root / "bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::create_directories(root / "share/applications");
+    writeBytes(root / "share/applications/io.github.trovela.Trovela.desktop",
+               bytesOf("[Desktop Entry]\n"));
+    return bin;
+}
+
+} // namespace
+
 class LangSetting : public QObject {
     Q_OBJECT
   private slots:
@@ -21,6 +36,10 @@ class LangSetting : public QObject {
     void storingChangesByteZeroOnly();
     void failuresGiveEnglishAndStayQuiet();
     void unwritableFolderStillGivesAChoice();
+    void programPlacesItsSetting_data();
+    void programPlacesItsSetting();
+    void installedProgramKeepsItInTheUserFolder();
+    void installedProgramWithoutAUserFolderKeepsNone();
 };
 
 void LangSetting::startUpReadsAndWritesBack_data() {
@@ -130,6 +149,77 @@ void LangSetting::unwritableFolderStillGivesAChoice() {
     QCOMPARE(readLanguageSetting(empty), 'e');
     storeLanguageSetting(empty, 'r');
     QVERIFY(!std::filesystem::exists(empty / "lang.ini"));
+}
+
+void LangSetting::programPlacesItsSetting_data() {
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<bool>("besideAlready");
+    QTest::addColumn<bool>("inUserFolder");
+    QTest::newRow("build folder") << false << false << false;
+    QTest::newRow("build folder with lang.ini") << false << true << false;
+    QTest::newRow("installed") << true << false << true;
+    // An earlier choice beside an installed program is still the one in force.
+    QTest::newRow("installed with lang.ini beside") << true << true << false;
+}
+
+void LangSetting::programPlacesItsSetting() {
+    QFETCH(bool, installed);
+    QFETCH(bool, besideAlready);
+    QFETCH(bool, inUserFolder);
+    TempFolder folder;
+    auto program = folder.path("bin");
+    if (installed) {
+        program = makeInstalledTree(folder.root());
+    } else {
+        std::filesystem::create_directory(program);
+    }
+    QCOMPARE(isInstalledProgramFolder(program), installed);
+    if (besideAlready) {
+        writeBytes(program / "lang.ini", bytesOf("f"));
+    }
+    const auto user = folder.path("config") / "trovela";
+
+    const auto setting = LanguageSetting::forProgram(program, user);
+    QCOMPARE(setting.folder(), inUserFolder ? user : program);
+    QCOMPARE(setting.read(), besideAlready ? 'f' : 'e');
+    setting.store('r');
+    const auto used = inUserFolder ? user : program;
+    const auto unused = inUserFolder ? program : user;
+    QCOMPARE(readBytes(used / "lang.ini"), bytesOf("r"));
+    QVERIFY(!std::filesystem::exists(unused / "lang.ini"));
+    // The next start reads where this one stored.
+    QCOMPARE(LanguageSetting::forProgram(program, user).read(), 'r');
+}
+
+// As a user runs a packaged program: its bin folder takes no file, and the user's
+// configuration folder does not exist yet.
+void LangSetting::installedProgramKeepsItInTheUserFolder() {
+    TempFolder folder;
+    const auto program = makeInstalledTree(folder.root());
+    const auto user = folder.path("home") / ".config" / "trovela";
+    LockedFolder lockedBin(program);
+    if (!lockedBin.locked()) {
+        QSKIP("this file system cannot make a folder unwritable here");
+    }
+    const auto setting = LanguageSetting::forProgram(program, user);
+    QCOMPARE(setting.read(), 'e');
+    QCOMPARE(readBytes(user / "lang.ini"), Bytes{});
+    setting.store('f');
+    QCOMPARE(readBytes(user / "lang.ini"), bytesOf("f"));
+    QCOMPARE(LanguageSetting::forProgram(program, user).read(), 'f');
+    QVERIFY(!std::filesystem::exists(program / "lang.ini"));
+}
+
+void LangSetting::installedProgramWithoutAUserFolderKeepsNone() {
+    TempFolder folder;
+    const auto program = makeInstalledTree(folder.root());
+    const auto setting = LanguageSetting::forProgram(program, {});
+    QVERIFY(setting.folder().empty());
+    QCOMPARE(setting.read(), 'e');
+    setting.store('r');
+    QCOMPARE(setting.read(), 'e');
+    QVERIFY(!std::filesystem::exists(program / "lang.ini"));
+    QVERIFY(!std::filesystem::exists("lang.ini"));
 }
 
 QTEST_GUILESS_MAIN(LangSetting)

@@ -1,0 +1,173 @@
+// The editor as its program starts it: `trovela FILE` opens FILE as File > Open would,
+// and an installed program keeps lang.ini in the user's configuration folder.
+
+#include "browser/main_window_start.h"
+#include "support/read_only.h"
+#include "support/window_fixtures.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+
+using namespace trovela;
+using namespace trovela::test;
+
+namespace {
+
+Bytes threePoints() {
+    PointRecord first = point(1.5f, -2.25f, 8.0f);
+    first.np = 42;
+    return buildFile({{first, {{1, 1, 10.5f}, {2, 1, 20.25f}}}, {point(10), {}}, {point(20), {}}});
+}
+
+/// The place a desktop installs the editor: bin, and the desktop entry under share.
+std::filesystem::path makeInstalledTree(const std::filesystem::path& root) {
+    std::filesystem::create_directories(root / "bin");
+    std::filesystem::create_directories(root / "share/applications");
+    writeBytes(root / "share/applications/io.github.trovela.Trovela.desktop",
+               bytesOf("[Desktop Entry]\n"));
+    return root / "bin";
+}
+
+/// Points the user's configuration at a folder of the test for as long as it lives.
+class UserConfigHome {
+  public:
+    UserConfigHome() : m_saved(qgetenv("XDG_CONFIG_HOME")) {
+        qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(m_home.root().string()));
+    }
+    ~UserConfigHome() { qputenv("XDG_CONFIG_HOME", m_saved); }
+    UserConfigHome(const UserConfigHome&) = delete;
+    UserConfigHome& operator=(const UserConfigHome&) = delete;
+    std::filesystem::path path(const char* name) const { return m_home.path(name); }
+
+  private:
+    TempFolder m_home;
+    QByteArray m_saved;
+};
+
+} // namespace
+
+class EditorStartTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void initTestCase();
+    void fileOnTheCommandLineShowsItsPointZero();
+    void relativePathIsOpenedAsItsFullPath();
+    void fileThatCannotBeOpenedStartsWithNoDocument_data();
+    void fileThatCannotBeOpenedStartsWithNoDocument();
+    void installedEditorKeepsLangIniInTheUserFolder();
+};
+
+void EditorStartTest::initTestCase() {
+    identifyEditor();
+}
+
+void EditorStartTest::fileOnTheCommandLineShowsItsPointZero() {
+    TempFolder program;
+    TempFolder files;
+    UserConfigHome config;
+    const auto file = files.write("check.bin", threePoints());
+    const auto window = startEditor(program.root(), file);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    QVERIFY(window->editor().hasDocument());
+    QCOMPARE(child<QLabel>(*window, "Label1(0)")->text(), QStringLiteral("3"));
+    QCOMPARE(child<QLabel>(*window, "Label8(0)")->text(), QStringLiteral("0"));
+    QCOMPARE(child<QLineEdit>(*window, "Text2(0)")->text(), QStringLiteral("1.5"));
+    QCOMPARE(child<QLineEdit>(*window, "Text1(0)")->text(), QStringLiteral("42"));
+    QCOMPARE(child<QPushButton>(*window, "Command5(1)")->text(), QStringLiteral("2"));
+    auto* browser = child<QScrollBar>(*window, "VScroll1");
+    QVERIFY(browser->isEnabled());
+    QCOMPARE(browser->value(), 1);
+    QCOMPARE(browser->maximum(), 3);
+    QCOMPARE(child<QLabel>(*window, "Label9")->text(), QString::fromStdString(file.string()));
+    // A build folder keeps lang.ini beside the program, as before.
+    QCOMPARE(readBytes(program.path("lang.ini")), bytesOf("e"));
+    QVERIFY(!std::filesystem::exists(config.path("trovela")));
+
+    // The file counts as the open dialog's last choice.
+    std::vector<std::filesystem::path> offered;
+    window->setCheckBinChooser([&](const std::filesystem::path& last) {
+        offered.push_back(last);
+        return std::optional<std::filesystem::path>();
+    });
+    child<QAction>(*window, "open1")->trigger();
+    QCOMPARE(offered, std::vector<std::filesystem::path>{file});
+}
+
+void EditorStartTest::relativePathIsOpenedAsItsFullPath() {
+    TempFolder program;
+    TempFolder files;
+    UserConfigHome config;
+    const auto file = files.write("check.bin", threePoints());
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(QString::fromStdString(files.root().string())));
+    const auto window = startEditor(program.root(), std::filesystem::path("check.bin"));
+    QVERIFY(QDir::setCurrent(before));
+    QCOMPARE(window->editor().documentPath(), file);
+    QCOMPARE(child<QLabel>(*window, "Label9")->text(), QString::fromStdString(file.string()));
+    // Later actions read the same file whatever the current folder is now.
+    child<QLineEdit>(*window, "Text5")->setText(QStringLiteral("2"));
+    QTest::mouseClick(child<QPushButton>(*window, "Command1"), Qt::LeftButton);
+    QCOMPARE(child<QLineEdit>(*window, "Text2(0)")->text(), QStringLiteral("20"));
+}
+
+void EditorStartTest::fileThatCannotBeOpenedStartsWithNoDocument_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("missing") << "missing";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("shorter than the header") << "short";
+}
+
+void EditorStartTest::fileThatCannotBeOpenedStartsWithNoDocument() {
+    QFETCH(QString, kind);
+    TempFolder program;
+    TempFolder files;
+    UserConfigHome config;
+    const auto file = files.path("check.bin");
+    if (kind == QLatin1String("folder")) {
+        std::filesystem::create_directory(file);
+    } else if (kind == QLatin1String("short")) {
+        writeBytes(file, Bytes{0xDF, 0xCE, 0xAB});
+    }
+    const auto window = startEditor(program.root(), file);
+    QVERIFY(!window->editor().hasDocument());
+    QVERIFY(!child<QScrollBar>(*window, "VScroll1")->isEnabled());
+    QVERIFY(child<QLabel>(*window, "Label1(0)")->text().isEmpty());
+    QVERIFY(child<QLabel>(*window, "Label8(0)")->text().isEmpty());
+    QVERIFY(child<QLabel>(*window, "Label9")->text().isEmpty());
+    QVERIFY(child<QLineEdit>(*window, "Text2(0)")->text().isEmpty());
+    QVERIFY(!child<QPushButton>(*window, "Command5(0)")->isEnabled());
+}
+
+// As a packaged editor runs for a user: its bin folder takes no file.
+void EditorStartTest::installedEditorKeepsLangIniInTheUserFolder() {
+    TempFolder prefix;
+    UserConfigHome config;
+    const auto bin = makeInstalledTree(prefix.root());
+    LockedFolder lockedBin(bin);
+    if (!lockedBin.locked()) {
+        QSKIP("this file system cannot make a folder unwritable here");
+    }
+    const auto userSetting = config.path("trovela") / "lang.ini";
+    {
+        const auto window = startEditor(bin, std::nullopt);
+        QCOMPARE(readBytes(userSetting), bytesOf("e"));
+        clickOption(*window, QStringLiteral("Option10"));
+        QCOMPARE(readBytes(userSetting), bytesOf("f"));
+    }
+    // The next start reads it from there.
+    const auto window = startEditor(bin, std::nullopt);
+    QCOMPARE(window->editor().languageCode(), 'f');
+    QVERIFY(child<QRadioButton>(*window, "Option10")->isChecked());
+    QVERIFY(!std::filesystem::exists(bin / "lang.ini"));
+}
+
+QTEST_MAIN(EditorStartTest)
+#include "editor_start.moc"
