@@ -136,7 +136,11 @@ void defineDump(CLI::App& app, Command& chosen) {
         std::string format = "json";
     };
     auto arguments = std::make_shared<Arguments>();
-    auto* dump = app.add_subcommand("dump", "Every point of FILE with its fields and links.");
+    auto* dump = app.add_subcommand(
+        "dump", "Every point of FILE with its fields and links.\n"
+                "In JSON every value is a number, except a float that is NaN or infinite:\n"
+                "JSON has no such numbers, so it is the string \"NaN\", \"Infinity\" or\n"
+                "\"-Infinity\" (\"x\":\"NaN\"). CSV writes the same words unquoted.");
     dump->add_option("FILE", arguments->file, "check.bin file")->required();
     dump->add_option("--format", arguments->format,
                      "json (one point a line) or csv (one link a row)")

@@ -103,6 +103,9 @@ class CliTest : public QObject {
         QTest::newRow("check") << QStringList{"check", "--help"} << "Usage: trovela-cli check";
         QTest::newRow("dump") << QStringList{"dump", "--help"} << "Usage: trovela-cli dump";
         QTest::newRow("add") << QStringList{"add", "--help"} << "Usage: trovela-cli add";
+        QTest::newRow("dump says how NaN is written")
+            << QStringList{"dump", "--help"} << "the string \"NaN\", \"Infinity\" or";
+        QTest::newRow("version") << QStringList{"--version"} << "trovela-cli " TROVELA_VERSION "\n";
     }
     void help() {
         QFETCH(QStringList, arguments);
@@ -115,20 +118,26 @@ class CliTest : public QObject {
 
     void badCommandLine_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("no command") << QStringList{};
-        QTest::newRow("unknown command") << QStringList{"show", "x"};
-        QTest::newRow("no file") << QStringList{"info"};
-        QTest::newRow("unknown format") << QStringList{"dump", "x", "--format", "xml"};
+        QTest::addColumn<QString>("message"); ///< the first line on standard error
+        QTest::newRow("no command") << QStringList{} << "A subcommand is required";
+        QTest::newRow("unknown command") << QStringList{"frob", "x"} << "unknown command 'frob'";
+        QTest::newRow("unknown command alone") << QStringList{"show"} << "unknown command 'show'";
+        QTest::newRow("no file") << QStringList{"info"} << "FILE is required";
+        QTest::newRow("unknown format")
+            << QStringList{"dump", "x", "--format", "xml"} << "--format: xml not in {json,csv}";
         QTest::newRow("unknown type")
-            << QStringList{"add", "x", "--type", "car", "--point", "1,2,3"};
-        QTest::newRow("no point") << QStringList{"add", "x", "--type", "np"};
+            << QStringList{"add", "x", "--type", "car", "--point", "1,2,3"}
+            << "--type: car not in {bars,pedestrian,techno,np}";
+        QTest::newRow("no point") << QStringList{"add", "x", "--type", "np"}
+                                  << "--point is required";
     }
     void badCommandLine() {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
         Run run = runCli(arguments);
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.out.isEmpty());
-        QVERIFY(!run.err.isEmpty());
+        QCOMPARE(run.err.section('\n', 0, 0), message);
     }
 
     void unreadableFile_data() {
