@@ -16,16 +16,22 @@ std::string quoted(const std::filesystem::path& file) {
 }
 
 std::string readFailure(const std::filesystem::path& file, const Error& error) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        return "no such file";
-    }
-    if (std::filesystem::is_directory(file, ec)) {
-        return "is a folder, not a file";
-    }
+    // The code first: asked afterwards, the file system may answer another question
+    // (a symlink loop does not "exist").
     switch (error.code) {
+    case ErrorCode::NotFound:
+        return "no such file";
+    case ErrorCode::PermissionDenied:
+        return "permission denied";
+    case ErrorCode::NotRegularFile: {
+        std::error_code ec;
+        return std::filesystem::is_directory(file, ec) ? "is a folder, not a file"
+                                                       : "is not a regular file";
+    }
+    case ErrorCode::SymlinkLoop:
+        return "too many levels of symbolic links";
     case ErrorCode::OpenFailed:
-        return "cannot be opened (no permission?)";
+        return "cannot be opened";
     case ErrorCode::ShortRead:
         return "changed while it was read";
     default:

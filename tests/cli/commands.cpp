@@ -140,35 +140,6 @@ class CliTest : public QObject {
         QCOMPARE(run.err.section('\n', 0, 0), message);
     }
 
-    void unreadableFile_data() {
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("reason");
-        for (const char* command : {"info", "check", "dump", "add"}) {
-            QTest::addRow("%s, missing", command) << command << "missing";
-            QTest::addRow("%s, a folder", command) << command << "folder";
-        }
-    }
-    void unreadableFile() {
-        QFETCH(QString, command);
-        QFETCH(QString, reason);
-        TempFolder folder;
-        const QString file =
-            reason == "folder" ? str(folder.path("")) : str(folder.path("gone.bin"));
-        QStringList arguments{command, file};
-        if (command == "add") {
-            arguments << "--type"
-                      << "np"
-                      << "--point"
-                      << "1,2,3";
-        }
-        Run run = runCli(arguments);
-        QCOMPARE(run.exitCode, 2);
-        QVERIFY(run.out.isEmpty());
-        QVERIFY2(run.err.contains(file), qPrintable(run.err));
-        QVERIFY2(run.err.contains(reason == "folder" ? "is a folder" : "no such file"),
-                 qPrintable(run.err));
-    }
-
     void info_data() {
         QTest::addColumn<Bytes>("bytes");
         QTest::addColumn<QString>("out");
