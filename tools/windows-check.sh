@@ -16,8 +16,7 @@ out=$(realpath -m "${1:-build-windows-check}")
 jobs=$(nproc)
 
 # ----- packages
-packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev
-  g++-mingw-w64-x86-64-posix wine wine64)
+packages=(cmake ninja-build g++ libcli11-dev g++-mingw-w64-x86-64-posix wine wine64)
 tools/setup-machine.sh "${packages[@]}" || exit 1
 
 # ----- builds
