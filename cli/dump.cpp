@@ -4,6 +4,8 @@
 #include "cli/text_output.h"
 
 #include <CLI/CLI.hpp>
+#include <array>
+#include <charconv>
 #include <memory>
 #include <ostream>
 
@@ -72,13 +74,13 @@ class CsvDump final : public DumpWriter {
                  "linkCount2,row,target,linkType,distance\n";
     }
     void point(std::int32_t k, const PointRecord& p, std::span<const LinkRecord> links) override {
+        // Every row of the point starts with the same fields: they are written once.
+        const std::string_view fields = pointFields(k, p);
         if (links.empty()) {
-            pointFields(k, p);
-            m_out << ",,,\n";
+            m_out << fields << ",,,\n";
         }
         for (std::size_t row = 0; row < links.size(); ++row) {
-            pointFields(k, p);
-            m_out << row << ',' << links[row].target << ',' << links[row].linkType << ',';
+            m_out << fields << row << ',' << links[row].target << ',' << links[row].linkType << ',';
             m_out.putFloat(links[row].distance);
             m_out << '\n';
         }
@@ -86,17 +88,28 @@ class CsvDump final : public DumpWriter {
     void end() override {}
 
   private:
-    void pointFields(std::int32_t k, const PointRecord& p) {
-        m_out << k << ',';
-        m_out.putFloat(p.x);
-        m_out << ',';
-        m_out.putFloat(p.y);
-        m_out << ',';
-        m_out.putFloat(p.z);
-        m_out << ',' << p.type << ',' << p.np << ',' << p.nen1 << ',' << p.nen2 << ',' << p.nen31
-              << ',' << p.nen32 << ',' << p.nen4 << ',' << p.nen5 << ',' << p.nen6 << ','
-              << p.linkCount << ',' << p.linkCount2 << ',';
+    /// "index,x,y,z,...,linkCount2," of point k.
+    std::string_view pointFields(std::int32_t k, const PointRecord& p) {
+        char* at = m_fields.data();
+        const auto integer = [&](auto value) {
+            at = std::to_chars(at, m_fields.data() + m_fields.size(), value).ptr;
+            *at++ = ',';
+        };
+        integer(k);
+        for (const float value : {p.x, p.y, p.z}) {
+            at = putFloatText(at, value);
+            *at++ = ',';
+        }
+        for (const int value :
+             {int{p.type}, int{p.np}, int{p.nen1}, int{p.nen2}, int{p.nen31}, int{p.nen32},
+              int{p.nen4}, int{p.nen5}, int{p.nen6}, int{p.linkCount}, int{p.linkCount2}}) {
+            integer(value);
+        }
+        return {m_fields.data(), static_cast<std::size_t>(at - m_fields.data())};
     }
+
+    // The index, three floats, eleven fields of at most six characters, the commas.
+    std::array<char, 11 + 3 * (maxFloatTextSize + 1) + 11 * 7> m_fields{};
 };
 
 } // namespace

@@ -176,7 +176,9 @@ run_case "check missing file" check FILE:missing.bin
 run_case "check a folder" check "FILE:"
 run_case "info by a relative path" info medium.bin
 run_case "help" --help
+run_case "version" --version
 run_case "add help" add --help
+run_case "dump help" dump --help
 run_case "unknown command" frobnicate FILE:small.bin
 
 # A series of add calls on one file, each on the result of the one before.
