@@ -1,7 +1,5 @@
 #include "cli/command_support.h"
 
-#include "waypoint/file_access.h"
-
 #include <ostream>
 #include <system_error>
 
@@ -15,17 +13,25 @@ std::string quoted(const std::filesystem::path& file) {
     return std::string(text.begin(), text.end());
 }
 
+} // namespace
+
 std::string readFailure(const std::filesystem::path& file, const Error& error) {
-    std::error_code ec;
-    if (!std::filesystem::exists(file, ec)) {
-        return "no such file";
-    }
-    if (std::filesystem::is_directory(file, ec)) {
-        return "is a folder, not a file";
-    }
+    // The code first: asked afterwards, the file system may answer another question
+    // (a symlink loop does not "exist").
     switch (error.code) {
+    case ErrorCode::NotFound:
+        return "no such file";
+    case ErrorCode::PermissionDenied:
+        return "permission denied";
+    case ErrorCode::NotRegularFile: {
+        std::error_code ec;
+        return std::filesystem::is_directory(file, ec) ? "is a folder, not a file"
+                                                       : "is not a regular file";
+    }
+    case ErrorCode::SymlinkLoop:
+        return "too many levels of symbolic links";
     case ErrorCode::OpenFailed:
-        return "cannot be opened (no permission?)";
+        return "cannot be opened";
     case ErrorCode::ShortRead:
         return "changed while it was read";
     default:
@@ -33,14 +39,21 @@ std::string readFailure(const std::filesystem::path& file, const Error& error) {
     }
 }
 
-} // namespace
-
 std::filesystem::path pathArgument(const std::string& text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
 void complain(std::ostream& err, const std::filesystem::path& file, const std::string& reason) {
     err << "trovela-cli: " << quoted(file) << ": " << reason << '\n';
+}
+
+std::optional<FileHandle> openFile(const std::filesystem::path& file, std::ostream& err) {
+    auto handle = FileHandle::open(file, Access::Read);
+    if (!handle) {
+        complain(err, file, readFailure(file, handle.error()));
+        return std::nullopt;
+    }
+    return std::move(*handle);
 }
 
 std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& file,
@@ -51,21 +64,6 @@ std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& f
         return std::nullopt;
     }
     return std::move(*bytes);
-}
-
-int readImage(const std::filesystem::path& file, std::ostream& err, WaypointImage& image) {
-    auto bytes = readFile(file, err);
-    if (!bytes) {
-        return ExitUnreadable;
-    }
-    image = parseWaypointImage(*bytes);
-    if (!image.headerComplete) {
-        complain(err, file,
-                 "only " + std::to_string(image.fileSize) +
-                     " bytes, shorter than the 8-byte header");
-        return ExitRefused;
-    }
-    return ExitOk;
 }
 
 } // namespace trovela::cli

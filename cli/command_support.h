@@ -4,7 +4,7 @@
 // command line, and how they read it and complain about it. Each command writes its
 // result to out and its complaints to err, and returns the process exit status.
 
-#include "waypoint/checker.h"
+#include "waypoint/file_access.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -32,12 +32,15 @@ std::filesystem::path pathArgument(const std::string& text);
 /// Writes "trovela-cli: FILE: reason" as one line on err.
 void complain(std::ostream& err, const std::filesystem::path& file, const std::string& reason);
 
+/// Why FILE could not be opened or read, for the user: "no such file", "is not a
+/// regular file", "too many levels of symbolic links", ...
+std::string readFailure(const std::filesystem::path& file, const Error& error);
+
+/// Opens FILE for reading; on failure says why on err.
+std::optional<FileHandle> openFile(const std::filesystem::path& file, std::ostream& err);
+
 /// Reads FILE whole; on failure says why on err.
 std::optional<std::vector<std::uint8_t>> readFile(const std::filesystem::path& file,
                                                   std::ostream& err);
-
-/// Reads and decodes the file into image; ExitOk, or the exit code when it cannot be
-/// read or does not hold a whole header (said on err).
-int readImage(const std::filesystem::path& file, std::ostream& err, WaypointImage& image);
 
 } // namespace trovela::cli

@@ -1,127 +1,160 @@
 #include "cli/dump.h"
 
-#include "waypoint/number_text.h"
+#include "cli/checkbin_reading.h"
+#include "cli/text_output.h"
 
 #include <CLI/CLI.hpp>
-#include <cmath>
+#include <array>
+#include <charconv>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <ostream>
-#include <string_view>
 
 namespace trovela::cli {
 
 namespace {
 
-// The JSON writer prints numbers its own way ("10.0", "1e+20"); a float must read
-// "10", the shortest text std::to_chars gives. So finite floats go into the document
-// as strings that start with a mark no other string holds, and the quotes and marks
-// are taken off once the writer is done.
-constexpr char rawNumberMark = '\x01';
-constexpr std::string_view escapedMark = "\"\\u0001";
+/// Writes the dump of one point at a time as the file is read; nothing of the file is
+/// kept beyond the slice being read.
+class DumpWriter {
+  public:
+    explicit DumpWriter(std::ostream& out) : m_out(out) {}
+    virtual ~DumpWriter() = default;
+    DumpWriter(const DumpWriter&) = delete;
+    DumpWriter& operator=(const DumpWriter&) = delete;
 
-nlohmann::ordered_json floatValue(float value) {
-    std::string text = floatText(value);
-    if (!std::isfinite(value)) {
-        return text; // "NaN", "Infinity", "-Infinity" stay strings
+    virtual void begin(std::int32_t pointCount) = 0;
+    virtual void point(std::int32_t k, const PointRecord& p, std::span<const LinkRecord> links) = 0;
+    virtual void end() = 0;
+
+  protected:
+    TextOutput m_out;
+};
+
+/// {"pointCount":N,"points":[ then one point a line, so that the output greps and
+/// streams; floats as bare numbers, except NaN and the infinities, which JSON has not:
+/// those are the strings "NaN", "Infinity" and "-Infinity".
+class JsonDump final : public DumpWriter {
+  public:
+    using DumpWriter::DumpWriter;
+
+    void begin(std::int32_t pointCount) override {
+        m_out << "{\"pointCount\":" << pointCount << ",\"points\":[";
     }
-    return std::string(1, rawNumberMark) + text;
-}
-
-std::string unmarkRawNumbers(std::string text) {
-    std::string result;
-    result.reserve(text.size());
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(escapedMark, from)) != std::string::npos;) {
-        const std::size_t close = text.find('"', at + escapedMark.size());
-        result.append(text, from, at - from);
-        result.append(text, at + escapedMark.size(), close - at - escapedMark.size());
-        from = close + 1;
+    void point(std::int32_t k, const PointRecord& p, std::span<const LinkRecord> links) override {
+        m_out << (k == 0 ? "\n" : ",\n") << "{\"index\":" << k << ",\"x\":";
+        m_out.putFloat(p.x, true);
+        m_out << ",\"y\":";
+        m_out.putFloat(p.y, true);
+        m_out << ",\"z\":";
+        m_out.putFloat(p.z, true);
+        m_out << ",\"type\":" << p.type << ",\"np\":" << p.np << ",\"nen1\":" << p.nen1
+              << ",\"nen2\":" << p.nen2 << ",\"nen31\":" << p.nen31 << ",\"nen32\":" << p.nen32
+              << ",\"nen4\":" << p.nen4 << ",\"nen5\":" << p.nen5 << ",\"nen6\":" << p.nen6
+              << ",\"linkCount\":" << p.linkCount << ",\"linkCount2\":" << p.linkCount2
+              << ",\"links\":[";
+        for (std::size_t row = 0; row < links.size(); ++row) {
+            m_out << (row == 0 ? "{\"target\":" : ",{\"target\":") << links[row].target
+                  << ",\"linkType\":" << links[row].linkType << ",\"distance\":";
+            m_out.putFloat(links[row].distance, true);
+            m_out << '}';
+        }
+        m_out << "]}";
     }
-    result.append(text, from);
-    return result;
-}
+    void end() override { m_out << "\n]}\n"; }
+};
 
-nlohmann::ordered_json pointJson(std::int32_t index, const ImagePoint& ip,
-                                 std::span<const LinkRecord> links) {
-    const PointRecord& p = ip.record;
-    nlohmann::ordered_json j;
-    j["index"] = index;
-    j["x"] = floatValue(p.x);
-    j["y"] = floatValue(p.y);
-    j["z"] = floatValue(p.z);
-    j["type"] = p.type;
-    j["np"] = p.np;
-    j["nen1"] = p.nen1;
-    j["nen2"] = p.nen2;
-    j["nen31"] = p.nen31;
-    j["nen32"] = p.nen32;
-    j["nen4"] = p.nen4;
-    j["nen5"] = p.nen5;
-    j["nen6"] = p.nen6;
-    j["linkCount"] = p.linkCount;
-    j["linkCount2"] = p.linkCount2;
-    j["links"] = nlohmann::ordered_json::array();
-    for (const auto& l : links) {
-        nlohmann::ordered_json link;
-        link["target"] = l.target;
-        link["linkType"] = l.linkType;
-        link["distance"] = floatValue(l.distance);
-        j["links"].push_back(std::move(link));
+/// A header line, then one row per link; a point without links gets one row whose link
+/// fields are empty. Floats as floatText gives them, "NaN" and the infinities too.
+class CsvDump final : public DumpWriter {
+  public:
+    using DumpWriter::DumpWriter;
+
+    void begin(std::int32_t) override {
+        m_out << "index,x,y,z,type,np,nen1,nen2,nen31,nen32,nen4,nen5,nen6,linkCount,"
+                 "linkCount2,row,target,linkType,distance\n";
     }
-    return j;
-}
-
-void dumpJson(const WaypointImage& image, std::ostream& out) {
-    // One point a line, so that the output greps and streams; a point at a time, so
-    // that memory stays small whatever the file holds.
-    out << "{\"pointCount\":" << image.pointCount << ",\"points\":[";
-    for (std::size_t k = 0; k < image.points.size(); ++k) {
-        out << (k == 0 ? "\n" : ",\n")
-            << unmarkRawNumbers(pointJson(static_cast<std::int32_t>(k), image.points[k],
-                                          image.linksOf(image.points[k]))
-                                    .dump());
-    }
-    out << "\n]}\n";
-}
-
-void dumpCsv(const WaypointImage& image, std::ostream& out) {
-    out << "index,x,y,z,type,np,nen1,nen2,nen31,nen32,nen4,nen5,nen6,linkCount,linkCount2,"
-           "row,target,linkType,distance\n";
-    for (std::size_t k = 0; k < image.points.size(); ++k) {
-        const PointRecord& p = image.points[k].record;
-        std::string fields = std::to_string(k) + ',' + floatText(p.x) + ',' + floatText(p.y) + ',' +
-                             floatText(p.z) + ',' + std::to_string(p.type) + ',' +
-                             std::to_string(p.np) + ',' + std::to_string(p.nen1) + ',' +
-                             std::to_string(p.nen2) + ',' + std::to_string(p.nen31) + ',' +
-                             std::to_string(p.nen32) + ',' + std::to_string(p.nen4) + ',' +
-                             std::to_string(p.nen5) + ',' + std::to_string(p.nen6) + ',' +
-                             std::to_string(p.linkCount) + ',' + std::to_string(p.linkCount2) + ',';
-        const auto links = image.linksOf(image.points[k]);
+    void point(std::int32_t k, const PointRecord& p, std::span<const LinkRecord> links) override {
+        // Every row of the point starts with the same fields: they are written once.
+        const std::string_view fields = pointFields(k, p);
         if (links.empty()) {
-            out << fields << ",,,\n";
+            m_out << fields << ",,,\n";
         }
         for (std::size_t row = 0; row < links.size(); ++row) {
-            out << fields << row << ',' << links[row].target << ',' << links[row].linkType << ','
-                << floatText(links[row].distance) << '\n';
+            m_out << fields << row << ',' << links[row].target << ',' << links[row].linkType << ',';
+            m_out.putFloat(links[row].distance);
+            m_out << '\n';
         }
     }
-}
+    void end() override {}
+
+  private:
+    /// "index,x,y,z,...,linkCount2," of point k.
+    std::string_view pointFields(std::int32_t k, const PointRecord& p) {
+        char* at = m_fields.data();
+        const auto integer = [&](auto value) {
+            at = std::to_chars(at, m_fields.data() + m_fields.size(), value).ptr;
+            *at++ = ',';
+        };
+        integer(k);
+        for (const float value : {p.x, p.y, p.z}) {
+            at = putFloatText(at, value);
+            *at++ = ',';
+        }
+        for (const int value :
+             {int{p.type}, int{p.np}, int{p.nen1}, int{p.nen2}, int{p.nen31}, int{p.nen32},
+              int{p.nen4}, int{p.nen5}, int{p.nen6}, int{p.linkCount}, int{p.linkCount2}}) {
+            integer(value);
+        }
+        return {m_fields.data(), static_cast<std::size_t>(at - m_fields.data())};
+    }
+
+    // The index, three floats, eleven fields of at most six characters, the commas.
+    std::array<char, 11 + 3 * (maxFloatTextSize + 1) + 11 * 7> m_fields{};
+};
 
 } // namespace
 
 int runDump(const std::filesystem::path& file, const std::string& format, std::ostream& out,
             std::ostream& err) {
-    WaypointImage image;
-    if (const int exit = readImage(file, err, image); exit != ExitOk) {
-        return exit;
+    auto opened = openCheckBin(file, err);
+    if (!opened) {
+        return ExitUnreadable;
     }
+    if (!opened->header.headerComplete) {
+        complain(err, file,
+                 "only " + std::to_string(opened->header.fileSize) +
+                     " bytes, shorter than the 8-byte header");
+        return ExitRefused;
+    }
+    WaypointImage outline = imageOutline(opened->header);
+    std::unique_ptr<DumpWriter> writer;
     if (format == "csv") {
-        dumpCsv(image, out);
+        writer = std::make_unique<CsvDump>(out);
     } else {
-        dumpJson(image, out);
+        writer = std::make_unique<JsonDump>(out);
     }
-    if (!image.pointsComplete || image.firstShortPoint >= 0) {
+    writer->begin(outline.pointCount);
+    LinkReader links(*opened, opened->header.linkBlock());
+    Status linksRead = success();
+    auto pointsRead = forEachPoint(*opened, [&](std::int32_t k, const PointRecord& record,
+                                                std::int64_t, std::int64_t complete) {
+        countPoint(outline, k, record, complete);
+        auto own = linksRead ? links.next(static_cast<std::size_t>(complete))
+                             : Result<std::span<const LinkRecord>>(linksRead.error());
+        if (!own) {
+            linksRead = own.error();
+            return;
+        }
+        writer->point(k, record, *own);
+    });
+    if (!pointsRead || !linksRead) {
+        writer.reset(); // what was dumped goes out before the complaint
+        complain(err, file, readFailure(file, pointsRead ? linksRead.error() : pointsRead.error()));
+        return ExitUnreadable;
+    }
+    writer->end();
+    writer.reset();
+    if (!outline.pointsComplete || outline.firstShortPoint >= 0) {
         complain(err, file,
                  "the counts run past the end of the file; only the records inside it were "
                  "dumped");
@@ -136,7 +169,11 @@ void defineDump(CLI::App& app, Command& chosen) {
         std::string format = "json";
     };
     auto arguments = std::make_shared<Arguments>();
-    auto* dump = app.add_subcommand("dump", "Every point of FILE with its fields and links.");
+    auto* dump = app.add_subcommand(
+        "dump", "Every point of FILE with its fields and links.\n"
+                "In JSON every value is a number, except a float that is NaN or infinite:\n"
+                "JSON has no such numbers, so it is the string \"NaN\", \"Infinity\" or\n"
+                "\"-Infinity\" (\"x\":\"NaN\"). CSV writes the same words unquoted.");
     dump->add_option("FILE", arguments->file, "check.bin file")->required();
     dump->add_option("--format", arguments->format,
                      "json (one point a line) or csv (one link a row)")

@@ -1,37 +1,61 @@
 #include "cli/info_check.h"
 
+#include "cli/checkbin_reading.h"
+
 #include <CLI/CLI.hpp>
-#include <map>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 namespace trovela::cli {
 
 int runInfo(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
-    WaypointImage image;
-    if (const int exit = readImage(file, err, image); exit != ExitOk) {
-        return exit;
+    const auto opened = openCheckBin(file, err);
+    if (!opened) {
+        return ExitUnreadable;
     }
-    std::map<std::int16_t, std::int64_t> types;
-    for (const auto& p : image.points) {
-        ++types[p.record.type];
+    if (!opened->header.headerComplete) {
+        complain(err, file,
+                 "only " + std::to_string(opened->header.fileSize) +
+                     " bytes, shorter than the 8-byte header");
+        return ExitRefused;
     }
-    out << "file size: " << image.fileSize << '\n'
-        << "point count: " << image.pointCount << '\n'
-        << "link count: " << image.linkCount << '\n'
-        << "size matches: " << (image.sizeMatches() ? "yes" : "no") << '\n';
-    for (const auto& [type, count] : types) {
-        out << "type " << type << ": " << count << '\n';
+    // The point records alone: the link block is never read, as the counts say
+    // where each point's links end.
+    WaypointImage outline = imageOutline(opened->header);
+    std::vector<std::int64_t> types(std::size_t{1} << 16); // by type + 32768
+    auto read = forEachPoint(*opened, [&](std::int32_t k, const PointRecord& record, std::int64_t,
+                                          std::int64_t complete) {
+        ++types[static_cast<std::size_t>(record.type + 32768)];
+        countPoint(outline, k, record, complete);
+    });
+    if (!read) {
+        complain(err, file, readFailure(file, read.error()));
+        return ExitUnreadable;
+    }
+    out << "file size: " << outline.fileSize << '\n'
+        << "point count: " << outline.pointCount << '\n'
+        << "link count: " << outline.linkCount << '\n'
+        << "size matches: " << (outline.sizeMatches() ? "yes" : "no") << '\n';
+    for (std::size_t at = 0; at < types.size(); ++at) {
+        if (types[at] != 0) {
+            out << "type " << static_cast<int>(at) - 32768 << ": " << types[at] << '\n';
+        }
     }
     return ExitOk;
 }
 
 int runCheck(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
-    auto bytes = readFile(file, err);
-    if (!bytes) {
+    const auto opened = openCheckBin(file, err);
+    if (!opened) {
         return ExitUnreadable;
     }
-    const auto findings = checkWaypointImage(parseWaypointImage(*bytes));
+    WaypointImage image;
+    if (auto read = readWholeImage(*opened, image); !read) {
+        complain(err, file, readFailure(file, read.error()));
+        return ExitUnreadable;
+    }
+    const auto findings = checkWaypointImage(image);
     for (const auto& finding : findings) {
         out << formatFinding(finding) << '\n';
     }

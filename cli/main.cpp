@@ -9,12 +9,37 @@
 
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <optional>
+#include <string>
+
+namespace {
+
+/// The first word of the command line when it names no subcommand of app. The tool
+/// itself takes only flags, so the first word that is no option is the command.
+std::optional<std::string> unknownCommand(const CLI::App& app, int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.empty() || word[0] == '-') {
+            continue;
+        }
+        const auto named = app.get_subcommands(
+            [&word](const CLI::App* command) { return command->check_name(word); });
+        if (named.empty()) {
+            return word;
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     using namespace trovela::cli;
     trovela::ignoreFileSizeSignal();
     CLI::App app{"Checks, dumps and extends check.bin waypoint files.", "trovela-cli"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "trovela-cli " TROVELA_VERSION);
     app.footer("Exit status: 0 done; 1 errors found or request refused; 2 the file cannot\n"
                "be read or written, or the command line is wrong.");
 
@@ -27,7 +52,13 @@ int main(int argc, char** argv) {
     try {
         app.parse(arguments.argc(), arguments.argv());
     } catch (const CLI::ParseError& e) {
-        const int status = app.exit(e);
+        // CLI11 says "a subcommand is required" for a word that names none; say which.
+        const auto unknown = e.get_exit_code() == 0
+                                 ? std::nullopt
+                                 : unknownCommand(app, arguments.argc(), arguments.argv());
+        const int status = unknown ? app.exit(CLI::ParseError("unknown command '" + *unknown + "'",
+                                                              CLI::ExitCodes::ExtrasError))
+                                   : app.exit(e);
         return status == 0 ? ExitOk : ExitUnreadable;
     }
     return chosen(std::cout, std::cerr);

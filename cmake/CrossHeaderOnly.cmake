@@ -1,11 +1,11 @@
 # A cross build must not see the build machine's /usr/include: its headers belong to
-# another C library. The header-only libraries the command-line tool uses (CLI11 and
-# nlohmann/json) are copied, with their CMake package files, into a prefix inside the
-# build folder, and find_package is pointed at that copy.
+# another C library. The header-only library the command-line tool uses (CLI11) is
+# copied, with its CMake package files, into a prefix inside the build folder, and
+# find_package is pointed at that copy.
 set(TROVELA_HOST_PREFIX /usr CACHE PATH "Prefix of the build machine's header-only libraries")
 
 set(trovela_header_only_prefix ${CMAKE_BINARY_DIR}/header-only)
-foreach(entry IN ITEMS "CLI;CLI11" "nlohmann;nlohmann_json")
+foreach(entry IN ITEMS "CLI;CLI11")
   list(GET entry 0 header_folder)
   list(GET entry 1 package)
   set(headers ${TROVELA_HOST_PREFIX}/include/${header_folder})

@@ -17,8 +17,7 @@ out=$(realpath -m "${1:-build-windows-check}")
 jobs=${JOBS:-$(nproc)}
 
 # ----- packages
-packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev
-  g++-mingw-w64-x86-64-posix wine wine64)
+packages=(cmake ninja-build g++ libcli11-dev g++-mingw-w64-x86-64-posix wine wine64)
 tools/setup-machine.sh "${packages[@]}" || exit 1
 
 # ----- builds
@@ -178,7 +177,9 @@ run_case "check missing file" check FILE:missing.bin
 run_case "check a folder" check "FILE:"
 run_case "info by a relative path" info medium.bin
 run_case "help" --help
+run_case "version" --version
 run_case "add help" add --help
+run_case "dump help" dump --help
 run_case "unknown command" frobnicate FILE:small.bin
 
 # A series of add calls on one file, each on the result of the one before.

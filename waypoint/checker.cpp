@@ -211,8 +211,8 @@ class Checker {
         if (difference > 0.01 * straight && difference > 0.01) {
             warning(FindingKind::DistanceMismatch, k, row,
                     "distance " + floatText(link.distance) +
-                        " differs from the straight-line distance " +
-                        floatText(static_cast<float>(straight)) + " to point " + num(link.target));
+                        " differs from the straight-line distance " + doubleText(straight) +
+                        " to point " + num(link.target));
         }
     }
 

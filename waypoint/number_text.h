@@ -4,15 +4,29 @@
 // separator, whatever the process locale.
 
 #include <charconv>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace trovela {
 
+/// Room that putFloatText needs: "-1.17549435e-38" and the words for values that are not
+/// finite fit in it.
+inline constexpr std::size_t maxFloatTextSize = 16;
+
+/// Writes floatText(value) at out, which has room for maxFloatTextSize characters, and
+/// returns the end of what it wrote. For writers that must not allocate per number.
+char* putFloatText(char* out, float value);
+
 /// The shortest text that reads back to the same float32; "NaN", "Infinity" and
 /// "-Infinity" for the values that are not finite.
 std::string floatText(float value);
+
+/// The shortest text that reads back to the same double, with the same words as
+/// floatText for the values that are not finite. For results computed in double that
+/// may lie beyond float32's range.
+std::string doubleText(double value);
 
 /// A whole text as a number of type T ("." as separator, a leading minus allowed);
 /// nothing when any character is left over or the text is empty.

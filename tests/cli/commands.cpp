@@ -1,10 +1,13 @@
 #include "browser/editor.h"
 #include "support/fixtures.h"
 #include "tools/generators/checkbin_generator.h"
+#include "waypoint/checker.h"
+#include "waypoint/number_text.h"
 
 #include <QProcess>
 #include <QTest>
 #include <limits>
+#include <map>
 #include <unistd.h>
 
 using namespace trovela;
@@ -85,6 +88,72 @@ std::vector<std::int32_t> addThroughCore(const std::filesystem::path& file, Poin
     return indexes;
 }
 
+/// The whole file parsed in memory, the reference that the tool's reads in slices
+/// must agree with.
+QString infoReference(const Bytes& bytes) {
+    const WaypointImage image = parseWaypointImage(bytes);
+    std::map<std::int16_t, std::int64_t> types;
+    for (const auto& p : image.points) {
+        ++types[p.record.type];
+    }
+    QString text = QString("file size: %1\npoint count: %2\nlink count: %3\nsize matches: %4\n")
+                       .arg(image.fileSize)
+                       .arg(image.pointCount)
+                       .arg(image.linkCount)
+                       .arg(image.sizeMatches() ? "yes" : "no");
+    for (const auto& [type, count] : types) {
+        text += QString("type %1: %2\n").arg(type).arg(count);
+    }
+    return text;
+}
+
+QString checkReference(const Bytes& bytes) {
+    QString text;
+    for (const auto& finding : checkWaypointImage(parseWaypointImage(bytes))) {
+        text += QString::fromStdString(formatFinding(finding)) + '\n';
+    }
+    return text;
+}
+
+/// One CSV row per link, a row with empty link fields for a point without links.
+QString csvReference(const Bytes& bytes) {
+    const WaypointImage image = parseWaypointImage(bytes);
+    std::string text = "index,x,y,z,type,np,nen1,nen2,nen31,nen32,nen4,nen5,nen6,linkCount,"
+                       "linkCount2,row,target,linkType,distance\n";
+    for (std::size_t k = 0; k < image.points.size(); ++k) {
+        const PointRecord& p = image.points[k].record;
+        std::string fields = std::to_string(k);
+        for (const float value : {p.x, p.y, p.z}) {
+            fields += ',' + floatText(value);
+        }
+        for (const int value :
+             {int(p.type), int(p.np), int(p.nen1), int(p.nen2), int(p.nen31), int(p.nen32),
+              int(p.nen4), int(p.nen5), int(p.nen6), int(p.linkCount), int(p.linkCount2)}) {
+            fields += ',' + std::to_string(value);
+        }
+        const auto links = image.linksOf(image.points[k]);
+        if (links.empty()) {
+            text += fields + ",,,,\n";
+        }
+        for (std::size_t row = 0; row < links.size(); ++row) {
+            text += fields + ',' + std::to_string(row) + ',' + std::to_string(links[row].target) +
+                    ',' + std::to_string(links[row].linkType) + ',' +
+                    floatText(links[row].distance) + '\n';
+        }
+    }
+    return QString::fromStdString(text);
+}
+
+Bytes withCount(Bytes bytes, std::int32_t count) {
+    storeInt32(bytes.data() + layout::pointCountOffset, count);
+    return bytes;
+}
+
+Bytes resized(Bytes bytes, std::int64_t size) {
+    bytes.resize(static_cast<std::size_t>(size));
+    return bytes;
+}
+
 } // namespace
 
 using Points = std::vector<std::array<double, 3>>;
@@ -103,6 +172,9 @@ class CliTest : public QObject {
         QTest::newRow("check") << QStringList{"check", "--help"} << "Usage: trovela-cli check";
         QTest::newRow("dump") << QStringList{"dump", "--help"} << "Usage: trovela-cli dump";
         QTest::newRow("add") << QStringList{"add", "--help"} << "Usage: trovela-cli add";
+        QTest::newRow("dump says how NaN is written")
+            << QStringList{"dump", "--help"} << "the string \"NaN\", \"Infinity\" or";
+        QTest::newRow("version") << QStringList{"--version"} << "trovela-cli " TROVELA_VERSION "\n";
     }
     void help() {
         QFETCH(QStringList, arguments);
@@ -115,49 +187,26 @@ class CliTest : public QObject {
 
     void badCommandLine_data() {
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("no command") << QStringList{};
-        QTest::newRow("unknown command") << QStringList{"show", "x"};
-        QTest::newRow("no file") << QStringList{"info"};
-        QTest::newRow("unknown format") << QStringList{"dump", "x", "--format", "xml"};
+        QTest::addColumn<QString>("message"); ///< the first line on standard error
+        QTest::newRow("no command") << QStringList{} << "A subcommand is required";
+        QTest::newRow("unknown command") << QStringList{"frob", "x"} << "unknown command 'frob'";
+        QTest::newRow("unknown command alone") << QStringList{"show"} << "unknown command 'show'";
+        QTest::newRow("no file") << QStringList{"info"} << "FILE is required";
+        QTest::newRow("unknown format")
+            << QStringList{"dump", "x", "--format", "xml"} << "--format: xml not in {json,csv}";
         QTest::newRow("unknown type")
-            << QStringList{"add", "x", "--type", "car", "--point", "1,2,3"};
-        QTest::newRow("no point") << QStringList{"add", "x", "--type", "np"};
+            << QStringList{"add", "x", "--type", "car", "--point", "1,2,3"}
+            << "--type: car not in {bars,pedestrian,techno,np}";
+        QTest::newRow("no point") << QStringList{"add", "x", "--type", "np"}
+                                  << "--point is required";
     }
     void badCommandLine() {
         QFETCH(QStringList, arguments);
+        QFETCH(QString, message);
         Run run = runCli(arguments);
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.out.isEmpty());
-        QVERIFY(!run.err.isEmpty());
-    }
-
-    void unreadableFile_data() {
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("reason");
-        for (const char* command : {"info", "check", "dump", "add"}) {
-            QTest::addRow("%s, missing", command) << command << "missing";
-            QTest::addRow("%s, a folder", command) << command << "folder";
-        }
-    }
-    void unreadableFile() {
-        QFETCH(QString, command);
-        QFETCH(QString, reason);
-        TempFolder folder;
-        const QString file =
-            reason == "folder" ? str(folder.path("")) : str(folder.path("gone.bin"));
-        QStringList arguments{command, file};
-        if (command == "add") {
-            arguments << "--type"
-                      << "np"
-                      << "--point"
-                      << "1,2,3";
-        }
-        Run run = runCli(arguments);
-        QCOMPARE(run.exitCode, 2);
-        QVERIFY(run.out.isEmpty());
-        QVERIFY2(run.err.contains(file), qPrintable(run.err));
-        QVERIFY2(run.err.contains(reason == "folder" ? "is a folder" : "no such file"),
-                 qPrintable(run.err));
+        QCOMPARE(run.err.section('\n', 0, 0), message);
     }
 
     void info_data() {
@@ -263,6 +312,80 @@ class CliTest : public QObject {
             QCOMPARE(f[16].toInt(), int(l.target));
             QCOMPARE(f[18].toFloat(), l.distance);
         }
+    }
+
+    void dumpMatchesTheRecordedSample_data() {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("json") << "json" << TROVELA_TEST_DATA "/sample-check.json";
+        QTest::newRow("csv") << "csv" << TROVELA_TEST_DATA "/sample-check.csv";
+    }
+    void dumpMatchesTheRecordedSample() {
+        // The dump of the committed sample, byte for byte as the tool has always
+        // written it.
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        Run run = runCli(
+            {"dump", TROVELA_TEST_DATA "/../../examples/sample-check.bin", "--format", format});
+        QCOMPARE(run.exitCode, 0);
+        const Bytes recorded = readBytes(expected.toStdString());
+        QVERIFY(!recorded.empty());
+        QCOMPARE(run.out.toUtf8(), QByteArray(reinterpret_cast<const char*>(recorded.data()),
+                                              static_cast<qsizetype>(recorded.size())));
+    }
+
+    void readsWhatTheWholeFileHolds_data() {
+        // Files whose records cross the tool's read slices and buffers, cut and
+        // miscounted at their edges: the tool reads only what it needs, in slices, and
+        // must say what parsing the whole file in memory says.
+        QTest::addColumn<Bytes>("bytes");
+        GeneratorOptions options;
+        options.points = 9000; // two slices of point records
+        options.heavyPoints = 60;
+        options.heavyLinks = 255; // groups of links that straddle the link buffer
+        options.seed = 4;
+        const Bytes full = generateCheckBin(options);
+        const auto size = static_cast<std::int64_t>(full.size());
+        const std::int64_t links = linkBlockOffset(options.points);
+        QTest::newRow("whole") << full;
+        QTest::newRow("cut in the header") << resized(full, 5);
+        QTest::newRow("cut after a slice of records") << resized(full, pointOffset(8192));
+        QTest::newRow("cut inside a record") << resized(full, pointOffset(8192) + 7);
+        QTest::newRow("cut at the link block") << resized(full, links);
+        QTest::newRow("cut inside a link") << resized(full, links + 8 * 9000 + 3);
+        QTest::newRow("cut near the end") << resized(full, size - 1001);
+        QTest::newRow("bytes after the last link") << resized(full, size + 5);
+        QTest::newRow("negative count") << withCount(full, -1);
+        QTest::newRow("count below the records") << withCount(full, 8500);
+        QTest::newRow("count above the records") << withCount(full, 12000);
+        QTest::newRow("count of 2^31-1")
+            << withCount(full, std::numeric_limits<std::int32_t>::max());
+        // Zero records far past any point table the count could describe.
+        QTest::newRow("count of 2^31-1 in 4 MB") << resized(
+            withCount(resized(full, 200), std::numeric_limits<std::int32_t>::max()), 4 << 20);
+    }
+    void readsWhatTheWholeFileHolds() {
+        QFETCH(Bytes, bytes);
+        TempFolder folder;
+        const QString file = str(folder.write("check.bin", bytes));
+        const WaypointImage image = parseWaypointImage(bytes);
+        const bool headerComplete = image.headerComplete;
+        const bool complete = image.pointsComplete && image.firstShortPoint < 0;
+
+        Run info = runCli({"info", file});
+        QCOMPARE(info.exitCode, headerComplete ? 0 : 1);
+        QCOMPARE(info.out, headerComplete ? infoReference(bytes) : QString());
+
+        Run check = runCli({"check", file});
+        const QString findings = checkReference(bytes);
+        QCOMPARE(check.exitCode, findings.contains("error ") ? 1 : 0);
+        QCOMPARE(check.out, findings);
+        QVERIFY(check.err.isEmpty());
+
+        Run csv = runCli({"dump", file, "--format", "csv"});
+        QCOMPARE(csv.exitCode, headerComplete && complete ? 0 : 1);
+        QCOMPARE(csv.out, headerComplete ? csvReference(bytes) : QString());
+        QCOMPARE(csv.err.isEmpty(), headerComplete && complete);
     }
 
     void check_data() {

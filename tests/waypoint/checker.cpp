@@ -110,6 +110,13 @@ class CheckerTest : public QObject {
             << file({{point(0), {{1, 1, 5.06f}}}, {point(3, 4, 0), {{0, 1, 5}}}})
             << QStringList{"warning point 0 link 0: distance 5.06 differs from the straight-line "
                            "distance 5 to point 1"};
+        // The straight line between the ends of float32's range is about 6.8e38, a
+        // finite double beyond float32: it is printed as the double it is.
+        const float most = std::numeric_limits<float>::max();
+        QTest::newRow("straight-line distance beyond float32")
+            << file({{point(-most), {{1, 1, 1}}}, {point(most), {}}})
+            << QStringList{"warning point 0 link 0: distance 1 differs from the straight-line "
+                           "distance 6.805646932770577e+38 to point 1"};
         QTest::newRow("within 0.01 though over 1%")
             << file({{point(0), {{1, 1, 0.509f}}}, {point(0.5f), {{0, 1, 0.5f}}}}) << QStringList{};
         QTest::newRow("within 1% though over 0.01")
@@ -147,9 +154,9 @@ class CheckerTest : public QObject {
              checkWaypointImage(parseWaypointImage(bytes), CheckScope::PlacedFaults)) {
             placed.emplace_back(f.kind, f.point);
         }
-        QCOMPARE(placed, (std::vector<std::pair<FindingKind, std::int32_t>>{
-                             {FindingKind::CoordinateNotFinite, 1},
-                             {FindingKind::TargetOutOfRange, 1}}));
+        QCOMPARE(placed,
+                 (std::vector<std::pair<FindingKind, std::int32_t>>{
+                     {FindingKind::CoordinateNotFinite, 1}, {FindingKind::TargetOutOfRange, 1}}));
         QVERIFY(checkWaypointImage(parseWaypointImage(bytes)).size() > placed.size());
     }
 
