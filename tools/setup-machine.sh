@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing Trovela need, and only
 # those that are missing. Used by run.sh and test.sh; given package names, installs
-# those instead (tools/windows-check.sh).
+# those instead (tools/windows-check.sh). Generates the locale ru_RU.UTF-8 where it
+# is missing and the locales package is there.
 set -euo pipefail
 
 packages=("$@")
@@ -17,6 +18,11 @@ packages=("$@")
   desktop-file-utils appstream shared-mime-info groff-base dpkg-dev
 )
 
+sudo_cmd=()
+if [ "$(id -u)" -ne 0 ]; then
+  sudo_cmd=(sudo)
+fi
+
 missing=()
 for package in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -26,10 +32,20 @@ done
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then
-    sudo_cmd=(sudo)
-  fi
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# A Russian locale: under it wine runs programs in code page 1251, as a Russian
+# Windows does (the code-page case of tools/windows-check.sh). Debian generates the
+# locales listed in /etc/locale.gen; --keep-existing leaves the others as they are.
+locale_wanted="ru_RU.UTF-8 UTF-8"
+if command -v locale-gen >/dev/null && ! locale -a 2>/dev/null | grep -qix 'ru_RU.utf-\?8'; then
+  echo "Generating the locale ru_RU.UTF-8"
+  if grep -q "^# *$locale_wanted\$" /etc/locale.gen; then
+    "${sudo_cmd[@]}" sed -i "s/^# *$locale_wanted\$/$locale_wanted/" /etc/locale.gen
+  elif ! grep -qx "$locale_wanted" /etc/locale.gen; then
+    echo "$locale_wanted" | "${sudo_cmd[@]}" tee -a /etc/locale.gen >/dev/null
+  fi
+  "${sudo_cmd[@]}" locale-gen --keep-existing >/dev/null
 fi

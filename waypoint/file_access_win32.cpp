@@ -2,6 +2,7 @@
 #ifdef _WIN32
 
 #include "waypoint/file_access.h"
+#include "waypoint/windows_paths.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -10,6 +11,7 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <algorithm>
+#include <array>
 #include <string>
 #include <utility>
 #include <windows.h>
@@ -27,6 +29,29 @@ std::intptr_t nativeOf(HANDLE handle) {
 }
 
 const std::intptr_t noHandle = nativeOf(INVALID_HANDLE_VALUE);
+
+/// path as the Win32 file functions are given it: a long one made full and prefixed
+/// with "\\?\", which works past MAX_PATH whether or not the system allows long paths
+/// (the manifest asks for them, but a registry setting has the last word).
+std::wstring win32Path(const std::filesystem::path& path) {
+    const std::wstring& native = path.native();
+    if (native.size() < win32LongPathLength) {
+        return native;
+    }
+    std::wstring full(native.size() + MAX_PATH, L'\0');
+    DWORD length =
+        ::GetFullPathNameW(native.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length >= full.size()) {
+        full.resize(length);
+        length = ::GetFullPathNameW(native.c_str(), static_cast<DWORD>(full.size()), full.data(),
+                                    nullptr);
+    }
+    if (length == 0 || length >= full.size()) {
+        return win32LongPath(native);
+    }
+    full.resize(length);
+    return win32LongPath(full);
+}
 
 // One ReadFile/WriteFile moves at most a DWORD of bytes; larger requests loop.
 constexpr std::size_t maxChunk = std::size_t{1} << 30;
@@ -64,7 +89,7 @@ ErrorCode openFailure(DWORD error, const std::filesystem::path& path) {
         return ErrorCode::NotFound;
     case ERROR_ACCESS_DENIED: {
         // What a folder opened without FILE_FLAG_BACKUP_SEMANTICS gives too.
-        const DWORD attributes = ::GetFileAttributesW(path.c_str());
+        const DWORD attributes = ::GetFileAttributesW(win32Path(path).c_str());
         return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
                    ? ErrorCode::NotRegularFile
                    : ErrorCode::PermissionDenied;
@@ -85,7 +110,7 @@ Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access ac
     // Other handles of this process (and others) may read, write and even replace the
     // file while this one is open, as they may on POSIX.
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    HANDLE file = ::CreateFileW(path.c_str(), desired, share, nullptr, OPEN_EXISTING,
+    HANDLE file = ::CreateFileW(win32Path(path).c_str(), desired, share, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return Error{openFailure(::GetLastError(), path)};
@@ -167,7 +192,7 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
                                                          std::span<const std::uint8_t> bytes,
                                                          const ReplaceOptions& options) {
     const auto target = detail::resolveSymlinks(path);
-    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    const DWORD attributes = ::GetFileAttributesW(win32Path(target).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         return Error{openFailure(::GetLastError(), target)};
     }
@@ -179,7 +204,7 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
     HANDLE file = INVALID_HANDLE_VALUE;
     for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
         temporary = detail::temporaryPathFor(target);
-        file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+        file = ::CreateFileW(win32Path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                              FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
             break;
@@ -194,25 +219,27 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
     }
     auto fail = [&](ErrorCode code) -> Error {
         ::CloseHandle(file);
-        ::DeleteFileW(temporary.c_str());
+        ::DeleteFileW(win32Path(temporary).c_str());
         return Error{code};
     };
     if (auto written = writeAllAt(file, 0, bytes); !written) {
         return fail(ErrorCode::WriteFailed);
     }
+    // The bytes reach the disk before the file takes the document's name, so that a
+    // power cut after the replacement cannot leave the document with lost contents.
     if (options.flush && !::FlushFileBuffers(file)) {
         return fail(ErrorCode::WriteFailed);
     }
     if (!::CloseHandle(file)) {
-        ::DeleteFileW(temporary.c_str());
+        ::DeleteFileW(win32Path(temporary).c_str());
         return Error{ErrorCode::WriteFailed};
     }
     // The new file takes the original's attributes (hidden, archive, ...). A read-only
-    // original cannot be replaced on Windows; the move of commit() then fails and it stays.
+    // original cannot be replaced on Windows; commit() then fails and it stays.
     const DWORD kept = attributes & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                                      FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
-    if (kept != 0 && !::SetFileAttributesW(temporary.c_str(), kept)) {
-        ::DeleteFileW(temporary.c_str());
+    if (kept != 0 && !::SetFileAttributesW(win32Path(temporary).c_str(), kept)) {
+        ::DeleteFileW(win32Path(temporary).c_str());
         return Error{ErrorCode::WriteFailed};
     }
     PreparedReplacement prepared(target, options.flush);
@@ -220,18 +247,103 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
     return prepared;
 }
 
-Status PreparedReplacement::commitRename() {
-    const auto temporary = std::exchange(m_temporary, {});
-    DWORD flags = MOVEFILE_REPLACE_EXISTING;
-    if (m_flush) {
-        // Returns only once the move itself is on disk.
-        flags |= MOVEFILE_WRITE_THROUGH;
+namespace {
+
+/// Pauses between attempts at the replacement, about a second in all: long enough
+/// for a virus scanner or an indexer to finish with a file it opened, short enough
+/// for the user who waits.
+constexpr std::array<DWORD, 6> retryPauses{25, 50, 100, 175, 250, 400};
+
+/// Whether error is what another program holding one of the files open gives: worth
+/// another attempt once it may have let go.
+bool mayPassByItself(DWORD error, const std::wstring& document) {
+    switch (error) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_UNABLE_TO_REMOVE_REPLACED: // both files still under their own names
+    case ERROR_UNABLE_TO_MOVE_REPLACEMENT:
+        return true;
+    case ERROR_ACCESS_DENIED: {
+        // What a file held open for deletion gives too; a read-only document stays so.
+        const DWORD attributes = ::GetFileAttributesW(document.c_str());
+        return attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0;
     }
-    if (!::MoveFileExW(temporary.c_str(), m_target.c_str(), flags)) {
-        ::DeleteFileW(temporary.c_str());
+    default:
+        return false;
+    }
+}
+
+/// Runs attempt until it succeeds, fails with an error that will not pass by itself,
+/// or the pauses run out; returns ERROR_SUCCESS or the last error.
+template <class Attempt> DWORD withRetries(const std::wstring& document, Attempt attempt) {
+    for (std::size_t pause = 0;; ++pause) {
+        if (attempt()) {
+            return ERROR_SUCCESS;
+        }
+        const DWORD error = ::GetLastError();
+        if (pause == retryPauses.size() || !mayPassByItself(error, document)) {
+            return error;
+        }
+        ::Sleep(retryPauses[pause]);
+    }
+}
+
+bool moveFile(const std::wstring& from, const std::wstring& to, DWORD flags = 0) {
+    return ::MoveFileExW(from.c_str(), to.c_str(), flags) != 0;
+}
+
+} // namespace
+
+Status PreparedReplacement::commitRename() {
+    const auto temporary = win32Path(std::exchange(m_temporary, {}));
+    const auto document = win32Path(m_target);
+    // ReplaceFileW gives the new file the document's security descriptor, creation
+    // time and named streams, which a rename would drop; hard links to the document
+    // keep the old bytes either way. It moves the document to the backup name, then the
+    // new file to the document's name: with a name of our own for the backup, every
+    // way it can fail leaves both files where this function finds them again.
+    //
+    // Windows documents neither call as atomic, nor as on the disk when it returns
+    // (REPLACEFILE_WRITE_THROUGH is "not supported"; MOVEFILE_WRITE_THROUGH concerns
+    // moves done by copying, which a rename within one folder is not). What holds: the
+    // new bytes were flushed in prepare(), before any rename, and a crash between the
+    // two renames leaves the old bytes under the backup's name and the new ones under
+    // theirs, losing neither.
+    const auto backup = win32Path(detail::temporaryPathFor(m_target));
+    DWORD error = withRetries(document, [&] {
+        return ::ReplaceFileW(document.c_str(), temporary.c_str(), backup.c_str(),
+                              REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                              nullptr, nullptr) != 0;
+    });
+    if (error == ERROR_SUCCESS) {
+        ::DeleteFileW(backup.c_str());
+        return success();
+    }
+    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        // The document went to the backup name and the new file kept its own: finish
+        // the move by hand, or else put the document back. Should both fail, both files
+        // stay, and neither the old bytes nor the new ones are lost.
+        if (moveFile(temporary, document)) {
+            ::DeleteFileW(backup.c_str());
+            return success();
+        }
+        if (moveFile(backup, document)) {
+            ::DeleteFileW(temporary.c_str());
+        }
         return Error{ErrorCode::ReplaceFailed};
     }
-    return success();
+    if (!mayPassByItself(error, document)) {
+        // Refused for another reason (a file system or a share that does not replace
+        // files, a document deleted meanwhile): a plain rename over the document.
+        error = withRetries(
+            document, [&] { return moveFile(temporary, document, MOVEFILE_REPLACE_EXISTING); });
+        if (error == ERROR_SUCCESS) {
+            return success();
+        }
+    }
+    // The document is as it was: the new file is of no use.
+    ::DeleteFileW(temporary.c_str());
+    return Error{ErrorCode::ReplaceFailed};
 }
 
 void ignoreFileSizeSignal() {

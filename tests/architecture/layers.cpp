@@ -41,6 +41,8 @@ const std::map<std::string, std::vector<std::string>> besideTheChain = {
     {"trovela-cli", {}},
     {"make_checkbin", {"trovela_generators", "trovela_tool_options"}},
     {"make_locations", {"trovela_generators", "trovela_tool_options"}},
+    {"list_locations", {}},
+    {"hold_file", {}},
 };
 
 std::optional<std::size_t> chainIndex(const std::string& target) {
