@@ -26,6 +26,7 @@ namespace trovela {
 
 class AboutWindow;
 class DigitOnlyFilter;
+class LocationListModel;
 class MapPresenter;
 class MessageBoxFeedback;
 class Vvod;
@@ -137,6 +138,9 @@ class MainWindow : public QMainWindow {
     void onAdd();
     void onTypeOptionClicked();
     void onOpenLocationFile();
+    /// Opens or closes the location list through change, with List1 emptied before and
+    /// filled after it, and no entry picked.
+    void changeLocationList(const std::function<void()>& change);
     void onLocationPicked();
     void onFindNearby();
 
@@ -154,6 +158,7 @@ class MainWindow : public QMainWindow {
     /// frmAbout while it is open; it deletes itself when closed.
     QPointer<AboutWindow> m_about;
     std::unique_ptr<MapPresenter> m_map;
+    LocationListModel* m_locationNames = nullptr; ///< List1's rows
     LocationFileChooser m_chooseLocationFile;
     std::filesystem::path m_lastLocationFile; ///< CommonDialog2's last chosen file
 };

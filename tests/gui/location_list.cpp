@@ -11,7 +11,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
@@ -37,17 +37,43 @@ Bytes threePlaces() {
     return all;
 }
 
-QStringList entries(const QListWidget* list) {
+QStringList entries(const QListView* list) {
     QStringList names;
-    for (int k = 0; k < list->count(); ++k) {
-        names << list->item(k)->text();
+    const QAbstractItemModel* model = list->model();
+    for (int k = 0; k < model->rowCount(); ++k) {
+        names << model->data(model->index(k, 0)).toString();
     }
     return names;
 }
 
-void clickEntry(QListWidget* list, int k) {
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(k)).center());
+int entryCount(const QListView* list) {
+    return list->model()->rowCount();
+}
+
+/// Clicks entry k, scrolled into view first.
+void clickEntry(QListView* list, int k) {
+    const QModelIndex entry = list->model()->index(k, 0);
+    list->scrollTo(entry);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(entry).center());
+}
+
+/// Records named "place <k>" with k as their X text, and a partial record after them.
+Bytes numberedPlaces(int records) {
+    std::vector<Bytes> parts;
+    for (int k = 0; k < records; ++k) {
+        parts.push_back(
+            locationRecord(bytesOf("place " + std::to_string(k)), std::to_string(k), "1.5", "-2"));
+    }
+    Bytes all = concat(parts);
+    all.resize(all.size() + 60, 'x');
+    return all;
+}
+
+/// The first visible row and how many rows the view shows, judged by its pixels.
+std::pair<int, int> visibleRows(const QListView* list) {
+    const QModelIndex top = list->indexAt(QPoint(1, 1));
+    const int rowHeight = list->visualRect(top).height();
+    return {top.row(), rowHeight > 0 ? list->viewport()->height() / rowHeight : 0};
 }
 
 QStringList boxes(const WindowFixture& f) {
@@ -77,6 +103,8 @@ class LocationListWindow : public QObject {
     void picksCopyTheWholeFieldsOfTheirOwnRecord();
     void pickOfARecordCutFromTheFileKeepsTheBoxes();
     void openingClosesThePreviousFileEvenWhenCancelled();
+    void everyWholeRecordOfALargeFileIsAnEntry();
+    void aSparseGigabyteFileOpensWithEveryRecordAnEntry();
     void dialogKeepsItsOwnLastFile();
     void dialogSettings();
     void pickedLocationThenAddCreatesThePointThere_data();
@@ -109,10 +137,10 @@ void LocationListWindow::openFillsTheListWithNothingPicked() {
     f.window.show();
     f.typeCoordinates("typed", "by", "hand");
     f.openLocations(f.files.write("places.bin", threePlaces()));
-    auto* list = f.get<QListWidget>("List1");
+    auto* list = f.get<QListView>("List1");
     QCOMPARE(entries(list), QStringList({"Вокзал", "Bar", "Bar"}));
-    QCOMPARE(list->currentRow(), -1);
-    QVERIFY(list->selectedItems().isEmpty());
+    QCOMPARE(list->currentIndex().row(), -1);
+    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
     QCOMPARE(boxes(f), QStringList({"typed", "by", "hand"}));
 }
 
@@ -121,7 +149,7 @@ void LocationListWindow::picksCopyTheWholeFieldsOfTheirOwnRecord() {
     f.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
     f.openLocations(f.files.write("places.bin", threePlaces()));
-    auto* list = f.get<QListWidget>("List1");
+    auto* list = f.get<QListView>("List1");
 
     clickEntry(list, 0);
     QCOMPARE(boxes(f), QStringList({"-123,45  ", "1,2,3    ", "7        "}));
@@ -147,7 +175,7 @@ void LocationListWindow::pickOfARecordCutFromTheFileKeepsTheBoxes() {
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
     const auto path = f.files.write("places.bin", threePlaces());
     f.openLocations(path);
-    auto* list = f.get<QListWidget>("List1");
+    auto* list = f.get<QListView>("List1");
     clickEntry(list, 0);
     std::filesystem::resize_file(path, locationLayout::recordSize * 2 - 1);
 
@@ -166,20 +194,75 @@ void LocationListWindow::openingClosesThePreviousFileEvenWhenCancelled() {
     f.typeCoordinates("1", "2", "3");
 
     f.cancelLocations();
-    QCOMPARE(f.get<QListWidget>("List1")->count(), 0);
+    QCOMPARE(entryCount(f.get<QListView>("List1")), 0);
     QVERIFY(!f.window.editor().locations().isOpen());
     QCOMPARE(boxes(f), QStringList({"1", "2", "3"}));
 
     // A file that cannot be opened leaves the list empty as well.
     f.openLocations(path);
     f.openLocations(f.files.path("missing.bin"));
-    QCOMPARE(f.get<QListWidget>("List1")->count(), 0);
+    QCOMPARE(entryCount(f.get<QListView>("List1")), 0);
     QVERIFY(!f.window.editor().locations().isOpen());
 
     // Opening again reads the file afresh.
     writeBytes(path, locationRecord(bytesOf("Changed"), "0", "0", "0"));
     f.openLocations(path);
-    QCOMPARE(entries(f.get<QListWidget>("List1")), QStringList({"Changed"}));
+    QCOMPARE(entries(f.get<QListView>("List1")), QStringList({"Changed"}));
+}
+
+void LocationListWindow::everyWholeRecordOfALargeFileIsAnEntry() {
+    // Many pages of names, and a partial record at the end that gives no entry.
+    constexpr int records = LocationList::pageRecords * 50 + 3;
+    WindowFixture f;
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    f.openLocations(f.files.write("places.bin", numberedPlaces(records)));
+    auto* list = f.get<QListView>("List1");
+    QCOMPARE(entryCount(list), records);
+    QCOMPARE(list->currentIndex().row(), -1);
+    const auto [top, shown] = visibleRows(list);
+    QCOMPARE(top, 0);
+    QVERIFY(shown > 10);
+
+    // The keys walk the whole list, each step a pick of its own record.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentIndex().row(), records - 1);
+    QCOMPARE(boxes(f), QStringList({QString::number(records - 1).leftJustified(9), "1,5      ",
+                                    "-2       "}));
+    QCOMPARE(visibleRows(list).first, records - visibleRows(list).second);
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(f.get<QLineEdit>("Text10")->text(), QString::number(records - 2).leftJustified(9));
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(f.get<QLineEdit>("Text10")->text(), QString("0        "));
+
+    const int middle = LocationList::pageRecords * 25 + 17;
+    clickEntry(list, middle);
+    QCOMPARE(f.get<QLineEdit>("Text10")->text(), QString::number(middle).leftJustified(9));
+    const QAbstractItemModel* model = list->model();
+    for (int k : {0, middle, records - 1}) {
+        QCOMPARE(model->data(model->index(k, 0)).toString(), QString("place %1").arg(k));
+    }
+}
+
+void LocationListWindow::aSparseGigabyteFileOpensWithEveryRecordAnEntry() {
+    // All zero bytes: every name and coordinate shows as spaces, and the list still
+    // has an entry per record, reached with one key.
+    WindowFixture f;
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    const auto path = f.files.path("huge.bin");
+    writeBytes(path, {});
+    constexpr std::int64_t size = std::int64_t(1) << 30;
+    std::filesystem::resize_file(path, size);
+    f.openLocations(path);
+    auto* list = f.get<QListView>("List1");
+    QCOMPARE(entryCount(list), int(size / locationLayout::recordSize));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentIndex().row(), entryCount(list) - 1);
+    QCOMPARE(boxes(f), QStringList({QString(9, ' '), QString(9, ' '), QString(9, ' ')}));
+    QCOMPARE(list->model()->data(list->currentIndex()).toString(), QString(128, ' '));
 }
 
 void LocationListWindow::dialogKeepsItsOwnLastFile() {
@@ -213,7 +296,7 @@ void LocationListWindow::dialogSettings() {
     QCOMPARE(dialog.mode, QFileDialog::ExistingFile);
     QCOMPARE(dialog.selected, QStringList({pathToQString(places)}));
     // Cancelled: the list stays empty.
-    QCOMPARE(f.get<QListWidget>("List1")->count(), 0);
+    QCOMPARE(entryCount(f.get<QListView>("List1")), 0);
 }
 
 void LocationListWindow::pickedLocationThenAddCreatesThePointThere_data() {
@@ -236,7 +319,7 @@ void LocationListWindow::pickedLocationThenAddCreatesThePointThere() {
     f.openLocations(f.files.write("places.bin",
                                   concat({locationRecord(bytesOf("Elsewhere"), "99", "99", "99"),
                                           locationRecord(station1251, "20.5", "-3.25", "7.75")})));
-    clickEntry(f.get<QListWidget>("List1"), 1);
+    clickEntry(f.get<QListView>("List1"), 1);
     QCOMPARE(boxes(f), QStringList({"20,5     ", "-3,25    ", "7,75     "}));
 
     MessageBoxCloser closer;
@@ -310,7 +393,7 @@ void LocationListWindow::proximityWithAPickedLocationUnderEveryLocale() {
     f.open(f.files.write("check.bin", buildFile(points)));
     f.openLocations(
         f.files.write("places.bin", locationRecord(bytesOf("Harbour"), "1000.5", "3", "-20.5")));
-    clickEntry(f.get<QListWidget>("List1"), 0);
+    clickEntry(f.get<QListView>("List1"), 0);
     QCOMPARE(boxes(f), QStringList({"1000,5   ", "3        ", "-20,5    "}));
 
     MessageBoxCloser closer;
