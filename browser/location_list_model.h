@@ -20,6 +20,12 @@ class LocationListModel : public QAbstractListModel {
     /// longer holds.
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
+    /// The view's type-ahead (the next name that starts with the typed text) is answered
+    /// by the location list in bulk, decoding no more of each name than the text needs;
+    /// every other search is the model's usual one.
+    QModelIndexList match(const QModelIndex& start, int role, const QVariant& value, int hits,
+                          Qt::MatchFlags flags) const override;
+
     /// Call before the list is opened or closed: the view forgets every row.
     void beginListChange() { beginResetModel(); }
     /// Call after: the view asks for the rows of the new list.

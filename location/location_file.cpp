@@ -181,47 +181,106 @@ Result<LocationCoordinates> LocationList::pick(std::int32_t k) {
     return LocationCoordinates{std::move(decoded[0]), std::move(decoded[1]), std::move(decoded[2])};
 }
 
+namespace {
+
+/// Reads the records of entries first to end - 1 from file in slices of bounded size
+/// and hands each slice's whole records to visit(firstEntry, records, bytes), which
+/// returns true to stop. The scan ends early where the file has become shorter.
+template <typename Visit>
+Status readSlices(const FileHandle& file, std::int64_t first, std::int64_t end, Visit&& visit) {
+    // 4096 records (660 KB) a slice: few reads, and a buffer that stays small whatever
+    // the file's size.
+    constexpr std::int64_t sliceRecords = 4096;
+    constexpr auto size = static_cast<std::size_t>(recordSize);
+    ReadBuffer buffer(recordOffset(first), static_cast<std::size_t>(sliceRecords) * size);
+    for (std::int64_t at = first; at < end; at += sliceRecords) {
+        const auto records = static_cast<std::size_t>(std::min(sliceRecords, end - at));
+        auto bytes = buffer.bytes().first(records * size);
+        auto read = file.readSome(recordOffset(at), bytes);
+        if (!read) {
+            return read.error();
+        }
+        const std::size_t whole = *read / size;
+        if (visit(at, whole, bytes.data()) || whole < records) {
+            break;
+        }
+    }
+    return success();
+}
+
+const std::uint8_t* recordIn(const std::uint8_t* slice, std::size_t i) {
+    return slice + i * static_cast<std::size_t>(recordSize);
+}
+
+} // namespace
+
 Result<std::vector<LocationPlace>> LocationList::places() const {
     std::vector<LocationPlace> places;
     if (!m_file) {
         return places;
     }
-    // 4096 records (660 KB) a slice: few reads, and a buffer that stays small whatever
-    // the file's size.
-    constexpr std::int64_t sliceRecords = 4096;
-    ReadBuffer buffer(0, static_cast<std::size_t>(sliceRecords * recordSize));
     std::vector<Field> names;
-    for (std::int64_t first = 0; first < m_count; first += sliceRecords) {
-        const auto records = static_cast<std::size_t>(std::min(sliceRecords, m_count - first));
-        auto bytes = buffer.bytes().first(records * static_cast<std::size_t>(recordSize));
-        auto read = m_file->readSome(recordOffset(first), bytes);
-        if (!read) {
-            return read.error();
-        }
-        const std::size_t whole = *read / static_cast<std::size_t>(recordSize);
-        const std::size_t before = places.size();
-        names.clear();
-        for (std::size_t i = 0; i < whole; ++i) {
-            const std::uint8_t* record = bytes.data() + i * static_cast<std::size_t>(recordSize);
-            const auto x = coordinateValue(record + locationLayout::xOffset);
-            const auto z = coordinateValue(record + locationLayout::zOffset);
-            if (x && z) {
-                places.push_back(
-                    {static_cast<std::int32_t>(first + static_cast<std::int64_t>(i)), {}, *x, *z});
-                names.push_back(trimmedName(record));
+    auto read = readSlices(
+        *m_file, 0, m_count, [&](std::int64_t first, std::size_t whole, const std::uint8_t* slice) {
+            const std::size_t before = places.size();
+            names.clear();
+            for (std::size_t i = 0; i < whole; ++i) {
+                const std::uint8_t* record = recordIn(slice, i);
+                const auto x = coordinateValue(record + locationLayout::xOffset);
+                const auto z = coordinateValue(record + locationLayout::zOffset);
+                if (x && z) {
+                    const auto entry = first + static_cast<std::int64_t>(i);
+                    places.push_back({static_cast<std::int32_t>(entry), {}, *x, *z});
+                    names.push_back(trimmedName(record));
+                }
             }
-        }
-        if (!names.empty()) {
-            auto decoded = decode8bitEach(names);
-            for (std::size_t j = 0; j < decoded.size(); ++j) {
-                places[before + j].name = std::move(decoded[j]);
+            if (!names.empty()) {
+                auto decoded = decode8bitEach(names);
+                for (std::size_t j = 0; j < decoded.size(); ++j) {
+                    places[before + j].name = std::move(decoded[j]);
+                }
             }
-        }
-        if (whole < records) {
-            break; // the file ends earlier than when it was opened
-        }
+            return false;
+        });
+    if (!read) {
+        return read.error();
     }
     return places;
+}
+
+Result<std::optional<std::int32_t>>
+LocationList::findName(std::int32_t first, std::int32_t end, std::size_t leadingBytes,
+                       const std::function<bool(std::string_view name)>& test) const {
+    if (!m_file) {
+        return Error{ErrorCode::NoDocument};
+    }
+    first = std::max(first, 0);
+    end = std::min(end, m_count);
+    std::optional<std::int32_t> found;
+    std::vector<Field> names;
+    auto read = readSlices(
+        *m_file, first, end,
+        [&](std::int64_t sliceFirst, std::size_t whole, const std::uint8_t* slice) {
+            names.clear();
+            for (std::size_t i = 0; i < whole; ++i) {
+                const Field name = trimmedName(recordIn(slice, i));
+                names.push_back(leadingBytes > 0 && name.size() > leadingBytes
+                                    ? name.first(leadingBytes)
+                                    : name);
+            }
+            const auto decoded = decode8bitEach(names);
+            for (std::size_t i = 0; i < decoded.size(); ++i) {
+                if (test(decoded[i])) {
+                    found = static_cast<std::int32_t>(sliceFirst + static_cast<std::int64_t>(i));
+                    return true;
+                }
+            }
+            return false;
+        });
+    if (!read) {
+        return read.error();
+    }
+    return found;
 }
 
 } // namespace trovela

@@ -9,8 +9,10 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trovela {
@@ -75,6 +77,14 @@ class LocationList {
     /// Reads the file through, in slices of bounded size: every entry whose X and Z
     /// read as numbers, in file order (for the map).
     Result<std::vector<LocationPlace>> places() const;
+    /// The first of the entries first to end - 1 whose name passes test, or nothing. The
+    /// records are read in slices of bounded size, past the kept pages. With leadingBytes
+    /// above 0 only that many bytes of each name are decoded, for a test that looks at
+    /// the start of a name alone: in an 8-bit code page a character takes one byte, in
+    /// the multi-byte pages of some systems up to four.
+    Result<std::optional<std::int32_t>>
+    findName(std::int32_t first, std::int32_t end, std::size_t leadingBytes,
+             const std::function<bool(std::string_view name)>& test) const;
 
     const LocationRecord& buffer() const { return m_buffer; }
 

@@ -2,12 +2,14 @@
 // entries into Text10..Text12, the dialog CommonDialog2, and the proximity search of
 // Command6 with its message.
 
+#include "browser/location_list_model.h"
 #include "lang/ui_texts.h"
 #include "support/file_dialogs.h"
 #include "support/message_boxes.h"
 #include "support/window_fixtures.h"
 #include "widgets/path_text.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QTest>
 #include <clocale>
 
@@ -105,6 +108,9 @@ class LocationListWindow : public QObject {
     void openingClosesThePreviousFileEvenWhenCancelled();
     void everyWholeRecordOfALargeFileIsAnEntry();
     void aSparseGigabyteFileOpensWithEveryRecordAnEntry();
+    void typeAheadFindsWhatAListOfTheNamesFinds_data();
+    void typeAheadFindsWhatAListOfTheNamesFinds();
+    void typingANamePicksIt();
     void dialogKeepsItsOwnLastFile();
     void dialogSettings();
     void pickedLocationThenAddCreatesThePointThere_data();
@@ -263,6 +269,84 @@ void LocationListWindow::aSparseGigabyteFileOpensWithEveryRecordAnEntry() {
     QCOMPARE(list->currentIndex().row(), entryCount(list) - 1);
     QCOMPARE(boxes(f), QStringList({QString(9, ' '), QString(9, ' '), QString(9, ' ')}));
     QCOMPARE(list->model()->data(list->currentIndex()).toString(), QString(128, ' '));
+}
+
+void LocationListWindow::typeAheadFindsWhatAListOfTheNamesFinds_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<int>("found"); // -1: none
+    const int typeAhead = Qt::MatchStartsWith | Qt::MatchWrap;
+    const auto row = [](const char* name, int from, const QString& typed, int flags, int found) {
+        QTest::newRow(name) << from << typed << flags << found;
+    };
+    // The names of the file below: "Station" but at 999 + 1000k.
+    row("the start row itself", 500, "sta", typeAhead, 500);
+    row("first letter", 500, "b", typeAhead, 1999);
+    row("any case", 2500, "B", typeAhead, 2999);
+    row("wraps to the start", 3500, "bank", typeAhead, 2999);
+    row("no wrap", 3500, "bank", Qt::MatchStartsWith, -1);
+    row("Cyrillic, other case", 500, "вОк", typeAhead, 3999);
+    row("longer than a name", 500, "Barrier", typeAhead, 5999);
+    row("case sensitive", 500, "bar", typeAhead | Qt::MatchCaseSensitive, -1);
+    row("nothing starts so", 500, "q", typeAhead, -1);
+    row("leading blank", 500, " ", typeAhead, 4999);
+    row("exact, not only the start", 500, "Bar", Qt::MatchExactly | Qt::MatchWrap, 1999);
+}
+
+void LocationListWindow::typeAheadFindsWhatAListOfTheNamesFinds() {
+    QFETCH(int, from);
+    QFETCH(QString, typed);
+    QFETCH(int, flags);
+    QFETCH(int, found);
+    // Enough records for several slices of the list's own scan; only a few records, far
+    // apart, hold the less common names.
+    const QStringList kinds{"Station", "Bar", "bank", "Вокзал", "  lead", "Barrier", ""};
+    std::vector<Bytes> records;
+    QStringList names;
+    for (int k = 0; k < 9000; ++k) {
+        const QString name = k % 1000 == 999 ? kinds[(k / 1000) % kinds.size()] : kinds[0];
+        names << name;
+        const QByteArray latin = name.toLatin1();
+        records.push_back(locationRecord(
+            name == "Вокзал" ? station1251 : Bytes(latin.begin(), latin.end()), "1", "2", "3"));
+    }
+    TempFolder folder;
+    LocationList list;
+    QVERIFY(list.open(folder.write("places.bin", concat(records))).ok());
+    const LocationListModel model(list);
+    // Qt's own list of the same names is the reference: the view's type-ahead must not
+    // change with the model under it.
+    const QStringListModel reference(names);
+    const auto rows = [](const QModelIndexList& found) {
+        QList<int> rows;
+        for (const QModelIndex& index : found) {
+            rows << index.row();
+        }
+        return rows;
+    };
+    const QList<int> expected = found < 0 ? QList<int>() : QList<int>({found});
+    const auto how = Qt::MatchFlags(flags);
+    QCOMPARE(rows(reference.match(reference.index(from, 0), Qt::DisplayRole, typed, 1, how)),
+             expected);
+    QCOMPARE(rows(model.match(model.index(from, 0), Qt::DisplayRole, typed, 1, how)), expected);
+}
+
+void LocationListWindow::typingANamePicksIt() {
+    WindowFixture f;
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    f.openLocations(f.files.write("places.bin", threePlaces()));
+    auto* list = f.get<QListView>("List1");
+    list->setFocus();
+    QTest::sendKeyEvent(QTest::Click, list, Qt::Key_unknown, QString("в"), Qt::NoModifier);
+    QCOMPARE(list->currentIndex().row(), 0);
+    QCOMPARE(boxes(f), QStringList({"-123,45  ", "1,2,3    ", "7        "}));
+    // Past the interval in which keys add to the text searched for.
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    QTest::keyClicks(list, QString("b"));
+    QCOMPARE(list->currentIndex().row(), 1);
+    QCOMPARE(boxes(f), QStringList({"10,5     ", "-2       ", "300,25   "}));
 }
 
 void LocationListWindow::dialogKeepsItsOwnLastFile() {

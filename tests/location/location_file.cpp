@@ -65,6 +65,7 @@ class LocationFile : public QObject {
     void placesReadEverySliceOfALargeFile();
     void namesAreReadFromTheFileWhenAskedFor();
     void namesOfRecordsCutFromTheFileFail();
+    void findNameScansItsRangeOfWholeRecords();
     void reopeningReadsAfreshAndAFailedOpenLeavesNothing();
     void pipeOrDeviceIsRefusedAtOnce_data();
     void pipeOrDeviceIsRefusedAtOnce();
@@ -389,6 +390,39 @@ void LocationFile::namesOfRecordsCutFromTheFileFail() {
     QVERIFY(first.ok());
     QCOMPARE(*first, std::string("place 0"));
     QVERIFY(!list.pick(0).ok());
+}
+
+void LocationFile::findNameScansItsRangeOfWholeRecords() {
+    // More records than one slice of the scan reads at once.
+    constexpr int records = 9000;
+    TempFolder folder;
+    const auto path = folder.write("places.bin", numberedPlaces(records));
+    LocationList list;
+    QVERIFY(list.open(path).ok());
+    const auto named = [](std::string wanted) {
+        return [wanted](std::string_view name) { return name == wanted; };
+    };
+    const auto find = [&](std::int32_t first, std::int32_t end, std::size_t leadingBytes,
+                          const std::function<bool(std::string_view)>& test) {
+        const auto found = list.findName(first, end, leadingBytes, test);
+        return found ? found->value_or(-1) : -2;
+    };
+    QCOMPARE(find(0, records, 0, named("place 8500")), 8500);
+    QCOMPARE(find(8500, 8501, 0, named("place 8500")), 8500);
+    QCOMPARE(find(0, 8500, 0, named("place 8500")), -1);
+    QCOMPARE(find(8501, records, 0, named("place 8500")), -1);
+    QCOMPARE(find(-5, records + 5, 0, named("place 0")), 0);
+    // Only the leading bytes are decoded: every name then reads the same.
+    QCOMPARE(find(4000, records, 7, named("place 4")), 4000);
+    QCOMPARE(find(4001, records, 7, named("place 4")), 4001);
+    QCOMPARE(find(4001, records, 7, named("place 40")), -1);
+
+    // A file shortened since it was opened is scanned as far as it holds whole records.
+    std::filesystem::resize_file(path, locationLayout::recordSize * 5000 + 20);
+    QCOMPARE(find(0, records, 0, named("place 4999")), 4999);
+    QCOMPARE(find(0, records, 0, named("place 5000")), -1);
+    list.close();
+    QCOMPARE(find(0, records, 0, named("place 0")), -2);
 }
 
 QTEST_GUILESS_MAIN(LocationFile)
