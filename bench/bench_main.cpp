@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
     trovela::bench::registerBrowseBenchmarks(files);
     trovela::bench::registerActionBenchmarks(files);
     trovela::bench::registerLocationBenchmarks(data / "locations.bin");
+    trovela::bench::registerLocationListBenchmarks(data / "locations.bin");
     trovela::bench::registerAddBenchmarks(data / "largest-add.bin");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -70,6 +70,8 @@ void registerBrowseBenchmarks(const std::vector<BenchFile>& files);
 void registerActionBenchmarks(const std::vector<BenchFile>& files);
 /// locations: a location file of 10 000 records.
 void registerLocationBenchmarks(const std::filesystem::path& locations);
+/// locations: the same file, opened as List1 opens it.
+void registerLocationListBenchmarks(const std::filesystem::path& locations);
 /// original: the largest check.bin Add accepts (32 766 points); it is not changed.
 void registerAddBenchmarks(const std::filesystem::path& original);
 

@@ -25,6 +25,8 @@ ROWS = [
      "max", 1.5),
     ("load a location file of 10000 records", "load_locations/{f}", "load_locations/{f}/floor",
      "max", 3.0),
+    ("open a location file into the list, its first rows named", "open_location_list/{f}",
+     "open_location_list/{f}/floor", "max", 3.0),
     ("GUI: one scroll step on the last point, widgets filled and window repainted",
      "gui_scroll_step/{f}", "gui_scroll_step/{f}/floor", "max", 3.0),
     ("map: build its data (drawing and faults) from the file", "map_build/{f}",
