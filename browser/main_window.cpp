@@ -1,7 +1,7 @@
 #include "browser/main_window.h"
 
-#include "browser/location_list_model.h"
 #include "browser/main_window_layout.h"
+#include "browser/main_window_location_list.h"
 #include "browser/main_window_map.h"
 #include "lang/about_window.h"
 #include "lang/lang_setting.h"

@@ -8,6 +8,7 @@
 //   main_window_show.cpp       opening, browsing, and showing a point and its links
 //   main_window_edits.cpp      saving fields and links, and the number-input dialog
 //   main_window_search_add.cpp the searches, Add and the location list
+//   main_window_location_list.cpp List1's model: the location file's names, read as shown
 //   main_window_map.cpp        the map window, kept in step with the main window
 
 #include "browser/editor.h"

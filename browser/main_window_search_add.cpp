@@ -1,8 +1,8 @@
 // The searches (by N.P. number, by type, by nearness), Add, and the location list
 // whose names fill the coordinates of Add and the proximity search.
 
-#include "browser/location_list_model.h"
 #include "browser/main_window.h"
+#include "browser/main_window_location_list.h"
 #include "browser/main_window_map.h"
 #include "widgets/digit_only_filter.h"
 #include "widgets/number_text.h"

@@ -1,4 +1,4 @@
-#include "browser/location_list_model.h"
+#include "browser/main_window_location_list.h"
 
 namespace trovela {
 
