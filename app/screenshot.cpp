@@ -12,7 +12,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPixmap>
 #include <QPushButton>
 #include <cstdio>
@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
             return std::optional<std::filesystem::path>(trovela::qStringToPath(locations));
         });
         window.control<QAction>("otkl")->trigger();
-        window.control<QListWidget>("List1")->setCurrentRow(0);
+        auto* list = window.control<QListView>("List1");
+        list->setCurrentIndex(list->model()->index(0, 0));
     }
     QApplication::processEvents();
     if (!window.grab().save(output, "PNG")) {

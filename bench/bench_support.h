@@ -74,7 +74,7 @@ std::filesystem::path dataFolderArgument(int argc, char** argv);
 
 void registerBrowseBenchmarks(const std::vector<BenchFile>& files);
 void registerActionBenchmarks(const std::vector<BenchFile>& files);
-/// locations: a location file of 10 000 records.
+/// locations: a location file of 10 000 records, opened as List1 opens it.
 void registerLocationBenchmarks(const std::filesystem::path& locations);
 /// original: the largest check.bin Add accepts (32 766 points); it is not changed.
 void registerAddBenchmarks(const std::filesystem::path& original);

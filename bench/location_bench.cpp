@@ -1,6 +1,6 @@
-// Loading a location file: the whole file read, the names trimmed and decoded, the
-// coordinates read as numbers for the map. Judged by what the list itself needs: one
-// read of the file, the names trimmed and decoded in one call.
+// Opening a location file into List1: the open and the names of the rows the list
+// shows at first. Judged by one read of those rows' records and one decoding call
+// over their names.
 
 #include "bench/bench_support.h"
 #include "location/location_file.h"
@@ -8,47 +8,37 @@
 
 namespace trovela::bench {
 
-namespace {
-
-/// The name field of every record without its trailing spaces.
-std::vector<std::span<const std::uint8_t>> trimmedNames(std::span<const std::uint8_t> bytes) {
-    std::vector<std::span<const std::uint8_t>> names;
-    names.reserve(bytes.size() / locationLayout::recordSize);
-    for (std::size_t at = 0; at + locationLayout::recordSize <= bytes.size();
-         at += locationLayout::recordSize) {
-        auto name = bytes.subspan(at + locationLayout::nameOffset, locationLayout::nameSize);
-        while (!name.empty() && name.back() == ' ') {
-            name = name.first(name.size() - 1);
-        }
-        names.push_back(name);
-    }
-    return names;
-}
-
-} // namespace
-
 void registerLocationBenchmarks(const std::filesystem::path& locations) {
-    std::error_code ec;
-    const auto size = static_cast<std::size_t>(std::filesystem::file_size(locations, ec));
-    if (ec || size == 0) {
-        fail("cannot read " + locations.string());
-    }
-    add("load_locations/10000", [locations](benchmark::State& state) {
+    // List1 shows 20 rows of its font at once.
+    constexpr std::int32_t shownRows = 20;
+    constexpr auto recordSize = static_cast<std::size_t>(locationLayout::recordSize);
+    add("open_location_list/10000", [locations](benchmark::State& state) {
         LocationList list;
         for (auto _ : state) {
-            auto names = list.open(locations);
-            if (!names) {
+            const auto opened = list.open(locations);
+            if (!opened || *opened < shownRows) {
                 state.SkipWithError("the location file did not open");
             }
-            benchmark::DoNotOptimize(names);
+            for (std::int32_t k = 0; k < shownRows; ++k) {
+                auto name = list.name(k);
+                benchmark::DoNotOptimize(name);
+            }
         }
     });
-    add("load_locations/10000/floor", [locations, size](benchmark::State& state) {
-        FloorBuffer buffer(0, size);
+    add("open_location_list/10000/floor", [locations](benchmark::State& state) {
+        FloorBuffer buffer(0, shownRows * recordSize);
+        std::vector<std::span<const std::uint8_t>> names(shownRows);
         for (auto _ : state) {
             readOnce(locations, 0, buffer.bytes());
-            auto names = decode8bitEach(trimmedNames(buffer.bytes()));
-            benchmark::DoNotOptimize(names);
+            for (std::size_t k = 0; k < names.size(); ++k) {
+                auto name = buffer.bytes().subspan(k * recordSize, locationLayout::nameSize);
+                while (!name.empty() && name.back() == ' ') {
+                    name = name.first(name.size() - 1);
+                }
+                names[k] = name;
+            }
+            auto decoded = decode8bitEach(names);
+            benchmark::DoNotOptimize(decoded);
         }
     });
 }

@@ -1,6 +1,7 @@
 #include "browser/main_window.h"
 
 #include "browser/main_window_layout.h"
+#include "browser/main_window_location_list.h"
 #include "browser/main_window_map.h"
 #include "lang/about_window.h"
 #include "lang/ui_texts.h"
@@ -19,10 +20,11 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -118,6 +120,8 @@ MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
     buildMenus(*menuBar(), m_controlsByName);
     checkLanguageTableNames(m_controlsByName);
     m_ui = findControls(m_controlsByName);
+    m_locationNames = new LocationListModel(m_editor.locations(), this);
+    m_ui.locations->setModel(m_locationNames);
     // A dragged thumb shows its point once released, not on the way. Set before the
     // wiring: the new range moves the position, and there is no point to show yet.
     m_ui.browser->setTracking(false);
@@ -174,9 +178,10 @@ void MainWindow::wireEvents() {
         clicked(option, &MainWindow::onTypeOptionClicked);
     }
     connect(m_ui.openLocations, &QAction::triggered, this, &MainWindow::onOpenLocationFile);
-    connect(m_ui.locations, &QListWidget::currentRowChanged, this, &MainWindow::onLocationPicked);
+    connect(m_ui.locations->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &MainWindow::onLocationPicked);
     // A click on the entry already picked picks it again, over what was typed since.
-    connect(m_ui.locations, &QListWidget::itemClicked, this, &MainWindow::onLocationPicked);
+    connect(m_ui.locations, &QAbstractItemView::clicked, this, &MainWindow::onLocationPicked);
     clicked(m_ui.findNearby, &MainWindow::onFindNearby);
     const std::pair<QRadioButton*, char> languages[] = {
         {m_ui.english, 'e'}, {m_ui.russian, 'r'}, {m_ui.french, 'f'}};

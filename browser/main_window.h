@@ -10,6 +10,7 @@
 //   main_window_search_add.cpp the searches, Add and the location list
 //   main_window_keys.cpp       the keyboard: Enter in the boxes, the browser's keys
 //   main_window_start.cpp      the start-up of the program: lang.ini's place, FILE
+//   main_window_location_list.cpp List1's model: the location file's names, read as shown
 //   main_window_map.cpp        the map window, kept in step with the main window
 
 #include "browser/editor.h"
@@ -29,6 +30,7 @@ namespace trovela {
 
 class AboutWindow;
 class DigitOnlyFilter;
+class LocationListModel;
 class MapPresenter;
 class MessageBoxFeedback;
 class Vvod;
@@ -154,6 +156,9 @@ class MainWindow : public QMainWindow {
     void onAdd();
     void onTypeOptionClicked();
     void onOpenLocationFile();
+    /// Opens or closes the location list through change, with List1 emptied before and
+    /// filled after it, and no entry picked.
+    void changeLocationList(const std::function<void()>& change);
     void onLocationPicked();
     void onFindNearby();
 
@@ -171,6 +176,7 @@ class MainWindow : public QMainWindow {
     /// frmAbout while it is open; it deletes itself when closed.
     QPointer<AboutWindow> m_about;
     std::unique_ptr<MapPresenter> m_map;
+    LocationListModel* m_locationNames = nullptr; ///< List1's rows
     LocationFileChooser m_chooseLocationFile;
     std::filesystem::path m_lastLocationFile; ///< CommonDialog2's last chosen file
 };

@@ -12,7 +12,7 @@
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
@@ -109,9 +109,14 @@ QWidget* makeControl(const ControlSpec& design, QWidget* parent) {
     case ControlKind::ComboBox:
         widget = new QComboBox(parent); // empty, so nothing is chosen
         break;
-    case ControlKind::ListBox:
-        widget = new QListWidget(parent);
+    case ControlKind::ListBox: {
+        auto* list = new QListView(parent);
+        // Every row is one line of the same font: the view then measures one row and
+        // asks the model only for the rows it shows, however many there are.
+        list->setUniformItemSizes(true);
+        widget = list;
         break;
+    }
     case ControlKind::ScrollBar:
         widget = new QScrollBar(Qt::Horizontal, parent);
         // Tab reaches it, so that the arrow keys step it; a click on it leaves the
@@ -308,7 +313,7 @@ MainWindowControls findControls(const ControlsByName& controls) {
     c.routeMiddle = option("Option2");
     c.routeEnd = option("Option3");
     c.routeCover = find<QWidget>(controls, "Frame7");
-    c.locations = find<QListWidget>(controls, "List1");
+    c.locations = find<QListView>(controls, "List1");
 
     c.english = option("Option8");
     c.russian = option("Option9");

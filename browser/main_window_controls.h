@@ -16,7 +16,7 @@ class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QMenuBar;
 class QObject;
 class QRadioButton;
@@ -81,8 +81,8 @@ struct MainWindowControls {
     QRadioButton *bars = nullptr, *pedestrian = nullptr, *techno = nullptr, *npPoint = nullptr;
     /// Its place in the route: Option1 to Option3.
     QRadioButton *routeStart = nullptr, *routeMiddle = nullptr, *routeEnd = nullptr;
-    QWidget* routeCover = nullptr;    ///< Frame7: covers the route options for an N.P. point
-    QListWidget* locations = nullptr; ///< List1: the names of the location file
+    QWidget* routeCover = nullptr;  ///< Frame7: covers the route options for an N.P. point
+    QListView* locations = nullptr; ///< List1: the names of the location file
 
     /// The language options: Option8, Option9, Option10.
     QRadioButton *english = nullptr, *russian = nullptr, *french = nullptr;

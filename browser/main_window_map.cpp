@@ -74,10 +74,12 @@ void MapPresenter::locationsChanged() {
         return;
     }
     std::vector<MapMarker> markers;
-    const auto& locations = m_editor.locations();
-    for (std::size_t k = 0; k < locations.places().size(); ++k) {
-        if (const auto& place = locations.places()[k]) {
-            markers.push_back({locations.names()[k], place->x, place->z});
+    // The map marks every named position, so it reads the whole location file; the list
+    // itself never does.
+    if (auto places = m_editor.locations().places()) {
+        markers.reserve(places->size());
+        for (LocationPlace& place : *places) {
+            markers.push_back({std::move(place.name), place.x, place.z});
         }
     }
     m_map->setMarkers(std::move(markers));

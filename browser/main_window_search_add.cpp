@@ -2,14 +2,16 @@
 // whose names fill the coordinates of Add and the proximity search.
 
 #include "browser/main_window.h"
+#include "browser/main_window_location_list.h"
 #include "browser/main_window_map.h"
 #include "widgets/digit_only_filter.h"
 #include "widgets/number_text.h"
 
 #include <QComboBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -78,13 +80,8 @@ void MainWindow::onTypeOptionClicked() {
 
 void MainWindow::onOpenLocationFile() {
     // Before the dialog: a cancelled open leaves no location file and an empty list.
-    m_editor.locations().close();
+    changeLocationList([this] { m_editor.locations().close(); });
     m_map->locationsChanged();
-    QListWidget* list = m_ui.locations;
-    {
-        const QSignalBlocker quiet(list);
-        list->clear();
-    }
 
     const auto chosen = m_chooseLocationFile ? m_chooseLocationFile(m_lastLocationFile)
                                              : chooseLocationFileInDialog(m_lastLocationFile);
@@ -92,23 +89,25 @@ void MainWindow::onOpenLocationFile() {
         return;
     }
     m_lastLocationFile = *chosen;
-    const auto names = m_editor.locations().open(*chosen);
-    if (!names) {
-        return;
+    bool opened = false;
+    changeLocationList([&] { opened = m_editor.locations().open(*chosen).ok(); });
+    if (opened) {
+        m_map->locationsChanged();
     }
-    QStringList items;
-    items.reserve(static_cast<qsizetype>(names->size()));
-    for (const std::string& name : *names) {
-        items.append(QString::fromStdString(name));
-    }
-    const QSignalBlocker quiet(list);
-    list->addItems(items);
-    list->setCurrentRow(-1); // nothing is picked until the user picks
-    m_map->locationsChanged();
+}
+
+void MainWindow::changeLocationList(const std::function<void()>& change) {
+    QItemSelectionModel* picks = m_ui.locations->selectionModel();
+    const QSignalBlocker quiet(picks);
+    m_locationNames->beginListChange();
+    change();
+    m_locationNames->endListChange();
+    // Nothing is picked until the user picks.
+    picks->setCurrentIndex(QModelIndex(), QItemSelectionModel::ClearAndSelect);
 }
 
 void MainWindow::onLocationPicked() {
-    const int row = m_ui.locations->currentRow();
+    const int row = m_ui.locations->currentIndex().row();
     if (row < 0) {
         return;
     }

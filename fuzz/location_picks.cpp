@@ -1,5 +1,5 @@
-// Arbitrary bytes as a location file: the list is filled, then entries are picked,
-// some after the file has been shortened on disk.
+// Arbitrary bytes as a location file: the list is opened, its names read and entries
+// picked, some after the file has been shortened on disk.
 
 #include "location/location_file.h"
 
@@ -31,13 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     LocationList list;
-    auto names = list.open(path);
-    if (!names) {
+    auto opened = list.open(path);
+    if (!opened) {
         return 0;
     }
-    const auto count = static_cast<std::int32_t>(names->size());
-    if (count != static_cast<std::int32_t>(size / locationLayout::recordSize)) {
+    const std::int32_t count = *opened;
+    if (count != static_cast<std::int32_t>(size / locationLayout::recordSize) ||
+        count != list.count()) {
         __builtin_trap();
+    }
+    // The file holds every record it was opened with: every name reads.
+    for (std::int32_t k = 0; k < count; ++k) {
+        if (!list.name(k)) {
+            __builtin_trap();
+        }
     }
     for (int i = 0; i < (picks & 7) && count > 0; ++i) {
         auto picked = list.pick((picks + i * 37) % count);
@@ -50,7 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::filesystem::resize_file(path, size * shortenTo / 256);
         for (std::int32_t k = 0; k < count; ++k) {
             (void)list.pick(k);
+            (void)list.name(count - 1 - k);
         }
+        (void)list.places();
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "location/location_file.h"
 #include "location/text_encoding.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -15,13 +16,18 @@ namespace {
 
 int listNames(const std::filesystem::path& file) {
     trovela::LocationList list;
-    auto names = list.open(file);
-    if (!names) {
+    auto count = list.open(file);
+    if (!count) {
         std::fprintf(stderr, "list_locations: cannot read the location file\n");
         return 2;
     }
-    for (const std::string& name : *names) {
-        std::fwrite(name.data(), 1, name.size(), stdout);
+    for (std::int32_t k = 0; k < *count; ++k) {
+        auto name = list.name(k);
+        if (!name) {
+            std::fprintf(stderr, "list_locations: cannot read the location file\n");
+            return 2;
+        }
+        std::fwrite(name->data(), 1, name->size(), stdout);
         std::fputc('\n', stdout);
     }
     return std::fflush(stdout) == 0 ? 0 : 2;

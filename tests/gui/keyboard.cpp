@@ -9,7 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -189,10 +189,11 @@ void KeyboardTest::controlsKeepTheKeysTheyNeed() {
         records.push_back(locationRecord(bytesOf("place " + std::to_string(k)), "1", "2", "3"));
     }
     f.openLocations(f.files.write("locations.bin", concat(records)));
-    auto* list = f.get<QListWidget>("List1");
-    list->setCurrentRow(0);
+    auto* list = f.get<QListView>("List1");
+    list->setCurrentIndex(list->model()->index(0, 0));
     f.press("List1", Qt::Key_PageDown);
-    QVERIFY2(list->currentRow() > 1, qPrintable(QString::number(list->currentRow())));
+    QVERIFY2(list->currentIndex().row() > 1,
+             qPrintable(QString::number(list->currentIndex().row())));
     QCOMPARE(f.shownIndex(), QStringLiteral("0"));
     f.press("List1", Qt::Key_End, Qt::ControlModifier);
     QCOMPARE(f.shownIndex(), QStringLiteral("5"));

@@ -2,20 +2,23 @@
 // entries into Text10..Text12, the dialog CommonDialog2, and the proximity search of
 // Command6 with its message.
 
+#include "browser/main_window_location_list.h"
 #include "lang/ui_texts.h"
 #include "support/file_dialogs.h"
 #include "support/message_boxes.h"
 #include "support/window_fixtures.h"
 #include "widgets/path_text.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStringListModel>
 #include <QTest>
 #include <clocale>
 
@@ -37,17 +40,43 @@ Bytes threePlaces() {
     return all;
 }
 
-QStringList entries(const QListWidget* list) {
+QStringList entries(const QListView* list) {
     QStringList names;
-    for (int k = 0; k < list->count(); ++k) {
-        names << list->item(k)->text();
+    const QAbstractItemModel* model = list->model();
+    for (int k = 0; k < model->rowCount(); ++k) {
+        names << model->data(model->index(k, 0)).toString();
     }
     return names;
 }
 
-void clickEntry(QListWidget* list, int k) {
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(k)).center());
+int entryCount(const QListView* list) {
+    return list->model()->rowCount();
+}
+
+/// Clicks entry k, scrolled into view first.
+void clickEntry(QListView* list, int k) {
+    const QModelIndex entry = list->model()->index(k, 0);
+    list->scrollTo(entry);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(entry).center());
+}
+
+/// Records named "place <k>" with k as their X text, and a partial record after them.
+Bytes numberedPlaces(int records) {
+    std::vector<Bytes> parts;
+    for (int k = 0; k < records; ++k) {
+        parts.push_back(
+            locationRecord(bytesOf("place " + std::to_string(k)), std::to_string(k), "1.5", "-2"));
+    }
+    Bytes all = concat(parts);
+    all.resize(all.size() + 60, 'x');
+    return all;
+}
+
+/// The first visible row and how many rows the view shows, judged by its pixels.
+std::pair<int, int> visibleRows(const QListView* list) {
+    const QModelIndex top = list->indexAt(QPoint(1, 1));
+    const int rowHeight = list->visualRect(top).height();
+    return {top.row(), rowHeight > 0 ? list->viewport()->height() / rowHeight : 0};
 }
 
 QStringList boxes(const WindowFixture& f) {
@@ -77,6 +106,11 @@ class LocationListWindow : public QObject {
     void picksCopyTheWholeFieldsOfTheirOwnRecord();
     void pickOfARecordCutFromTheFileKeepsTheBoxes();
     void openingClosesThePreviousFileEvenWhenCancelled();
+    void everyWholeRecordOfALargeFileIsAnEntry();
+    void aSparseGigabyteFileOpensWithEveryRecordAnEntry();
+    void typeAheadFindsWhatAListOfTheNamesFinds_data();
+    void typeAheadFindsWhatAListOfTheNamesFinds();
+    void typingANamePicksIt();
     void dialogKeepsItsOwnLastFile();
     void dialogSettings();
     void pickedLocationThenAddCreatesThePointThere_data();
@@ -109,10 +143,10 @@ void LocationListWindow::openFillsTheListWithNothingPicked() {
     f.window.show();
     f.typeCoordinates("typed", "by", "hand");
     f.openLocations(f.files.write("places.bin", threePlaces()));
-    auto* list = f.get<QListWidget>("List1");
+    auto* list = f.get<QListView>("List1");
     QCOMPARE(entries(list), QStringList({"Вокзал", "Bar", "Bar"}));
-    QCOMPARE(list->currentRow(), -1);
-    QVERIFY(list->selectedItems().isEmpty());
+    QCOMPARE(list->currentIndex().row(), -1);
+    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
     QCOMPARE(boxes(f), QStringList({"typed", "by", "hand"}));
 }
 
@@ -121,7 +155,7 @@ void LocationListWindow::picksCopyTheWholeFieldsOfTheirOwnRecord() {
     f.window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
     f.openLocations(f.files.write("places.bin", threePlaces()));
-    auto* list = f.get<QListWidget>("List1");
+    auto* list = f.get<QListView>("List1");
 
     clickEntry(list, 0);
     QCOMPARE(boxes(f), QStringList({"-123,45  ", "1,2,3    ", "7        "}));
@@ -147,7 +181,7 @@ void LocationListWindow::pickOfARecordCutFromTheFileKeepsTheBoxes() {
     QVERIFY(QTest::qWaitForWindowExposed(&f.window));
     const auto path = f.files.write("places.bin", threePlaces());
     f.openLocations(path);
-    auto* list = f.get<QListWidget>("List1");
+    auto* list = f.get<QListView>("List1");
     clickEntry(list, 0);
     std::filesystem::resize_file(path, locationLayout::recordSize * 2 - 1);
 
@@ -166,20 +200,153 @@ void LocationListWindow::openingClosesThePreviousFileEvenWhenCancelled() {
     f.typeCoordinates("1", "2", "3");
 
     f.cancelLocations();
-    QCOMPARE(f.get<QListWidget>("List1")->count(), 0);
+    QCOMPARE(entryCount(f.get<QListView>("List1")), 0);
     QVERIFY(!f.window.editor().locations().isOpen());
     QCOMPARE(boxes(f), QStringList({"1", "2", "3"}));
 
     // A file that cannot be opened leaves the list empty as well.
     f.openLocations(path);
     f.openLocations(f.files.path("missing.bin"));
-    QCOMPARE(f.get<QListWidget>("List1")->count(), 0);
+    QCOMPARE(entryCount(f.get<QListView>("List1")), 0);
     QVERIFY(!f.window.editor().locations().isOpen());
 
     // Opening again reads the file afresh.
     writeBytes(path, locationRecord(bytesOf("Changed"), "0", "0", "0"));
     f.openLocations(path);
-    QCOMPARE(entries(f.get<QListWidget>("List1")), QStringList({"Changed"}));
+    QCOMPARE(entries(f.get<QListView>("List1")), QStringList({"Changed"}));
+}
+
+void LocationListWindow::everyWholeRecordOfALargeFileIsAnEntry() {
+    // Many pages of names, and a partial record at the end that gives no entry.
+    constexpr int records = LocationList::pageRecords * 50 + 3;
+    WindowFixture f;
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    f.openLocations(f.files.write("places.bin", numberedPlaces(records)));
+    auto* list = f.get<QListView>("List1");
+    QCOMPARE(entryCount(list), records);
+    QCOMPARE(list->currentIndex().row(), -1);
+    const auto [top, shown] = visibleRows(list);
+    QCOMPARE(top, 0);
+    QVERIFY(shown > 10);
+
+    // The keys walk the whole list, each step a pick of its own record.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentIndex().row(), records - 1);
+    QCOMPARE(boxes(f), QStringList({QString::number(records - 1).leftJustified(9), "1,5      ",
+                                    "-2       "}));
+    QCOMPARE(visibleRows(list).first, records - visibleRows(list).second);
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(f.get<QLineEdit>("Text10")->text(), QString::number(records - 2).leftJustified(9));
+    QTest::keyClick(list, Qt::Key_Home);
+    QCOMPARE(f.get<QLineEdit>("Text10")->text(), QString("0        "));
+
+    const int middle = LocationList::pageRecords * 25 + 17;
+    clickEntry(list, middle);
+    QCOMPARE(f.get<QLineEdit>("Text10")->text(), QString::number(middle).leftJustified(9));
+    const QAbstractItemModel* model = list->model();
+    for (int k : {0, middle, records - 1}) {
+        QCOMPARE(model->data(model->index(k, 0)).toString(), QString("place %1").arg(k));
+    }
+}
+
+void LocationListWindow::aSparseGigabyteFileOpensWithEveryRecordAnEntry() {
+    // All zero bytes: every name and coordinate shows as spaces, and the list still
+    // has an entry per record, reached with one key.
+    WindowFixture f;
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    const auto path = f.files.path("huge.bin");
+    writeBytes(path, {});
+    constexpr std::int64_t size = std::int64_t(1) << 30;
+    std::filesystem::resize_file(path, size);
+    f.openLocations(path);
+    auto* list = f.get<QListView>("List1");
+    QCOMPARE(entryCount(list), int(size / locationLayout::recordSize));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentIndex().row(), entryCount(list) - 1);
+    QCOMPARE(boxes(f), QStringList({QString(9, ' '), QString(9, ' '), QString(9, ' ')}));
+    QCOMPARE(list->model()->data(list->currentIndex()).toString(), QString(128, ' '));
+}
+
+void LocationListWindow::typeAheadFindsWhatAListOfTheNamesFinds_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<int>("found"); // -1: none
+    const int typeAhead = Qt::MatchStartsWith | Qt::MatchWrap;
+    const auto row = [](const char* name, int from, const QString& typed, int flags, int found) {
+        QTest::newRow(name) << from << typed << flags << found;
+    };
+    // The names of the file below: "Station" but at 999 + 1000k.
+    row("the start row itself", 500, "sta", typeAhead, 500);
+    row("first letter", 500, "b", typeAhead, 1999);
+    row("any case", 2500, "B", typeAhead, 2999);
+    row("wraps to the start", 3500, "bank", typeAhead, 2999);
+    row("no wrap", 3500, "bank", Qt::MatchStartsWith, -1);
+    row("Cyrillic, other case", 500, "вОк", typeAhead, 3999);
+    row("longer than a name", 500, "Barrier", typeAhead, 5999);
+    row("case sensitive", 500, "bar", typeAhead | Qt::MatchCaseSensitive, -1);
+    row("nothing starts so", 500, "q", typeAhead, -1);
+    row("leading blank", 500, " ", typeAhead, 4999);
+    row("exact, not only the start", 500, "Bar", Qt::MatchExactly | Qt::MatchWrap, 1999);
+}
+
+void LocationListWindow::typeAheadFindsWhatAListOfTheNamesFinds() {
+    QFETCH(int, from);
+    QFETCH(QString, typed);
+    QFETCH(int, flags);
+    QFETCH(int, found);
+    // Enough records for several slices of the list's own scan; only a few records, far
+    // apart, hold the less common names.
+    const QStringList kinds{"Station", "Bar", "bank", "Вокзал", "  lead", "Barrier", ""};
+    std::vector<Bytes> records;
+    QStringList names;
+    for (int k = 0; k < 9000; ++k) {
+        const QString name = k % 1000 == 999 ? kinds[(k / 1000) % kinds.size()] : kinds[0];
+        names << name;
+        const QByteArray latin = name.toLatin1();
+        records.push_back(locationRecord(
+            name == "Вокзал" ? station1251 : Bytes(latin.begin(), latin.end()), "1", "2", "3"));
+    }
+    TempFolder folder;
+    LocationList list;
+    QVERIFY(list.open(folder.write("places.bin", concat(records))).ok());
+    const LocationListModel model(list);
+    // Qt's own list of the same names is the reference: the view's type-ahead must not
+    // change with the model under it.
+    const QStringListModel reference(names);
+    const auto rows = [](const QModelIndexList& found) {
+        QList<int> rows;
+        for (const QModelIndex& index : found) {
+            rows << index.row();
+        }
+        return rows;
+    };
+    const QList<int> expected = found < 0 ? QList<int>() : QList<int>({found});
+    const auto how = Qt::MatchFlags(flags);
+    QCOMPARE(rows(reference.match(reference.index(from, 0), Qt::DisplayRole, typed, 1, how)),
+             expected);
+    QCOMPARE(rows(model.match(model.index(from, 0), Qt::DisplayRole, typed, 1, how)), expected);
+}
+
+void LocationListWindow::typingANamePicksIt() {
+    WindowFixture f;
+    f.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.window));
+    f.openLocations(f.files.write("places.bin", threePlaces()));
+    auto* list = f.get<QListView>("List1");
+    list->setFocus();
+    QTest::sendKeyEvent(QTest::Click, list, Qt::Key_unknown, QString("в"), Qt::NoModifier);
+    QCOMPARE(list->currentIndex().row(), 0);
+    QCOMPARE(boxes(f), QStringList({"-123,45  ", "1,2,3    ", "7        "}));
+    // Past the interval in which keys add to the text searched for.
+    QTest::qWait(QApplication::keyboardInputInterval() + 100);
+    QTest::keyClicks(list, QString("b"));
+    QCOMPARE(list->currentIndex().row(), 1);
+    QCOMPARE(boxes(f), QStringList({"10,5     ", "-2       ", "300,25   "}));
 }
 
 void LocationListWindow::dialogKeepsItsOwnLastFile() {
@@ -213,7 +380,7 @@ void LocationListWindow::dialogSettings() {
     QCOMPARE(dialog.mode, QFileDialog::ExistingFile);
     QCOMPARE(dialog.selected, QStringList({pathToQString(places)}));
     // Cancelled: the list stays empty.
-    QCOMPARE(f.get<QListWidget>("List1")->count(), 0);
+    QCOMPARE(entryCount(f.get<QListView>("List1")), 0);
 }
 
 void LocationListWindow::pickedLocationThenAddCreatesThePointThere_data() {
@@ -236,7 +403,7 @@ void LocationListWindow::pickedLocationThenAddCreatesThePointThere() {
     f.openLocations(f.files.write("places.bin",
                                   concat({locationRecord(bytesOf("Elsewhere"), "99", "99", "99"),
                                           locationRecord(station1251, "20.5", "-3.25", "7.75")})));
-    clickEntry(f.get<QListWidget>("List1"), 1);
+    clickEntry(f.get<QListView>("List1"), 1);
     QCOMPARE(boxes(f), QStringList({"20,5     ", "-3,25    ", "7,75     "}));
 
     MessageBoxCloser closer;
@@ -310,7 +477,7 @@ void LocationListWindow::proximityWithAPickedLocationUnderEveryLocale() {
     f.open(f.files.write("check.bin", buildFile(points)));
     f.openLocations(
         f.files.write("places.bin", locationRecord(bytesOf("Harbour"), "1000.5", "3", "-20.5")));
-    clickEntry(f.get<QListWidget>("List1"), 0);
+    clickEntry(f.get<QListView>("List1"), 0);
     QCOMPARE(boxes(f), QStringList({"1000,5   ", "3        ", "-20,5    "}));
 
     MessageBoxCloser closer;

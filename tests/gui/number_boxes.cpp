@@ -7,7 +7,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QLocale>
 #include <QPushButton>
 #include <QScrollBar>
@@ -147,7 +147,8 @@ std::optional<double> numberTaken(Session& s, const QString& box, const QString&
     if (box == "List1") {
         s.f.openLocations(s.f.files.write(
             "places.bin", locationRecord(bytesOf("Here"), text.toStdString(), "0", "0")));
-        s.f.get<QListWidget>("List1")->setCurrentRow(0);
+        auto* list = s.f.get<QListView>("List1");
+        list->setCurrentIndex(list->model()->index(0, 0));
         s.click("Command2");
         return s.addedX();
     }

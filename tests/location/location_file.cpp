@@ -11,16 +11,39 @@ using namespace trovela::test;
 
 namespace {
 
+// "Вокзал" in Windows-1251.
+const Bytes station1251{0xC2, 0xEE, 0xEA, 0xE7, 0xE0, 0xEB};
+
 Bytes named(std::string_view name) {
     return locationRecord(bytesOf(name), "1.5", "2.5", "3.5");
 }
 
-QStringList toQt(const std::vector<std::string>& names) {
-    QStringList list;
-    for (const auto& name : names) {
-        list << QString::fromStdString(name);
+/// Every entry's name as the list reads it; "<unreadable>" where the read fails.
+QStringList names(const LocationList& list) {
+    QStringList names;
+    for (std::int32_t k = 0; k < list.count(); ++k) {
+        const auto name = list.name(k);
+        names << (name ? QString::fromStdString(*name) : QString("<unreadable>"));
     }
-    return list;
+    return names;
+}
+
+/// A file of records named "place <k>", each with its k as the X text.
+Bytes numberedPlaces(int records) {
+    std::vector<Bytes> parts;
+    for (int k = 0; k < records; ++k) {
+        parts.push_back(
+            locationRecord(bytesOf("place " + std::to_string(k)), std::to_string(k), "0", "0"));
+    }
+    return concat(parts);
+}
+
+/// Writes record k of the file at path anew, leaving the other bytes as they are.
+void rewriteRecord(const std::filesystem::path& path, std::int64_t k, const Bytes& record) {
+    Bytes all = readBytes(path);
+    std::copy(record.begin(), record.end(),
+              all.begin() + static_cast<std::ptrdiff_t>(k * locationLayout::recordSize));
+    writeBytes(path, all);
 }
 
 } // namespace
@@ -39,6 +62,10 @@ class LocationFile : public QObject {
     void coordinatesKeepAllNineCharacters();
     void pickOfAShortenedFileFailsAndKeepsTheBuffer();
     void placesReadTheCoordinatesAsNumbers();
+    void placesReadEverySliceOfALargeFile();
+    void namesAreReadFromTheFileWhenAskedFor();
+    void namesOfRecordsCutFromTheFileFail();
+    void findNameScansItsRangeOfWholeRecords();
     void reopeningReadsAfreshAndAFailedOpenLeavesNothing();
     void pipeOrDeviceIsRefusedAtOnce_data();
     void pipeOrDeviceIsRefusedAtOnce();
@@ -62,24 +89,22 @@ void LocationFile::onlyWholeRecordsGiveEntries_data() {
 void LocationFile::onlyWholeRecordsGiveEntries() {
     QFETCH(int, records);
     QFETCH(int, extraBytes);
-    std::vector<Bytes> parts;
     QStringList expected;
     for (int k = 0; k < records; ++k) {
-        parts.push_back(
-            locationRecord(bytesOf("place " + std::to_string(k)), std::to_string(k), "0", "0"));
         expected << QString("place %1").arg(k);
     }
-    Bytes all = concat(parts);
+    Bytes all = numberedPlaces(records);
     // The trailing bytes look like the start of one more record.
     Bytes partial = named("ghost");
     all.insert(all.end(), partial.begin(), partial.begin() + extraBytes);
 
     TempFolder folder;
     LocationList list;
-    auto names = list.open(folder.write("places.bin", all));
-    QVERIFY(names.ok());
-    QCOMPARE(toQt(*names), expected);
-    QCOMPARE(toQt(list.names()), expected);
+    auto opened = list.open(folder.write("places.bin", all));
+    QVERIFY(opened.ok());
+    QCOMPARE(*opened, records);
+    QCOMPARE(list.count(), records);
+    QCOMPARE(names(list), expected);
     QVERIFY(list.isOpen());
     for (int k = 0; k < records; ++k) {
         auto picked = list.pick(k);
@@ -87,6 +112,8 @@ void LocationFile::onlyWholeRecordsGiveEntries() {
         QCOMPARE(picked->x, std::to_string(k) + std::string(8, ' '));
     }
     QVERIFY(!list.pick(records).ok());
+    QVERIFY(!list.name(records).ok());
+    QVERIFY(!list.name(-1).ok());
 }
 
 void LocationFile::namesLoseOnlyTrailingSpaces_data() {
@@ -115,9 +142,8 @@ void LocationFile::namesLoseOnlyTrailingSpaces() {
                                   static_cast<std::uint8_t>(pad));
     TempFolder folder;
     LocationList list;
-    auto names = list.open(folder.write("places.bin", concat({record, named("next")})));
-    QVERIFY(names.ok());
-    QCOMPARE(toQt(*names), QStringList({expected, "next"}));
+    QVERIFY(list.open(folder.write("places.bin", concat({record, named("next")}))).ok());
+    QCOMPARE(names(list), QStringList({expected, "next"}));
     auto picked = list.pick(0);
     QVERIFY(picked.ok());
     QCOMPARE(picked->z, std::string("3        "));
@@ -129,20 +155,21 @@ void LocationFile::cyrillicNameFromWindows1251() {
                        0xE2, 0xEE, 0xEA, 0xE7, 0xE0, 0xEB, 0x98};
     TempFolder folder;
     LocationList list;
-    auto names = list.open(folder.write(
-        "places.bin", concat({locationRecord(moscow, "1", "2", "3"), named("Lost Heaven")})));
-    QVERIFY(names.ok());
-    QCOMPARE(toQt(*names), QStringList({QString("Москва, вокзал") + QChar(0xFFFD), "Lost Heaven"}));
+    QVERIFY(list.open(folder.write("places.bin", concat({locationRecord(moscow, "1", "2", "3"),
+                                                         named("Lost Heaven")})))
+                .ok());
+    QCOMPARE(names(list), QStringList({QString("Москва, вокзал") + QChar(0xFFFD), "Lost Heaven"}));
 }
 
 void LocationFile::equalNamesPickTheirOwnRecords() {
     TempFolder folder;
     LocationList list;
-    auto names = list.open(folder.write(
-        "places.bin", concat({locationRecord(bytesOf("Bar"), "1.0", "2.0", "3.0"),
-                              locationRecord(bytesOf("Bar"), "-4.0", "-5.0", "-6.0")})));
-    QVERIFY(names.ok());
-    QCOMPARE(toQt(*names), QStringList({"Bar", "Bar"}));
+    QVERIFY(
+        list.open(folder.write("places.bin",
+                               concat({locationRecord(bytesOf("Bar"), "1.0", "2.0", "3.0"),
+                                       locationRecord(bytesOf("Bar"), "-4.0", "-5.0", "-6.0")})))
+            .ok());
+    QCOMPARE(names(list), QStringList({"Bar", "Bar"}));
     for (int round = 0; round < 2; ++round) {
         auto second = list.pick(1);
         QVERIFY(second.ok());
@@ -179,11 +206,11 @@ void LocationFile::coordinatesKeepAllNineCharacters() {
     const std::string_view text(field.constData(), 9);
     TempFolder folder;
     LocationList list;
-    auto names = list.open(
-        folder.write("places.bin", concat({locationRecord(bytesOf("X"), text, "0", "0"),
+    QVERIFY(list.open(folder.write("places.bin",
+                                   concat({locationRecord(bytesOf("X"), text, "0", "0"),
                                            locationRecord(bytesOf("Y"), "0", text, "0"),
-                                           locationRecord(bytesOf("Z"), "0", "0", text)})));
-    QVERIFY(names.ok());
+                                           locationRecord(bytesOf("Z"), "0", "0", text)})))
+                .ok());
     const std::string zero("0        ");
     const std::string wanted = expected.toStdString();
     auto x = list.pick(0);
@@ -212,7 +239,7 @@ void LocationFile::pickOfAShortenedFileFailsAndKeepsTheBuffer() {
     QVERIFY(!list.pick(2).ok());
     QCOMPARE(list.buffer().bytes, before.bytes);
     QVERIFY(list.pick(0).ok());
-    QCOMPARE(list.names().size(), std::size_t(3));
+    QCOMPARE(list.count(), 3);
 }
 
 void LocationFile::reopeningReadsAfreshAndAFailedOpenLeavesNothing() {
@@ -221,20 +248,21 @@ void LocationFile::reopeningReadsAfreshAndAFailedOpenLeavesNothing() {
     LocationList list;
     QVERIFY(list.open(path).ok());
     writeBytes(path, concat({named("new one"), named("new two")}));
-    auto names = list.open(path);
-    QVERIFY(names.ok());
-    QCOMPARE(toQt(*names), QStringList({"new one", "new two"}));
+    QVERIFY(list.open(path).ok());
+    QCOMPARE(names(list), QStringList({"new one", "new two"}));
 
     QVERIFY(!list.open(folder.path("missing.bin")).ok());
     QVERIFY(!list.isOpen());
-    QVERIFY(list.names().empty());
+    QCOMPARE(list.count(), 0);
     QVERIFY(!list.pick(0).ok());
+    QVERIFY(!list.name(0).ok());
 
     QVERIFY(list.open(path).ok());
     list.close();
     QVERIFY(!list.isOpen());
-    QVERIFY(list.names().empty());
+    QCOMPARE(list.count(), 0);
     QVERIFY(!list.pick(0).ok());
+    QVERIFY(!list.name(0).ok());
 }
 
 void LocationFile::pipeOrDeviceIsRefusedAtOnce_data() {
@@ -253,33 +281,148 @@ void LocationFile::pipeOrDeviceIsRefusedAtOnce() {
     }
     LocationList list;
     QVERIFY(list.open(folder.write("other.bin", concat({named("old")}))).ok());
-    auto names = list.open(path);
-    QVERIFY(!names.ok());
-    QCOMPARE(names.error().code, ErrorCode::NotRegularFile);
+    auto opened = list.open(path);
+    QVERIFY(!opened.ok());
+    QCOMPARE(opened.error().code, ErrorCode::NotRegularFile);
     QVERIFY(!list.isOpen());
-    QVERIFY(list.names().empty());
+    QCOMPARE(list.count(), 0);
 }
 
 void LocationFile::placesReadTheCoordinatesAsNumbers() {
     TempFolder folder;
     LocationList list;
-    auto names = list.open(folder.write(
-        "places.bin", concat({locationRecord(bytesOf("dot"), "-123.45", "7", "12.5"),
-                              locationRecord(bytesOf("comma"), "1,5", "7", "-2"),
-                              locationRecord(bytesOf("text"), "1.2.3", "7", "4"),
-                              locationRecord(bytesOf("blank"), "", "7", "4")})));
-    QVERIFY(names.ok());
-    const auto& places = list.places();
-    QCOMPARE(places.size(), std::size_t(4));
-    QVERIFY(places[0] && places[1]);
-    QCOMPARE(places[0]->x, -123.45f);
-    QCOMPARE(places[0]->z, 12.5f);
-    QCOMPARE(places[1]->x, 1.5f);
-    QCOMPARE(places[1]->z, -2.0f);
-    QVERIFY(!places[2]);
-    QVERIFY(!places[3]);
+    QVERIFY(list.open(folder.write("places.bin",
+                                   concat({locationRecord(bytesOf("dot"), "-123.45", "7", "12.5"),
+                                           locationRecord(bytesOf("text"), "1.2.3", "7", "4"),
+                                           locationRecord(station1251, "1,5", "7", "-2"),
+                                           locationRecord(bytesOf("blank"), "", "7", "4")})))
+                .ok());
+    auto places = list.places();
+    QVERIFY(places.ok());
+    QCOMPARE(places->size(), std::size_t(2));
+    QCOMPARE((*places)[0].entry, 0);
+    QCOMPARE((*places)[0].name, std::string("dot"));
+    QCOMPARE((*places)[0].x, -123.45f);
+    QCOMPARE((*places)[0].z, 12.5f);
+    QCOMPARE((*places)[1].entry, 2);
+    QCOMPARE(QString::fromStdString((*places)[1].name), QString("Вокзал"));
+    QCOMPARE((*places)[1].x, 1.5f);
+    QCOMPARE((*places)[1].z, -2.0f);
     list.close();
-    QVERIFY(list.places().empty());
+    places = list.places();
+    QVERIFY(places.ok() && places->empty());
+}
+
+void LocationFile::placesReadEverySliceOfALargeFile() {
+    // More records than one slice of the scan holds, and a partial record at the end.
+    constexpr int records = 9000;
+    Bytes all = numberedPlaces(records);
+    all.resize(all.size() + 100, ' ');
+    TempFolder folder;
+    LocationList list;
+    QVERIFY(list.open(folder.write("places.bin", all)).ok());
+    auto places = list.places();
+    QVERIFY(places.ok());
+    QCOMPARE(places->size(), std::size_t(records));
+    for (int k : {0, 4095, 4096, 8191, 8192, records - 1}) {
+        const LocationPlace& place = (*places)[static_cast<std::size_t>(k)];
+        QCOMPARE(place.entry, k);
+        QCOMPARE(place.name, "place " + std::to_string(k));
+        QCOMPARE(place.x, float(k));
+    }
+}
+
+void LocationFile::namesAreReadFromTheFileWhenAskedFor() {
+    // Far more pages than the list keeps: asked for out of order, every name still
+    // comes from its own record.
+    constexpr int records = LocationList::pageRecords * 40 + 5;
+    const std::size_t pages = (records + LocationList::pageRecords - 1) / LocationList::pageRecords;
+    QVERIFY(pages > LocationList::keptPages);
+    TempFolder folder;
+    const auto path = folder.write("places.bin", numberedPlaces(records));
+    LocationList list;
+    QVERIFY(list.open(path).ok());
+
+    // Past the first page, nothing has been read at the open: a record changed on disk
+    // since shows as it is now.
+    const int changed = LocationList::pageRecords * 30 + 7;
+    rewriteRecord(path, changed, locationRecord(bytesOf("changed"), "1", "1", "1"));
+
+    std::vector<int> order;
+    for (int k = records - 1; k >= 0; k -= 37) {
+        order.push_back(k);
+    }
+    for (int k = 0; k < records; k += 53) {
+        order.push_back(k);
+    }
+    order.push_back(changed);
+    for (int k : order) {
+        const auto name = list.name(k);
+        QVERIFY(name.ok());
+        QCOMPARE(*name, k == changed ? std::string("changed") : "place " + std::to_string(k));
+    }
+}
+
+void LocationFile::namesOfRecordsCutFromTheFileFail() {
+    constexpr int records = LocationList::pageRecords * 4;
+    TempFolder folder;
+    const auto path = folder.write("places.bin", numberedPlaces(records));
+    LocationList list;
+    QVERIFY(list.open(path).ok());
+    // Cut inside the third page, in the middle of a record: the entries stay, the names
+    // of the records the file no longer holds whole cannot be read.
+    const int kept = LocationList::pageRecords * 2 + 10;
+    std::filesystem::resize_file(path, locationLayout::recordSize * kept + 80);
+    QCOMPARE(list.count(), records);
+    for (int k = 0; k < records; ++k) {
+        const auto name = list.name(k);
+        QCOMPARE(name.ok(), k < kept);
+        if (name) {
+            QCOMPARE(*name, "place " + std::to_string(k));
+        } else {
+            QCOMPARE(name.error().code, ErrorCode::ShortRead);
+        }
+    }
+    // A name already read stays as it was read while its page is kept; its record is
+    // read again for a pick.
+    std::filesystem::resize_file(path, 0);
+    const auto first = list.name(0);
+    QVERIFY(first.ok());
+    QCOMPARE(*first, std::string("place 0"));
+    QVERIFY(!list.pick(0).ok());
+}
+
+void LocationFile::findNameScansItsRangeOfWholeRecords() {
+    // More records than one slice of the scan reads at once.
+    constexpr int records = 9000;
+    TempFolder folder;
+    const auto path = folder.write("places.bin", numberedPlaces(records));
+    LocationList list;
+    QVERIFY(list.open(path).ok());
+    const auto named = [](std::string wanted) {
+        return [wanted](std::string_view name) { return name == wanted; };
+    };
+    const auto find = [&](std::int32_t first, std::int32_t end, std::size_t leadingBytes,
+                          const std::function<bool(std::string_view)>& test) {
+        const auto found = list.findName(first, end, leadingBytes, test);
+        return found ? found->value_or(-1) : -2;
+    };
+    QCOMPARE(find(0, records, 0, named("place 8500")), 8500);
+    QCOMPARE(find(8500, 8501, 0, named("place 8500")), 8500);
+    QCOMPARE(find(0, 8500, 0, named("place 8500")), -1);
+    QCOMPARE(find(8501, records, 0, named("place 8500")), -1);
+    QCOMPARE(find(-5, records + 5, 0, named("place 0")), 0);
+    // Only the leading bytes are decoded: every name then reads the same.
+    QCOMPARE(find(4000, records, 7, named("place 4")), 4000);
+    QCOMPARE(find(4001, records, 7, named("place 4")), 4001);
+    QCOMPARE(find(4001, records, 7, named("place 40")), -1);
+
+    // A file shortened since it was opened is scanned as far as it holds whole records.
+    std::filesystem::resize_file(path, locationLayout::recordSize * 5000 + 20);
+    QCOMPARE(find(0, records, 0, named("place 4999")), 4999);
+    QCOMPARE(find(0, records, 0, named("place 5000")), -1);
+    list.close();
+    QCOMPARE(find(0, records, 0, named("place 0")), -2);
 }
 
 QTEST_GUILESS_MAIN(LocationFile)

@@ -64,12 +64,12 @@ void MakeLocations::writesNamedRecordsNearTheGivenPoints() {
     QCOMPARE(readBytes(out).size(), std::size_t(40 * locationLayout::recordSize));
 
     LocationList list;
-    auto names = list.open(out);
-    QVERIFY(names.ok());
-    QCOMPARE(names->size(), std::size_t(40));
-    QCOMPARE(QString::fromStdString((*names)[0]), QString("Station 1"));
-    QCOMPARE(QString::fromStdString((*names)[1]), QString("Вокзал 2"));
-    QCOMPARE(QString::fromStdString((*names)[11]), QString("Ёлка у церкви 12"));
+    auto entries = list.open(out);
+    QVERIFY(entries.ok());
+    QCOMPARE(*entries, 40);
+    QCOMPARE(QString::fromStdString(*list.name(0)), QString("Station 1"));
+    QCOMPARE(QString::fromStdString(*list.name(1)), QString("Вокзал 2"));
+    QCOMPARE(QString::fromStdString(*list.name(11)), QString("Ёлка у церкви 12"));
     for (std::int32_t k = 0; k < 40; ++k) {
         auto picked = list.pick(k);
         QVERIFY(picked.ok());
@@ -104,18 +104,18 @@ void MakeLocations::sampleLocationsLieNearTheSamplePoints() {
     QVERIFY(points.ok());
 
     LocationList list;
-    auto names = list.open(examples / "sample-locations.bin");
-    QVERIFY(names.ok());
-    QVERIFY(names->size() >= 10);
-    QCOMPARE(QString::fromStdString((*names)[1]), QString("Вокзал 2"));
-    for (std::int32_t k = 0; k < static_cast<std::int32_t>(names->size()); ++k) {
+    auto entries = list.open(examples / "sample-locations.bin");
+    QVERIFY(entries.ok());
+    QVERIFY(*entries >= 10);
+    QCOMPARE(QString::fromStdString(*list.name(1)), QString("Вокзал 2"));
+    for (std::int32_t k = 0; k < *entries; ++k) {
         auto picked = list.pick(k);
         QVERIFY(picked.ok());
         const double x = number(picked->x), z = number(picked->z);
         const bool near = std::any_of(points->begin(), points->end(), [&](const PointRecord& p) {
             return std::fabs(x - p.x) <= 5.01 && std::fabs(z - p.z) <= 5.01;
         });
-        QVERIFY2(near, (*names)[static_cast<std::size_t>(k)].c_str());
+        QVERIFY2(near, list.name(k)->c_str());
     }
 }
 
