@@ -4,7 +4,6 @@
 #include "widgets/number_text.h"
 
 #include <QLineEdit>
-#include <algorithm>
 
 namespace trovela {
 
@@ -29,7 +28,6 @@ void MapPresenter::open() {
     locationsChanged();
     if (m_editor.hasDocument()) {
         m_map->setCurrentPoint(m_editor.currentPoint());
-        m_map->centreOnCurrent();
     }
     m_map->show();
 }
@@ -61,11 +59,9 @@ void MapPresenter::probeChanged() {
     if (!m_map) {
         return;
     }
-    const auto x = readNumber(m_probe.x->text());
-    const auto z = readNumber(m_probe.z->text());
-    const auto range = readNumber(m_probe.range->text());
-    m_map->setProbe(x && z ? std::optional<QPointF>(QPointF(*x, *z)) : std::nullopt,
-                    range ? std::max(*range, 0.0) : 0.0);
+    // Read as the proximity search reads them.
+    m_map->setProbe(ProximityInput{readNumber(m_probe.x->text()), readNumber(m_probe.z->text()),
+                                   readNumber(m_probe.range->text())});
 }
 
 void MapPresenter::locationsChanged() {

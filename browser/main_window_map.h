@@ -31,7 +31,8 @@ class MapPresenter {
     MapPresenter(QWidget& window, const Editor& editor, ProbeBoxes probe,
                  std::function<void(std::int32_t point)> goToPoint);
 
-    /// Opens the map on the point on show, or brings the open map to the front.
+    /// Opens the map, fitted to the network with the point on show ringed, or brings the
+    /// open map to the front.
     void open();
     /// Closes the map when it is open.
     void close();
