@@ -35,6 +35,18 @@ MapCanvas::MapCanvas(QWidget* parent)
     m_zoomSettles.setSingleShot(true);
     m_zoomSettles.setInterval(zoomSettleMs);
     connect(&m_zoomSettles, &QTimer::timeout, this, [this] { update(); });
+    placeLegend();
+}
+
+void MapCanvas::placeLegend() {
+    m_legendArea = legendArea(font(), m_language).toAlignedRect();
+}
+
+void MapCanvas::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        placeLegend();
+    }
+    QWidget::changeEvent(event);
 }
 
 const MapData& MapCanvas::data() const {
@@ -54,16 +66,26 @@ void MapCanvas::setData(std::shared_ptr<const MapData> data) {
 }
 
 void MapCanvas::loadInBackground(const std::filesystem::path& path, bool fit) {
-    m_fitLoaded = fit || !m_fitted;
-    const QSize canvas = size();
-    const MapViewport current = m_viewport;
-    const bool fitted = m_fitLoaded;
-    m_worker.load(
-        path,
-        [canvas, current, fitted](const MapData& data) {
-            return fitted ? fittedView(data, QSizeF(canvas)) : current;
-        },
-        canvas, devicePixelRatioF());
+    m_fitLoaded = m_fitLoaded || fit || !m_fitted;
+    // Begun once the event loop is free again: the edit that wrote the file is shown
+    // in the main window first, without the reading beside it.
+    const bool waiting = m_loadAsked.has_value();
+    m_loadAsked = path;
+    if (waiting) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        const QSize canvas = size();
+        const MapViewport current = m_viewport;
+        const bool fitted = m_fitLoaded;
+        m_worker.load(
+            *m_loadAsked,
+            [canvas, current, fitted](const MapData& data) {
+                return fitted ? fittedView(data, QSizeF(canvas)) : current;
+            },
+            canvas, devicePixelRatioF());
+        m_loadAsked.reset();
+    });
 }
 
 void MapCanvas::adoptLoaded(std::shared_ptr<const MapData> data, NetworkLayer layer) {
@@ -122,12 +144,13 @@ void MapCanvas::setMarkers(std::vector<MapMarker> markers) {
 
 void MapCanvas::setLanguage(char code) {
     m_language = code;
+    placeLegend();
     update();
 }
 
 void MapCanvas::setLegendShown(bool shown) {
     m_legendShown = shown;
-    update(legendArea(font(), m_language).toAlignedRect());
+    update(m_legendArea);
 }
 
 void MapCanvas::updateAround(std::int32_t point) {
@@ -241,7 +264,7 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
         paintOverlay(painter, size(), data(), m_viewport, m_overlay, m_placed,
                      region.boundingRect());
     }
-    if (m_legendShown && region.intersects(legendArea(font(), m_language).toAlignedRect())) {
+    if (m_legendShown && region.intersects(m_legendArea)) {
         paintLegend(painter, font(), m_language);
     }
 }

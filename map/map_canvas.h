@@ -31,7 +31,7 @@ class MapCanvas : public QWidget {
     bool hasData() const { return m_data != nullptr; }
     const MapData& data() const;
     /// Whether a load or a painting is under way in the background.
-    bool isBusy() const { return m_worker.isBusy(); }
+    bool isBusy() const { return m_loadAsked.has_value() || m_worker.isBusy(); }
 
     void setCurrentPoint(std::int32_t point);
     /// The typed X and Z and the square of the proximity search; none hides them.
@@ -71,6 +71,7 @@ class MapCanvas : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
     /// Makes the layer picture the view on show: shifted for a pan, painted afresh when
@@ -83,6 +84,7 @@ class MapCanvas : public QWidget {
     void updateAround(std::int32_t point);
     void updateProbe();
     void setHovered(std::int32_t point);
+    void placeLegend();
     void showHoverText(const QPointF& position, const QPoint& global);
 
     std::shared_ptr<const MapData> m_data;
@@ -94,8 +96,10 @@ class MapCanvas : public QWidget {
     bool m_fitted = false;     ///< a view has been chosen (fitted once at least)
     bool m_keepFitted = false; ///< the view is the fitted one, refitted when resized
     bool m_fitLoaded = false;  ///< the map being read is fitted in view when it comes
+    std::optional<std::filesystem::path> m_loadAsked; ///< a load not yet begun
     char m_language = 'e';
     bool m_legendShown = true;
+    QRect m_legendArea;   ///< for the language and font, worked out when they change
     QTimer m_zoomSettles; ///< fires once the wheel has been still for a moment
     int m_networkPaints = 0;
     int m_stripsBefore = 0; ///< strips of the layers replaced

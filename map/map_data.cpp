@@ -41,30 +41,31 @@ bool contains(const std::int16_t* values, std::size_t n, std::int16_t wanted) {
 #endif
 }
 
-/// The bounds of the finite points that lie within the bulk of them.
-MapRect boundsWithinBulk(const std::vector<MapPoint>& points) {
-    std::vector<std::pair<float, float>> xz;
-    xz.reserve(points.size());
-    for (const MapPoint& p : points) {
-        if (p.finite) {
-            xz.emplace_back(p.x, p.z);
+/// The bounds of the finite points that lie within the bulk of them: those the checker
+/// finds far from it are left out.
+MapRect boundsWithinBulk(const std::vector<MapPoint>& points,
+                         const std::vector<Finding>& findings) {
+    std::vector<bool> far(points.size());
+    for (const Finding& f : findings) {
+        if (f.kind == FindingKind::FarFromBulk && f.point < std::int32_t(points.size())) {
+            far[static_cast<std::size_t>(f.point)] = true;
         }
     }
-    const auto bulk = bulkBox(xz);
     MapRect bounds;
     bool any = false;
-    for (const auto& [x, z] : xz) {
-        if (!bulk || !bulk->contains(x, z)) {
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const MapPoint& p = points[k];
+        if (!p.finite || far[k]) {
             continue;
         }
         if (!any) {
-            bounds = {x, z, x, z};
+            bounds = {p.x, p.z, p.x, p.z};
             any = true;
         }
-        bounds.minX = std::min(bounds.minX, x);
-        bounds.maxX = std::max(bounds.maxX, x);
-        bounds.minZ = std::min(bounds.minZ, z);
-        bounds.maxZ = std::max(bounds.maxZ, z);
+        bounds.minX = std::min(bounds.minX, p.x);
+        bounds.maxX = std::max(bounds.maxX, p.x);
+        bounds.minZ = std::min(bounds.minZ, p.z);
+        bounds.maxZ = std::max(bounds.maxZ, p.z);
     }
     return bounds;
 }
@@ -121,7 +122,7 @@ MapData buildMapData(std::span<const std::uint8_t> bytes) {
         }
     }
     firstTarget[static_cast<std::size_t>(count)] = static_cast<std::uint32_t>(targets.size());
-    map.bounds = boundsWithinBulk(map.points);
+    map.bounds = boundsWithinBulk(map.points, map.findings);
     for (const Finding& finding : map.findings) {
         if (finding.point >= 0 && finding.point < count) {
             map.faultyPoints.push_back(finding.point);
@@ -316,19 +317,26 @@ std::string describeFinding(const Finding& finding, char languageCode) {
     std::string text(
         mapText(finding.level == FindingLevel::Error ? MapText::ErrorWord : MapText::WarningWord,
                 languageCode));
+    auto word = [&](MapText t) {
+        text += ' ';
+        text += mapText(t, languageCode);
+    };
     if (finding.point < 0) {
-        text += " " + std::string(mapText(MapText::FileWord, languageCode));
+        word(MapText::FileWord);
     } else {
-        text += " " + std::string(mapText(MapText::PointWord, languageCode)) + " " +
-                std::to_string(finding.point);
+        word(MapText::PointWord);
+        text += ' ';
+        text += std::to_string(finding.point);
         if (finding.linkRow) {
-            text += " " + std::string(mapText(MapText::LinkWord, languageCode)) + " " +
-                    std::to_string(*finding.linkRow);
+            word(MapText::LinkWord);
+            text += ' ';
+            text += std::to_string(*finding.linkRow);
         }
     }
+    text += ": ";
     const auto translated = findingText(finding.kind, languageCode);
-    return text + ": " +
-           (translated ? fillTemplate(*translated, finding.arguments) : finding.message);
+    text += translated ? fillTemplate(*translated, finding.arguments) : finding.message;
+    return text;
 }
 
 bool RangeSquare::matches(float x, float z) const {

@@ -3,9 +3,9 @@
 #include "waypoint/number_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 
 namespace trovela {
 
@@ -122,6 +122,10 @@ class Checker {
     std::vector<Finding> run() {
         checkFile();
         if (m_image.headerComplete) {
+            m_positions.reserve(m_image.points.size());
+            for (const ImagePoint& p : m_image.points) {
+                m_positions.push_back({p.record.x, p.record.y, p.record.z});
+            }
             m_xOrder = xOrderBlame(m_image.points);
             findBulk();
             for (std::size_t k = 0; k < m_image.points.size(); ++k) {
@@ -216,9 +220,11 @@ class Checker {
         }
         checkCoordinates(k, p);
         if (p.np != 0) {
-            auto [holder, first] = m_npHolders.try_emplace(p.np, k);
-            if (!first) {
-                warning(FindingKind::DuplicateNp, k, {}, {num(p.np), num(holder->second)});
+            std::int32_t& holder = m_npHolders[static_cast<std::uint16_t>(p.np)];
+            if (holder >= 0) {
+                warning(FindingKind::DuplicateNp, k, {}, {num(p.np), num(holder)});
+            } else {
+                holder = k;
             }
         }
         // With the point table cut short, the link block lies past the end as a whole,
@@ -247,9 +253,9 @@ class Checker {
         if (static_cast<std::size_t>(link.target) >= m_image.points.size()) {
             return; // the target's record lies past the end of the file
         }
-        const PointRecord& a = m_image.points[static_cast<std::size_t>(k)].record;
-        const PointRecord& b = m_image.points[static_cast<std::size_t>(link.target)].record;
-        const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
+        const auto& a = m_positions[static_cast<std::size_t>(k)];
+        const auto& b = m_positions[static_cast<std::size_t>(link.target)];
+        const double dx = double(a[0]) - b[0], dy = double(a[1]) - b[1], dz = double(a[2]) - b[2];
         const double straight = std::sqrt(dx * dx + dy * dy + dz * dz);
         if (!std::isfinite(straight)) {
             return; // a coordinate is not finite, which has its own warning
@@ -266,14 +272,23 @@ class Checker {
     std::vector<Finding> m_findings;
     std::vector<std::pair<std::int32_t, FindingKind>> m_xOrder;
     std::optional<GroundBox> m_bulk;
-    std::unordered_map<std::int16_t, std::int32_t> m_npHolders;
+    /// The first point holding each N.P. number (by its 16 bits), or -1.
+    std::vector<std::int32_t> m_npHolders = std::vector<std::int32_t>(65536, -1);
+    /// X, Y and Z of every point, packed: links look their targets up anywhere.
+    std::vector<std::array<float, 3>> m_positions;
 };
 
-/// The value at rank (0-based) of values, which it reorders.
-float valueAtRank(std::vector<float>& values, std::size_t rank) {
-    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(rank),
-                     values.end());
-    return values[rank];
+/// The values at ranks low and high (0-based, low <= high) of values, which it reorders.
+std::pair<float, float> valuesAtRanks(std::vector<float>& values, std::size_t low,
+                                      std::size_t high) {
+    const auto at = [&](std::size_t rank) { return values.begin() + std::ptrdiff_t(rank); };
+    std::nth_element(values.begin(), at(low), values.end());
+    const float lowValue = values[low];
+    if (high > low) {
+        // What follows the low rank is no less than it: the high rank lies among those.
+        std::nth_element(at(low + 1), at(high), values.end());
+    }
+    return {lowValue, values[high]};
 }
 
 /// A bound as a float; beyond float's range it becomes infinite, which takes in every
@@ -321,9 +336,9 @@ std::optional<GroundBox> bulkBox(std::vector<std::pair<float, float>> xz) {
     const auto high = static_cast<std::size_t>(std::ceil(0.995 * double(last)));
     std::vector<float> values(xz.size());
     std::transform(xz.begin(), xz.end(), values.begin(), [](const auto& p) { return p.first; });
-    const float minX = valueAtRank(values, low), maxX = valueAtRank(values, high);
+    const auto [minX, maxX] = valuesAtRanks(values, low, high);
     std::transform(xz.begin(), xz.end(), values.begin(), [](const auto& p) { return p.second; });
-    const float minZ = valueAtRank(values, low), maxZ = valueAtRank(values, high);
+    const auto [minZ, maxZ] = valuesAtRanks(values, low, high);
     const double margin = std::max(0.1 * std::max(double(maxX) - minX, double(maxZ) - minZ), 1.0);
     return GroundBox{toFloatBound(minX - margin), toFloatBound(maxX + margin),
                      toFloatBound(minZ - margin), toFloatBound(maxZ + margin)};
