@@ -23,6 +23,8 @@ void MapPresenter::open() {
     m_map->setLanguage(m_editor.languageCode());
     QObject::connect(m_map, &MapWindow::pointActivated, &m_window,
                      [this](std::int32_t point) { m_goToPoint(point); });
+    QObject::connect(m_map, &MapWindow::coordinatesPicked, &m_window,
+                     [this](double x, double z, std::optional<double> y) { useForAdd(x, z, y); });
     documentWritten();
     probeChanged();
     locationsChanged();
@@ -47,6 +49,24 @@ void MapPresenter::documentWritten() {
     } else {
         m_map->loadFile({});
     }
+    routeChanged();
+}
+
+void MapPresenter::routeChanged() {
+    // A route is being built while Start is disabled: Middle or End comes next.
+    const bool building = m_editor.hasDocument() && !m_editor.routeOptions().startEnabled;
+    const RouteState& route = m_editor.routeState();
+    m_map->setRoute(building ? std::optional<QPointF>(QPointF(route.prevX, route.prevZ))
+                             : std::nullopt);
+}
+
+void MapPresenter::useForAdd(double x, double z, std::optional<double> y) {
+    constexpr int boxWidth = 9; // what Text10, Text11 and Text12 take
+    m_probe.x->setText(formatToFit(x, boxWidth));
+    if (y) {
+        m_probe.y->setText(formatToFit(*y, boxWidth));
+    }
+    m_probe.z->setText(formatToFit(z, boxWidth));
 }
 
 void MapPresenter::pointShown(std::int32_t index) {

@@ -222,6 +222,10 @@ constexpr KeyedTexts<MapText> mapRows[] = {
     {MapText::LinkWord, {"связь", "link", "lien"}},
     {MapText::HoverNp, {"Н.Т.", "N.P.", "NdP"}},
     {MapText::HoverType, {"Тип", "Type", "Type"}},
+    {MapText::ShowPoint, {"Показать", "Show", "Afficher"}},
+    {MapText::UseForAdd,
+     {"Взять эти координаты для добавления", "Use these coordinates for Add",
+      "Utiliser ces coordonnées pour l'ajout"}},
 };
 
 // The checker's messages; English is the checker's own text (findingTemplate).

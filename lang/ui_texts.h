@@ -136,6 +136,8 @@ enum class MapText {
     LinkWord,  ///< "link" before a row
     HoverNp,   ///< hover text: the N.P. number's label
     HoverType, ///< hover text: the type's label
+    ShowPoint, ///< menu on a point: put it on show
+    UseForAdd, ///< menu on the ground: its X and Z (and the nearest point's Y) for Add
 };
 
 std::string_view mapText(MapText text, char code);

@@ -3,7 +3,9 @@
 #include "lang/ui_texts.h"
 #include "widgets/number_text.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -140,6 +142,60 @@ void MapCanvas::setMarkers(std::vector<MapMarker> markers) {
     m_overlay.markers = std::move(markers);
     m_placedFor.reset();
     update();
+}
+
+void MapCanvas::setRoute(std::optional<QPointF> from) {
+    if (from == m_overlay.routeFrom) {
+        return;
+    }
+    update(routeArea(m_overlay, m_viewport, size()).toAlignedRect().adjusted(-1, -1, 1, 1));
+    m_overlay.routeFrom = from;
+    update(routeArea(m_overlay, m_viewport, size()).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+void MapCanvas::setCursor(std::optional<QPointF> at) {
+    if (!m_overlay.routeFrom) {
+        m_overlay.cursor = at;
+        return;
+    }
+    update(routeArea(m_overlay, m_viewport, size()).toAlignedRect().adjusted(-1, -1, 1, 1));
+    m_overlay.cursor = at;
+    update(routeArea(m_overlay, m_viewport, size()).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+std::optional<double> MapCanvas::nearestY(const QPointF& ground) const {
+    std::optional<double> y;
+    double best = 0;
+    for (const MapPoint& p : data().points) {
+        const double dx = p.x - ground.x(), dz = p.z - ground.y();
+        if (p.finite && (!y || dx * dx + dz * dz < best)) {
+            best = dx * dx + dz * dz;
+            y = p.y;
+        }
+    }
+    return y;
+}
+
+QMenu* MapCanvas::menuAt(const QPointF& position) {
+    auto* menu = new QMenu(this);
+    if (const auto point = pointAt(position)) {
+        QAction* show = menu->addAction(text(MapText::ShowPoint, m_language));
+        show->setObjectName("mapShowPoint");
+        connect(show, &QAction::triggered, this, [this, k = *point] { emit pointClicked(k); });
+    } else {
+        QAction* use = menu->addAction(text(MapText::UseForAdd, m_language));
+        use->setObjectName("mapUseForAdd");
+        const QPointF ground = m_viewport.toWorld(position, size());
+        connect(use, &QAction::triggered, this, [this, ground, y = nearestY(ground)] {
+            emit coordinatesPicked(ground.x(), ground.y(), y);
+        });
+    }
+    return menu;
+}
+
+void MapCanvas::contextMenuEvent(QContextMenuEvent* event) {
+    std::unique_ptr<QMenu> menu(menuAt(event->pos()));
+    menu->exec(event->globalPos());
 }
 
 void MapCanvas::setLanguage(char code) {
@@ -300,9 +356,11 @@ void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
         }
         m_viewport.centre += QPointF(-d.x() / m_viewport.scale, d.y() / m_viewport.scale);
         m_keepFitted = false;
+        m_overlay.cursor = event->position();
         update();
         return;
     }
+    setCursor(event->position());
     showHoverText(event->position(), event->globalPosition().toPoint());
 }
 
@@ -345,6 +403,7 @@ void MapCanvas::setHovered(std::int32_t point) {
 
 void MapCanvas::leaveEvent(QEvent*) {
     setHovered(-1);
+    setCursor(std::nullopt);
 }
 
 void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {

@@ -2,9 +2,9 @@
 
 // The canvas of the map window: the network from its cached layer (see map_layer.h),
 // and over it the point on show, the probe, the named positions and the point under
-// the cursor, each repainted alone when it changes. Zooms with the wheel about the
-// cursor, pans by dragging, shows a point's fields under the cursor and reports a
-// click on a point.
+// the cursor, each repainted alone when it changes, and the route being built. Zooms
+// with the wheel about the cursor, pans by dragging, shows a point's fields under the
+// cursor, reports a click on a point and offers a menu on a right click.
 
 #include "map/map_layer.h"
 #include "map/map_worker.h"
@@ -13,6 +13,9 @@
 #include <QWidget>
 #include <filesystem>
 #include <memory>
+#include <optional>
+
+class QMenu;
 
 namespace trovela {
 
@@ -37,7 +40,10 @@ class MapCanvas : public QWidget {
     /// The typed X and Z and the square of the proximity search; none hides them.
     void setProbe(std::optional<QPointF> xz, std::optional<RangeSquare> square);
     void setMarkers(std::vector<MapMarker> markers);
-    /// The language of the legend and the hover text.
+    /// X and Z of the previous point of the route being built, ringed with a dashed
+    /// line to the cursor; none while no route is being built.
+    void setRoute(std::optional<QPointF> from);
+    /// The language of the legend, the hover text and the menu.
     void setLanguage(char code);
     void setLegendShown(bool shown);
     bool legendShown() const { return m_legendShown; }
@@ -52,14 +58,20 @@ class MapCanvas : public QWidget {
     const std::vector<PlacedMarker>& placedMarkers() const { return m_placed; }
     /// The point drawn nearest to a position on the canvas, within a few pixels.
     std::optional<std::int32_t> pointAt(const QPointF& position) const;
+    /// The menu of a right click at a position: "Show" on a point, "Use these
+    /// coordinates for Add" on the ground. The caller owns it.
+    QMenu* menuAt(const QPointF& position);
 
     /// How often the network was painted whole, and strips of it painted for pans.
     int networkPaints() const { return m_networkPaints; }
     int stripPaints() const { return m_stripsBefore + m_layer.stripsPainted(); }
 
   signals:
-    /// A click (not a drag) on a point.
+    /// A click (not a drag) on a point, or "Show" in its menu.
     void pointClicked(std::int32_t point);
+    /// "Use these coordinates for Add" on the ground at X and Z; y is the Y of the point
+    /// nearest in X and Z, none when the map has no point.
+    void coordinatesPicked(double x, double z, std::optional<double> y);
     /// A map read in the background is now shown.
     void dataReplaced();
 
@@ -70,6 +82,7 @@ class MapCanvas : public QWidget {
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -84,6 +97,9 @@ class MapCanvas : public QWidget {
     void updateAround(std::int32_t point);
     void updateProbe();
     void setHovered(std::int32_t point);
+    void setCursor(std::optional<QPointF> at);
+    /// The Y of the finite point nearest in X and Z to a place on the ground.
+    std::optional<double> nearestY(const QPointF& ground) const;
     void placeLegend();
     void showHoverText(const QPointF& position, const QPoint& global);
 

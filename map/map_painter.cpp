@@ -28,6 +28,7 @@ const QColor oneWayColour(230, 120, 20);
 const QColor faultColour(220, 0, 0);
 const QColor probeColour(0, 120, 200);
 const QColor markerColour(120, 0, 160);
+const QColor routeColour(0, 150, 60);
 
 // One colour a type category, in the order of the type list; the related codes share a
 // hue family (pedestrians green, traffic blue and brown, rails purple and red, stops
@@ -228,6 +229,18 @@ std::vector<QRectF> probeAreas(const MapOverlay& overlay, const MapViewport& vie
     return areas;
 }
 
+QRectF routeArea(const MapOverlay& overlay, const MapViewport& viewport, const QSizeF& size) {
+    if (!overlay.routeFrom) {
+        return {};
+    }
+    const QPointF from = viewport.toScreen(overlay.routeFrom->x(), overlay.routeFrom->y(), size);
+    QRectF area = ringArea(from);
+    if (overlay.cursor) {
+        area |= QRectF(from, *overlay.cursor).normalized().adjusted(-2, -2, 2, 2);
+    }
+    return area;
+}
+
 void paintOverlay(QPainter& painter, const QSizeF& size, const MapData& data,
                   const MapViewport& viewport, const MapOverlay& overlay,
                   const std::vector<PlacedMarker>& placed, const QRectF& area) {
@@ -271,6 +284,16 @@ void paintOverlay(QPainter& painter, const QSizeF& size, const MapData& data,
         const auto& p = data.points[static_cast<std::size_t>(k)];
         return viewport.toScreen(p.x, p.z, size);
     };
+    if (overlay.routeFrom && routeArea(overlay, viewport, size).intersects(area)) {
+        const QPointF from =
+            viewport.toScreen(overlay.routeFrom->x(), overlay.routeFrom->y(), size);
+        painter.setPen(QPen(routeColour, 2));
+        painter.drawEllipse(from, currentRing, currentRing);
+        if (overlay.cursor) {
+            painter.setPen(QPen(routeColour, 1.5, Qt::DashLine));
+            painter.drawLine(from, *overlay.cursor);
+        }
+    }
     if (const auto at = drawnPoint(overlay.hoveredPoint); at && ringArea(*at).intersects(area)) {
         painter.setPen(QPen(Qt::black, 1));
         painter.drawEllipse(*at, 5, 5);

@@ -40,6 +40,10 @@ struct MapOverlay {
     std::optional<RangeSquare> square; ///< the proximity search's square
     std::int32_t hoveredPoint = -1;    ///< the point under the cursor
     std::vector<MapMarker> markers;
+    /// The route being built: X and Z of its previous point, and where the cursor is on
+    /// the canvas, to which a dashed line runs from it.
+    std::optional<QPointF> routeFrom;
+    std::optional<QPointF> cursor;
 };
 
 /// The part of the world on show: the world point at the centre and pixels per unit.
@@ -103,8 +107,12 @@ QRectF ringArea(const QPointF& at);
 std::vector<QRectF> probeAreas(const MapOverlay& overlay, const MapViewport& viewport,
                                const QSizeF& size);
 
+/// The canvas area the route being built covers: the ring of its previous point and the
+/// line to the cursor.
+QRectF routeArea(const MapOverlay& overlay, const MapViewport& viewport, const QSizeF& size);
+
 /// Paints the overlay over area: the markers and the labels placed, the probe, the
-/// point under the cursor and the point on show.
+/// route being built, the point under the cursor and the point on show.
 void paintOverlay(QPainter& painter, const QSizeF& size, const MapData& data,
                   const MapViewport& viewport, const MapOverlay& overlay,
                   const std::vector<PlacedMarker>& placed, const QRectF& area);

@@ -56,6 +56,7 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_centre, &QPushButton::clicked, this, &MapWindow::centreOnCurrent);
     connect(m_legend, &QPushButton::toggled, m_canvas, &MapCanvas::setLegendShown);
     connect(m_canvas, &MapCanvas::pointClicked, this, &MapWindow::pointActivated);
+    connect(m_canvas, &MapCanvas::coordinatesPicked, this, &MapWindow::coordinatesPicked);
     connect(m_canvas, &MapCanvas::dataReplaced, this, &MapWindow::showFindings);
     const auto showFinding = [this](QListWidgetItem* item) {
         const int point = item->data(Qt::UserRole).toInt();
@@ -93,6 +94,10 @@ void MapWindow::setProbe(const ProximityInput& input) {
 
 void MapWindow::setMarkers(std::vector<MapMarker> markers) {
     m_canvas->setMarkers(std::move(markers));
+}
+
+void MapWindow::setRoute(std::optional<QPointF> from) {
+    m_canvas->setRoute(from);
 }
 
 void MapWindow::showFindings() {

@@ -35,6 +35,8 @@ class MapWindow : public QWidget {
     void setProbe(const ProximityInput& input);
     /// The named positions of the location file.
     void setMarkers(std::vector<MapMarker> markers);
+    /// X and Z of the previous point of the route being built; none while no route is.
+    void setRoute(std::optional<QPointF> from);
     /// Shows the window's texts, the legend and the faults in the language of code.
     void setLanguage(char code);
     /// Centres the map on the point on show.
@@ -47,6 +49,8 @@ class MapWindow : public QWidget {
   signals:
     /// The user clicked a point (on the map or in the list of faults).
     void pointActivated(std::int32_t point);
+    /// The user chose a place on the ground for Add (see MapCanvas::coordinatesPicked).
+    void coordinatesPicked(double x, double z, std::optional<double> y);
 
   private:
     void applyTexts();

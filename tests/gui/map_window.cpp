@@ -8,12 +8,14 @@
 #include "support/checked_files.h"
 #include "support/map_network.h"
 #include "support/window_fixtures.h"
+#include "waypoint/file_access.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
@@ -83,6 +85,10 @@ class MapWindowTest : public QObject {
     void theListIsWhatTheCheckerPrints();
     void aStepRepaintsTheOverlayAloneAndAPanOnlyStrips();
     void theMapOpensFittedWithALegendThatHides();
+    void aRightClickOnTheGroundFillsTheBoxesForAdd_data();
+    void aRightClickOnTheGroundFillsTheBoxesForAdd();
+    void aRightClickOnAPointShowsIt();
+    void theRouteBeingBuiltIsDrawn();
 };
 
 void MapWindowTest::mapFollowsTheBrowserAndMovesIt() {
@@ -252,6 +258,80 @@ void MapWindowTest::theMapOpensFittedWithALegendThatHides() {
     QVERIFY(!map->canvas()->legendShown());
     QTest::mouseClick(legend, Qt::LeftButton);
     QVERIFY(map->canvas()->legendShown());
+}
+
+void MapWindowTest::aRightClickOnTheGroundFillsTheBoxesForAdd_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QStringList>("boxes"); // Text10, Text11, Text12
+    // X and Z under the cursor and the Y of the nearest point, in 9 characters at most.
+    QTest::newRow("decimal point") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                   << QStringList{"123.45679", "-1234.568", "-45.25"};
+    QTest::newRow("decimal comma") << QLocale(QLocale::French, QLocale::France)
+                                   << QStringList{"123,45679", "-1234,568", "-45,25"};
+}
+
+void MapWindowTest::aRightClickOnTheGroundFillsTheBoxesForAdd() {
+    QFETCH(QLocale, locale);
+    QFETCH(QStringList, boxes);
+    QLocale::setDefault(locale);
+    WindowFixture f;
+    f.open(f.files.write("check.bin", checkedFile({{point(0, 7.5f, 0), {}},
+                                                   {point(100, -1234.5678f, -40), {}},
+                                                   {point(300, 3, 100), {}}})));
+    auto* map = openMap(f);
+    MapCanvas* canvas = map->canvas();
+    const QPointF ground = canvas->viewport().toScreen(123.456789, -45.25, QSizeF(canvas->size()));
+    QVERIFY(!canvas->pointAt(ground));
+    std::unique_ptr<QMenu> menu(canvas->menuAt(ground));
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Use these coordinates for Add"));
+    menu->actions()[0]->trigger();
+    QCOMPARE((QStringList{f.get<QLineEdit>("Text10")->text(), f.get<QLineEdit>("Text11")->text(),
+                          f.get<QLineEdit>("Text12")->text()}),
+             boxes);
+    // The probe follows the boxes, as when they are typed.
+    QVERIFY(map->overlay().probe);
+    QCOMPARE(map->overlay().probe->x(), 123.45679);
+    QLocale::setDefault(QLocale::c());
+}
+
+void MapWindowTest::aRightClickOnAPointShowsIt() {
+    WindowFixture f;
+    f.open(f.files.write("check.bin", mapNetwork()));
+    auto* map = openMap(f);
+    MapCanvas* canvas = map->canvas();
+    const auto& p = map->data().points[2];
+    std::unique_ptr<QMenu> menu(
+        canvas->menuAt(canvas->viewport().toScreen(p.x, p.z, QSizeF(canvas->size()))));
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Show"));
+    menu->actions()[0]->trigger();
+    QCOMPARE(f.get<QLabel>("Label8(0)")->text(), QStringLiteral("2"));
+    // In the interface language.
+    clickOption(f.window, languageOption('r'));
+    menu.reset(canvas->menuAt(canvas->viewport().toScreen(p.x, p.z, QSizeF(canvas->size()))));
+    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Показать"));
+}
+
+void MapWindowTest::theRouteBeingBuiltIsDrawn() {
+    defaultReplaceOptions().flush = false;
+    WindowFixture f;
+    f.open(f.files.write("check.bin", mapNetwork()));
+    auto* map = openMap(f);
+    QVERIFY(!map->overlay().routeFrom);
+    // A pedestrian point at the start of a route: the route is open from it.
+    clickOption(f.window, "Option5");
+    f.typeCoordinates("150", "0", "-30");
+    QTest::mouseClick(f.get<QPushButton>("Command2"), Qt::LeftButton);
+    QVERIFY(map->overlay().routeFrom);
+    QCOMPARE(*map->overlay().routeFrom, QPointF(150, -30));
+    // The dashed line follows the cursor.
+    MapCanvas* canvas = map->canvas();
+    QTest::mouseMove(canvas, QPoint(40, 50));
+    QCOMPARE(map->overlay().cursor, std::optional<QPointF>(QPointF(40, 50)));
+    // Another file has no route open.
+    f.open(f.files.write("other.bin", mapNetwork()));
+    QVERIFY(!map->overlay().routeFrom);
 }
 
 QTEST_MAIN(MapWindowTest)
