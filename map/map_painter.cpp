@@ -184,8 +184,11 @@ std::vector<PlacedMarker> placeMarkers(const std::vector<MapMarker>& markers,
         m.marker = static_cast<int>(k);
         m.at = at;
         const QString name = QString::fromStdString(markers[k].name);
-        m.label = QRectF(at + QPointF(6, -4 - metrics.ascent()),
-                         QSizeF(metrics.horizontalAdvance(name), metrics.height()));
+        const QSizeF text(metrics.horizontalAdvance(name), metrics.height());
+        m.label = QRectF(at + QPointF(6, -4 - metrics.ascent()), text);
+        if (m.label.right() > size.width() && at.x() - 6 - text.width() >= 0) {
+            m.label.moveRight(at.x() - 6); // to the left, where the edge would cut it
+        }
         m.labelShown = !name.trimmed().isEmpty() && !cellsOf(m.label, [&](std::int64_t c) {
             const auto found = placedIn.find(c);
             return found != placedIn.end() &&
