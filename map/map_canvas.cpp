@@ -298,6 +298,14 @@ void MapCanvas::bringLayerUpToDate() {
     ++m_networkPaints;
 }
 
+const std::vector<PlacedMarker>& MapCanvas::placedMarkers() const {
+    if (m_placedFor != m_viewport) {
+        m_placed = placeMarkers(m_overlay.markers, m_viewport, size(), QFontMetricsF(font()));
+        m_placedFor = m_viewport;
+    }
+    return m_placed;
+}
+
 void MapCanvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     bringLayerUpToDate();
@@ -306,19 +314,15 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
     } else {
         m_layer.draw(painter, m_viewport);
     }
-    if (m_placedFor != m_viewport) {
-        m_placed = placeMarkers(m_overlay.markers, m_viewport, size(), QFontMetricsF(font()));
-        m_placedFor = m_viewport;
-    }
+    const auto& placed = placedMarkers();
     // A few small areas (rings that moved) one by one, anything else at once.
     const QRegion region = event->region();
     if (region.rectCount() <= 4) {
         for (const QRect& area : region) {
-            paintOverlay(painter, size(), data(), m_viewport, m_overlay, m_placed, area);
+            paintOverlay(painter, size(), data(), m_viewport, m_overlay, placed, area);
         }
     } else {
-        paintOverlay(painter, size(), data(), m_viewport, m_overlay, m_placed,
-                     region.boundingRect());
+        paintOverlay(painter, size(), data(), m_viewport, m_overlay, placed, region.boundingRect());
     }
     if (m_legendShown && region.intersects(m_legendArea)) {
         paintLegend(painter, font(), m_language);
@@ -365,10 +369,18 @@ void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void MapCanvas::showHoverText(const QPointF& position, const QPoint& global) {
-    const auto k = pointAt(position);
-    setHovered(k.value_or(-1));
+    setHovered(pointAt(position).value_or(-1));
+    const QString shown = hoverTextAt(position);
+    if (shown.isEmpty()) {
+        QToolTip::hideText();
+    } else {
+        QToolTip::showText(global, shown, this);
+    }
+}
+
+QString MapCanvas::hoverTextAt(const QPointF& position) const {
     QStringList lines;
-    if (k) {
+    if (const auto k = pointAt(position)) {
         const auto& p = m_data->points[static_cast<std::size_t>(*k)];
         lines << QStringLiteral("%1 %2").arg(text(MapText::PointWord, m_language)).arg(*k)
               << QStringLiteral("%1 %2   %3 %4")
@@ -378,18 +390,14 @@ void MapCanvas::showHoverText(const QPointF& position, const QPoint& global) {
                      .arg(formatFloat(p.x), formatFloat(p.y), formatFloat(p.z));
     }
     // Named positions under the cursor, whose labels may have been left out.
-    for (const auto& m : m_placed) {
+    for (const auto& m : placedMarkers()) {
         const QPointF d = m.at - position;
         if (std::hypot(d.x(), d.y()) <= mapPickRadius) {
             lines << QString::fromStdString(
                 m_overlay.markers[static_cast<std::size_t>(m.marker)].name);
         }
     }
-    if (lines.isEmpty()) {
-        QToolTip::hideText();
-    } else {
-        QToolTip::showText(global, lines.join(QLatin1Char('\n')), this);
-    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void MapCanvas::setHovered(std::int32_t point) {
@@ -419,6 +427,7 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MapCanvas::resizeEvent(QResizeEvent*) {
+    m_placedFor.reset(); // the same view puts the markers elsewhere on another size
     if (m_data && (!m_fitted || m_keepFitted)) {
         fitAll();
     }

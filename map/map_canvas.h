@@ -54,10 +54,13 @@ class MapCanvas : public QWidget {
     void centreOn(std::int32_t point);
     const MapViewport& viewport() const { return m_viewport; }
     const MapOverlay& overlay() const { return m_overlay; }
-    /// The labels of the named positions as they stand in the view last painted.
-    const std::vector<PlacedMarker>& placedMarkers() const { return m_placed; }
+    /// The named positions in view, and which of their labels show.
+    const std::vector<PlacedMarker>& placedMarkers() const;
     /// The point drawn nearest to a position on the canvas, within a few pixels.
     std::optional<std::int32_t> pointAt(const QPointF& position) const;
+    /// What the cursor at a position shows: the fields of the point under it, in the
+    /// user's number format, and the names of the named positions there.
+    QString hoverTextAt(const QPointF& position) const;
     /// The menu of a right click at a position: "Show" on a point, "Use these
     /// coordinates for Add" on the ground. The caller owns it.
     QMenu* menuAt(const QPointF& position);
@@ -106,8 +109,9 @@ class MapCanvas : public QWidget {
     std::shared_ptr<const MapData> m_data;
     NetworkLayer m_layer;
     MapOverlay m_overlay;
-    std::vector<PlacedMarker> m_placed;
-    std::optional<MapViewport> m_placedFor; ///< the view the labels were placed in
+    // Placed when first asked for in a view.
+    mutable std::vector<PlacedMarker> m_placed;
+    mutable std::optional<MapViewport> m_placedFor; ///< the view the labels were placed in
     MapViewport m_viewport;
     bool m_fitted = false;     ///< a view has been chosen (fitted once at least)
     bool m_keepFitted = false; ///< the view is the fitted one, refitted when resized

@@ -89,6 +89,7 @@ class MapWindowTest : public QObject {
     void aRightClickOnTheGroundFillsTheBoxesForAdd();
     void aRightClickOnAPointShowsIt();
     void theRouteBeingBuiltIsDrawn();
+    void theHoverNamesWhatIsUnderTheCursorInTheUsersFormat();
 };
 
 void MapWindowTest::mapFollowsTheBrowserAndMovesIt() {
@@ -332,6 +333,23 @@ void MapWindowTest::theRouteBeingBuiltIsDrawn() {
     // Another file has no route open.
     f.open(f.files.write("other.bin", mapNetwork()));
     QVERIFY(!map->overlay().routeFrom);
+}
+
+void MapWindowTest::theHoverNamesWhatIsUnderTheCursorInTheUsersFormat() {
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    WindowFixture f;
+    f.open(f.files.write("check.bin",
+                         checkedFile({{point(0, 0, 0), {}}, {point(100.5f, -2.25f, 40), {}}})));
+    auto* map = openMap(f);
+    // Two named positions at one place: one label is left out, both names show on hover.
+    map->setMarkers({{"Bank", 100.5f, 40}, {"Bakery", 100.5f, 40}});
+    const auto& placed = map->canvas()->placedMarkers();
+    QCOMPARE(placed.size(), std::size_t(2));
+    QVERIFY(placed[0].labelShown && !placed[1].labelShown);
+    const QPointF at = map->canvas()->viewport().toScreen(100.5, 40, QSizeF(map->canvas()->size()));
+    QCOMPARE(map->canvas()->hoverTextAt(at),
+             QStringLiteral("point 1\nN.P. 0   Type 1\nX 100,5   Y -2,25   Z 40\nBank\nBakery"));
+    QLocale::setDefault(QLocale::c());
 }
 
 QTEST_MAIN(MapWindowTest)
