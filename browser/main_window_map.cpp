@@ -79,8 +79,9 @@ void MapPresenter::probeChanged() {
     if (!m_map) {
         return;
     }
-    // Read as the proximity search reads them.
-    m_map->setProbe(ProximityInput{readNumber(m_probe.x->text()), readNumber(m_probe.z->text()),
+    // Read as Add and the proximity search read them.
+    m_map->setProbe(ProximityInput{readNumber(m_probe.x->text(), CommaRule::RetryAsDecimalPoint),
+                                   readNumber(m_probe.z->text(), CommaRule::RetryAsDecimalPoint),
                                    readNumber(m_probe.range->text())});
 }
 
