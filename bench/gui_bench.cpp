@@ -3,10 +3,12 @@
 // do: one read of the point table (which showing a point takes), then the same
 // controls filled with the same texts and repainted, found by watching a real step.
 // The step runs on whatever platform Qt is given (offscreen, or an X server) and is
-// named after it; the map's benchmarks draw into an image and run offscreen only.
+// named after it, as are the map's rows with the map open (map_bench.h); the map's
+// data and full paint draw into an image and run offscreen only.
 
 #include "bench/bench_support.h"
 #include "bench/gui_step.h"
+#include "bench/map_bench.h"
 #include "browser/main_window.h"
 #include "map/map_painter.h"
 #include "waypoint/checker.h"
@@ -14,53 +16,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollBar>
-#include <QWindow>
 
 namespace trovela::bench {
 namespace {
-
-/// A control of the window by its object name; stops the program when it is missing.
-template <typename T> T* controlOf(const QWidget& window, const char* name) {
-    T* control = window.findChild<T*>(QString::fromUtf8(name));
-    if (!control) {
-        fail(std::string("the window has no control ") + name);
-    }
-    return control;
-}
-
-/// Waits until the window is on screen and Qt has painted it once.
-void waitUntilShown(QWidget& window) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) &&
-           clock.elapsed() < 5000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    while (clock.elapsed() < 300) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-}
-
-/// One step of the scroll bar, between the last point and the one before it, so that
-/// every step changes the position and shows a point next to the end.
-void step(QScrollBar& bar) {
-    bar.triggerAction(bar.value() == bar.maximum() ? QAbstractSlider::SliderSingleStepSub
-                                                   : QAbstractSlider::SliderSingleStepAdd);
-    paintPending();
-}
-
-/// Puts the window on the last point through the scroll bar, the window and its core
-/// agreeing on it whatever a floor has set in the controls.
-void showLastPoint(QScrollBar& bar) {
-    bar.setValue(bar.maximum() - 1);
-    paintPending();
-    step(bar);
-}
 
 /// What a step from the last point changes: watched once, stepped back, and checked
 /// to paint exactly what the step paints when the controls are set from outside.
@@ -150,9 +112,10 @@ int main(int argc, char** argv) {
         }
     });
 
-    // The map: building its data (the drawing and the checker's faults) is judged by
-    // reading and decoding the file; painting one full view by one drawLines and one
-    // drawPoints call over the same segments and points into an image of the same size.
+    // The map: building its data (the drawing and the checker's findings, which it
+    // lists) is judged by what trovela-cli check does in the process: reading, decoding
+    // and checking the file; painting one full view by one drawLines and one drawPoints
+    // call over the same segments and points into an image of the same size.
     add("map_build/largest", [&](benchmark::State& state) {
         for (auto _ : state) {
             auto map = loadMapData(largest.path);
@@ -162,8 +125,8 @@ int main(int argc, char** argv) {
     add("map_build/largest/floor", [&](benchmark::State& state) {
         for (auto _ : state) {
             auto bytes = readWholeFile(largest.path);
-            auto image = parseWaypointImage(*bytes);
-            benchmark::DoNotOptimize(image);
+            auto findings = checkWaypointImage(parseWaypointImage(*bytes));
+            benchmark::DoNotOptimize(findings);
         }
     });
     const MapData map = *loadMapData(largest.path);
@@ -199,6 +162,7 @@ int main(int argc, char** argv) {
             painter.drawPoints(points.constData(), static_cast<int>(points.size()));
         }
     });
+    const MapOpenBenchmarks mapOpen(window, bar, platform, data / "largest-add.bin");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

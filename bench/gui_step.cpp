@@ -4,11 +4,14 @@
 #include <QAbstractSlider>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QWidget>
+#include <QWindow>
 
 namespace trovela::bench {
 
@@ -90,6 +93,30 @@ void applyChanges(const std::vector<Change>& changes, bool to) {
 
 void paintPending() {
     QCoreApplication::processEvents();
+}
+
+void waitUntilShown(QWidget& window) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) &&
+           clock.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    while (clock.elapsed() < 300) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+}
+
+void step(QScrollBar& bar) {
+    bar.triggerAction(bar.value() == bar.maximum() ? QAbstractSlider::SliderSingleStepSub
+                                                   : QAbstractSlider::SliderSingleStepAdd);
+    paintPending();
+}
+
+void showLastPoint(QScrollBar& bar) {
+    bar.setValue(bar.maximum() - 1);
+    paintPending();
+    step(bar);
 }
 
 PaintRecorder::PaintRecorder() {

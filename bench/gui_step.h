@@ -4,15 +4,39 @@
 // window from outside: what every control shows before and after it, and which
 // controls Qt paints for it. The window's floor replays those changes alone.
 
+#include "bench/bench_support.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <set>
+#include <string>
 #include <vector>
 
-class QWidget;
+class QScrollBar;
 
 namespace trovela::bench {
+
+/// A control of the window by its object name; stops the program when it is missing.
+template <typename T> T* controlOf(const QWidget& window, const char* name) {
+    T* control = window.findChild<T*>(QString::fromUtf8(name));
+    if (!control) {
+        fail(std::string("the window has no control ") + name);
+    }
+    return control;
+}
+
+/// Waits until the window is on screen and Qt has painted it once.
+void waitUntilShown(QWidget& window);
+
+/// One step of the scroll bar, between the last point and the one before it, so that
+/// every step changes the position and shows a point next to the end.
+void step(QScrollBar& bar);
+
+/// Puts the window on the last point through the scroll bar, the window and its core
+/// agreeing on it whatever a floor has set in the controls.
+void showLastPoint(QScrollBar& bar);
 
 /// What a control shows that a step can change.
 struct Shown {

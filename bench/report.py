@@ -35,7 +35,8 @@ class Row:
     operation: str
     bench: str  # {f}: the file's label
     floor: str
-    kind: str  # "max": ours / floor <= target; "min": bench / floor >= target
+    kind: str  # "max": ours / floor <= target; "min": bench / floor >= target; "time":
+    # ours <= target microseconds, no floor
     target: float
     files: tuple = ("",)
     judged: tuple = None  # the files the target applies to; all when None
@@ -54,6 +55,22 @@ SHOW_WHY = ("beside the read it sums the link counts before the point and reads 
             "links with a second call, which shows where the read is short (about 5 us)")
 FLUSH_WHY = ("the flush's time on a shared disk varies from run to run: the two Add rows' "
              "floors are the same operation, and the gap between them shows by how much")
+
+def map_open_rows(platform, group, where):
+    """The window with its map open: a step and Add beside the same with the map
+    closed, a pan frame and a zoom frame within a frame of a 60 Hz screen."""
+    return [
+        Row(group, f"window, map open: one scroll step, {where} (floor: the map closed)",
+            f"map_open/scroll_step/{platform}", f"gui_scroll_step/{platform}", "max", 1.5),
+        Row(group, f"window, map open: a pan frame, {where}", f"map_open/pan_frame/{platform}",
+            "", "time", 16000),
+        Row(group, f"window, map open: a zoom frame before the repaint, {where}",
+            f"map_open/zoom_frame/{platform}", "", "time", 16000),
+        Row(group, f"window, map open: Add, click to new point shown, {where} (floor: the map "
+            "closed)", f"map_open/add/{platform}", f"gui_add/{platform}", "max", 1.5,
+            why=FLUSH_WHY),
+    ]
+
 
 # Every row the benchmarks must give, in the order of the table.
 ROWS = [
@@ -85,10 +102,12 @@ ROWS = [
         "gui_scroll_step/offscreen", "gui_scroll_step/offscreen/floor", "max", 1.5),
     Row("gui-xvfb", "window: one scroll step on the last point, under Xvfb",
         "gui_scroll_step/xcb", "gui_scroll_step/xcb/floor", "max", 1.5),
-    Row("gui", "map: build its data (drawing and faults) from the file", "map_build/{f}",
-        "map_build/{f}/floor", "max", 3.0, ("largest",)),
+    Row("gui", "map: build its data from the file (floor: read, decode and check it)",
+        "map_build/{f}", "map_build/{f}/floor", "max", 2.0, ("largest",)),
     Row("gui", "map: paint one full view", "map_paint/{f}", "map_paint/{f}/floor", "max", 2.0,
         ("largest",)),
+    *map_open_rows("offscreen", "gui", "offscreen"),
+    *map_open_rows("xcb", "gui-xvfb", "under Xvfb"),
     cli_row("cli", "trovela-cli info", "cli_info", 2.0,
             "it decodes every point and link into vectors where the counts and types would do"),
     cli_row("cli", "trovela-cli check", "cli_check", 2.0,
@@ -225,6 +244,15 @@ def main(argv):
                               f"<= {memory['target']:g}x", "PASS" if ok else "FAIL"))
                 continue
             bench, floor = row.bench.format(f=label), row.floor.format(f=label)
+            if row.kind == "time":
+                ours = times.get(bench)
+                ok = ours is not None and ours <= row.target
+                table.append((title, show_time(ours) if ours else "-", "-", "-",
+                              f"<= {show_time(row.target)}", "PASS" if ok else "FAIL"))
+                if not ok:
+                    problems.append(f"{title}: " + ("misses its target" if ours else
+                                                    errors.get(bench, "not measured")))
+                continue
             ours, base = times.get(bench), times.get(floor)
             if ours is None or base is None or base <= 0:
                 why = "; ".join(f"{n}: {errors[n]}" for n in (bench, floor) if n in errors)

@@ -94,7 +94,7 @@ else
   gui_filter=()
   run_gui "$build/bench-gui.json" QT_QPA_PLATFORM=offscreen
   if command -v Xvfb >/dev/null; then
-    echo "=== window's scroll step under Xvfb"
+    echo "=== window's scroll step and the map open beside it, under Xvfb"
     : >"$build/xvfb.display"
     Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$build/xvfb.display" \
       2>"$build/xvfb.log" &
@@ -105,7 +105,7 @@ else
     done
     display=$(head -1 "$build/xvfb.display")
     [ -n "$display" ] || { cat "$build/xvfb.log"; echo "bench/run.sh: Xvfb did not start" >&2; exit 2; }
-    gui_filter=(--benchmark_filter=gui_scroll_step)
+    gui_filter=(--benchmark_filter='gui_scroll_step|gui_add|map_open')
     run_gui "$build/bench-gui-xvfb.json" QT_QPA_PLATFORM=xcb DISPLAY=":$display"
     stop_xvfb
     xvfb_pid=

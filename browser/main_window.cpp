@@ -128,9 +128,9 @@ MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
     m_ui.browser->setRange(1, 1);
     m_ui.browser->setSingleStep(1);
     m_ui.browser->setPageStep(1);
-    m_map = std::make_unique<MapPresenter>(*this, m_editor,
-                                           MapPresenter::ProbeBoxes{m_ui.x, m_ui.z, m_ui.range},
-                                           [this](std::int32_t point) { goToIndex(point); });
+    m_map = std::make_unique<MapPresenter>(
+        *this, m_editor, MapPresenter::ProbeBoxes{m_ui.x, m_ui.y, m_ui.z, m_ui.range},
+        [this](std::int32_t point) { goToIndex(point); });
 
     wireEvents();
     wireKeys();

@@ -4,7 +4,6 @@
 #include "widgets/number_text.h"
 
 #include <QLineEdit>
-#include <algorithm>
 
 namespace trovela {
 
@@ -24,12 +23,13 @@ void MapPresenter::open() {
     m_map->setLanguage(m_editor.languageCode());
     QObject::connect(m_map, &MapWindow::pointActivated, &m_window,
                      [this](std::int32_t point) { m_goToPoint(point); });
+    QObject::connect(m_map, &MapWindow::coordinatesPicked, &m_window,
+                     [this](double x, double z, std::optional<double> y) { useForAdd(x, z, y); });
     documentWritten();
     probeChanged();
     locationsChanged();
     if (m_editor.hasDocument()) {
         m_map->setCurrentPoint(m_editor.currentPoint());
-        m_map->centreOnCurrent();
     }
     m_map->show();
 }
@@ -49,6 +49,24 @@ void MapPresenter::documentWritten() {
     } else {
         m_map->loadFile({});
     }
+    routeChanged();
+}
+
+void MapPresenter::routeChanged() {
+    // A route is being built while Start is disabled: Middle or End comes next.
+    const bool building = m_editor.hasDocument() && !m_editor.routeOptions().startEnabled;
+    const RouteState& route = m_editor.routeState();
+    m_map->setRoute(building ? std::optional<QPointF>(QPointF(route.prevX, route.prevZ))
+                             : std::nullopt);
+}
+
+void MapPresenter::useForAdd(double x, double z, std::optional<double> y) {
+    constexpr int boxWidth = 9; // what Text10, Text11 and Text12 take
+    m_probe.x->setText(formatToFit(x, boxWidth));
+    if (y) {
+        m_probe.y->setText(formatToFit(*y, boxWidth));
+    }
+    m_probe.z->setText(formatToFit(z, boxWidth));
 }
 
 void MapPresenter::pointShown(std::int32_t index) {
@@ -62,11 +80,9 @@ void MapPresenter::probeChanged() {
         return;
     }
     // Read as Add and the proximity search read them.
-    const auto x = readNumber(m_probe.x->text(), CommaRule::RetryAsDecimalPoint);
-    const auto z = readNumber(m_probe.z->text(), CommaRule::RetryAsDecimalPoint);
-    const auto range = readNumber(m_probe.range->text());
-    m_map->setProbe(x && z ? std::optional<QPointF>(QPointF(*x, *z)) : std::nullopt,
-                    range ? std::max(*range, 0.0) : 0.0);
+    m_map->setProbe(ProximityInput{readNumber(m_probe.x->text(), CommaRule::RetryAsDecimalPoint),
+                                   readNumber(m_probe.z->text(), CommaRule::RetryAsDecimalPoint),
+                                   readNumber(m_probe.range->text())});
 }
 
 void MapPresenter::locationsChanged() {

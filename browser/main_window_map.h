@@ -19,10 +19,12 @@ class MapWindow;
 
 class MapPresenter {
   public:
-    /// The boxes whose X, Z and range the map marks as the probe.
+    /// The boxes of Add and the proximity search: the map marks their X, Z and range
+    /// as the probe, and a place picked on it fills X, Y and Z.
     struct ProbeBoxes {
-        const QLineEdit* x;
-        const QLineEdit* z;
+        QLineEdit* x;
+        QLineEdit* y;
+        QLineEdit* z;
         const QLineEdit* range;
     };
     /// window is the main window: the map is its child window, disabled with it while
@@ -31,7 +33,8 @@ class MapPresenter {
     MapPresenter(QWidget& window, const Editor& editor, ProbeBoxes probe,
                  std::function<void(std::int32_t point)> goToPoint);
 
-    /// Opens the map on the point on show, or brings the open map to the front.
+    /// Opens the map, fitted to the network with the point on show ringed, or brings the
+    /// open map to the front.
     void open();
     /// Closes the map when it is open.
     void close();
@@ -48,6 +51,11 @@ class MapPresenter {
     void languageChanged(char code);
 
   private:
+    /// Shows the route being built, if any, on the map.
+    void routeChanged();
+    /// Writes a place picked on the map into the boxes, as many characters as they take.
+    void useForAdd(double x, double z, std::optional<double> y);
+
     QWidget& m_window;
     const Editor& m_editor;
     ProbeBoxes m_probe;

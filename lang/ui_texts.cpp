@@ -208,33 +208,80 @@ constexpr KeyedTexts<MapText> mapRows[] = {
     {MapText::Title, {"Карта", "Map", "Carte"}},
     {MapText::FitAll, {"Показать всё", "Fit all", "Tout afficher"}},
     {MapText::CentrePoint, {"К текущей точке", "Centre on point", "Centrer le point"}},
+    {MapText::Legend, {"Легенда", "Legend", "Légende"}},
     {MapText::Findings, {"Ошибки файла", "Faults in the file", "Erreurs du fichier"}},
-    {MapText::Pedestrian, {"Пешеходы", "Pedestrians", "Piétons"}},
-    {MapText::AiTraffic, {"Люди и машины", "AI people and cars", "Gens et voitures"}},
-    {MapText::Rail,
-     {"Трамваи, поезда, самолёты", "Trams, trains, planes", "Trams, trains, avions"}},
-    {MapText::TramStop, {"Остановки трамвая", "Tram stops", "Arrêts de tram"}},
-    {MapText::Special, {"Особые точки", "Special points", "Points spéciaux"}},
-    {MapText::OtherType, {"Другие", "Other", "Autres"}},
+    {MapText::NoFindings, {"Ошибок не найдено", "No faults found", "Aucune erreur trouvée"}},
+    {MapText::OtherTypes, {"Другие типы", "Other types", "Autres types"}},
     {MapText::OneWay, {"Односторонняя связь", "One-way link", "Lien à sens unique"}},
     {MapText::Location, {"Позиция из файла локаций", "Named position", "Position nommée"}},
-    {MapText::DanglingLink,
-     {"связь с несуществующей точкой", "link to a missing point", "lien vers un point absent"}},
-    {MapText::NotFinite,
-     {"координаты не числа", "coordinates are not numbers", "coordonnées non numériques"}},
-    {MapText::OutOfXOrder,
-     {"X меньше, чем у предыдущей", "X below the previous point's",
-      "X inférieur au point précédent"}},
+    {MapText::Fault, {"Точка с ошибкой", "Point with a fault", "Point en erreur"}},
+    {MapText::ErrorWord, {"ошибка", "error", "erreur"}},
+    {MapText::WarningWord, {"предупреждение", "warning", "avertissement"}},
+    {MapText::FileWord, {"файл", "file", "fichier"}},
     {MapText::PointWord, {"точка", "point", "point"}},
     {MapText::LinkWord, {"связь", "link", "lien"}},
     {MapText::HoverNp, {"Н.Т.", "N.P.", "NdP"}},
     {MapText::HoverType, {"Тип", "Type", "Type"}},
+    {MapText::ShowPoint, {"Показать", "Show", "Afficher"}},
+    {MapText::UseForAdd,
+     {"Взять эти координаты для добавления", "Use these coordinates for Add",
+      "Utiliser ces coordonnées pour l'ajout"}},
+};
+
+// The checker's messages; English is the checker's own text (findingTemplate).
+constexpr KeyedTexts<FindingKind> findingRows[] = {
+    {FindingKind::ShortHeader,
+     {"файл длиной %1 байт, короче своего 8-байтного заголовка", std::nullopt,
+      "le fichier fait %1 octets, moins que son en-tête de 8 octets"}},
+    {FindingKind::PointCountOutOfRange,
+     {"pointCount %1 вне 0..32767", std::nullopt, "pointCount %1 est hors de 0..32767"}},
+    {FindingKind::PointsPastEnd,
+     {"записи %1 точек кончаются на смещении %2, за концом файла (%3 байт)", std::nullopt,
+      "les enregistrements de %1 points finissent à l'offset %2, après la fin du fichier "
+      "(%3 octets)"}},
+    {FindingKind::LinksPastEnd,
+     {"её %1 связей кончаются на смещении %2, за концом файла (%3 байт)", std::nullopt,
+      "ses %1 liens finissent à l'offset %2, après la fin du fichier (%3 octets)"}},
+    {FindingKind::SizeMismatch,
+     {"файл длиной %1 байт, но 8 + 30 * %2 + 8 * %3 = %4", std::nullopt,
+      "le fichier fait %1 octets, mais 8 + 30 * %2 + 8 * %3 = %4"}},
+    {FindingKind::TargetOutOfRange,
+     {"цель %1 вне 0..%2", std::nullopt, "la cible %1 est hors de 0..%2"}},
+    {FindingKind::XBelowPrevious,
+     {"x %1 меньше x %2 предыдущей точки", std::nullopt,
+      "x %1 est inférieur au x %2 du point précédent"}},
+    {FindingKind::XAboveNext,
+     {"x %1 больше x %2 следующей точки", std::nullopt,
+      "x %1 est supérieur au x %2 du point suivant"}},
+    {FindingKind::LinkCountsDiffer,
+     {"linkCount %1 не равен linkCount2 %2", std::nullopt,
+      "linkCount %1 diffère de linkCount2 %2"}},
+    {FindingKind::CoordinateNotFinite, {"%1 равно %2", std::nullopt, "%1 vaut %2"}},
+    {FindingKind::FarFromBulk,
+     {"x %1, z %2 далеко за пределами основной массы точек (x %3..%4, z %5..%6)", std::nullopt,
+      "x %1, z %2 sont loin de la masse des points (x %3..%4, z %5..%6)"}},
+    {FindingKind::DistanceNotFinite, {"расстояние равно %1", std::nullopt, "la distance vaut %1"}},
+    {FindingKind::DistanceMismatch,
+     {"расстояние %1 отличается от прямого расстояния %2 до точки %3", std::nullopt,
+      "la distance %1 diffère de la distance en ligne droite %2 jusqu'au point %3"}},
+    {FindingKind::DuplicateNp,
+     {"номер Н.Т. %1 есть и у точки %2", std::nullopt,
+      "le numéro NdP %1 est aussi celui du point %2"}},
 };
 
 } // namespace
 
 std::string_view mapText(MapText text, char code) {
     return lookUp(mapRows, text, code);
+}
+
+std::optional<std::string_view> findingText(FindingKind kind, char code) {
+    for (const auto& row : findingRows) {
+        if (row.key == kind) {
+            return row.texts.forCode(code);
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace trovela

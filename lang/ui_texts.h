@@ -7,6 +7,8 @@
 // Language codes are the characters 'r' (Russian), 'e' (English) and 'f' (French).
 // Any other code reads the English column. All texts are UTF-8.
 
+#include "waypoint/checker.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -117,27 +119,32 @@ AboutTexts aboutTexts(char code, int major, int minor);
 
 /// Texts of the map window.
 enum class MapText {
-    Title,        ///< window caption
-    FitAll,       ///< button: show the whole network
-    CentrePoint,  ///< button: centre the point on show
-    Findings,     ///< heading of the list of faults
-    Pedestrian,   ///< legend: type low byte 0x01
-    AiTraffic,    ///< 0x02
-    Rail,         ///< 0x04
-    TramStop,     ///< 0x08
-    Special,      ///< 0x10
-    OtherType,    ///< anything else
-    OneWay,       ///< legend: a link with no link back
-    Location,     ///< legend: a named position of the location file
-    DanglingLink, ///< finding: a link to a point that does not exist
-    NotFinite,    ///< finding: coordinates that are not numbers
-    OutOfXOrder,  ///< finding: x below the previous point's
-    PointWord,    ///< "point" before an index
-    LinkWord,     ///< "link" before a row
-    HoverNp,      ///< hover text: the N.P. number's label
-    HoverType,    ///< hover text: the type's label
+    Title,       ///< window caption
+    FitAll,      ///< button: show the whole network
+    CentrePoint, ///< button: centre the point on show
+    Legend,      ///< button: show or hide the legend
+    Findings,    ///< heading of the list of faults
+    NoFindings,  ///< the list of faults when the checker finds nothing
+    OtherTypes,  ///< legend: the type codes that the type list does not offer
+    OneWay,      ///< legend: a link with no link back
+    Location,    ///< legend: a named position of the location file
+    Fault,       ///< legend: the ring around a point that a finding names
+    ErrorWord,   ///< a finding's level, as trovela-cli check prints it in English
+    WarningWord,
+    FileWord,  ///< where a finding about the file as a whole stands
+    PointWord, ///< "point" before an index
+    LinkWord,  ///< "link" before a row
+    HoverNp,   ///< hover text: the N.P. number's label
+    HoverType, ///< hover text: the type's label
+    ShowPoint, ///< menu on a point: put it on show
+    UseForAdd, ///< menu on the ground: its X and Z (and the nearest point's Y) for Add
 };
 
 std::string_view mapText(MapText text, char code);
+
+/// The message of a checker's finding in a language other than English, with %1, %2,
+/// ... for its arguments (see findingTemplate); nothing where the language has none,
+/// and for English, whose text is the checker's own.
+std::optional<std::string_view> findingText(FindingKind kind, char code);
 
 } // namespace trovela

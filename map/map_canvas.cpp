@@ -1,7 +1,11 @@
 #include "map/map_canvas.h"
 
 #include "lang/ui_texts.h"
+#include "widgets/number_text.h"
 
+#include <QContextMenuEvent>
+#include <QFontMetricsF>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -17,51 +21,233 @@ QString text(MapText t, char code) {
     return QString::fromUtf8(mapText(t, code));
 }
 
+/// How long the wheel must rest before the network is painted at the new scale.
+constexpr int zoomSettleMs = 200;
+
 } // namespace
 
-MapCanvas::MapCanvas(QWidget* parent) : QWidget(parent) {
+MapCanvas::MapCanvas(QWidget* parent)
+    : QWidget(parent),
+      m_worker([this](auto data, auto layer) { adoptLoaded(std::move(data), std::move(layer)); },
+               [this](auto layer) { adoptLayer(std::move(layer)); }) {
     setObjectName("mapCanvas");
     setMouseTracking(true);
     setMinimumSize(320, 240);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_zoomSettles.setSingleShot(true);
+    m_zoomSettles.setInterval(zoomSettleMs);
+    connect(&m_zoomSettles, &QTimer::timeout, this, [this] { update(); });
+    placeLegend();
 }
 
-void MapCanvas::setData(const MapData* data) {
-    m_data = data;
+void MapCanvas::placeLegend() {
+    m_legendArea = legendArea(font(), m_language).toAlignedRect();
+}
+
+void MapCanvas::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange) {
+        placeLegend();
+    }
+    QWidget::changeEvent(event);
+}
+
+const MapData& MapCanvas::data() const {
+    static const MapData empty;
+    return m_data ? *m_data : empty;
+}
+
+void MapCanvas::setData(std::shared_ptr<const MapData> data) {
+    m_data = std::move(data);
+    setLayer({});
+    m_overlay.hoveredPoint = -1;
+    m_placedFor.reset();
     if (!m_fitted) {
         fitAll();
     }
     update();
 }
 
-void MapCanvas::setOverlay(const MapOverlay& overlay) {
-    m_overlay = overlay;
+void MapCanvas::loadInBackground(const std::filesystem::path& path, bool fit) {
+    m_fitLoaded = m_fitLoaded || fit || !m_fitted;
+    // Begun once the event loop is free again: the edit that wrote the file is shown
+    // in the main window first, without the reading beside it.
+    const bool waiting = m_loadAsked.has_value();
+    m_loadAsked = path;
+    if (waiting) {
+        return;
+    }
+    QTimer::singleShot(0, this, [this] {
+        const QSize canvas = size();
+        const MapViewport current = m_viewport;
+        const bool fitted = m_fitLoaded;
+        m_worker.load(
+            *m_loadAsked,
+            [canvas, current, fitted](const MapData& data) {
+                return fitted ? fittedView(data, QSizeF(canvas)) : current;
+            },
+            canvas, devicePixelRatioF());
+        m_loadAsked.reset();
+    });
+}
+
+void MapCanvas::adoptLoaded(std::shared_ptr<const MapData> data, NetworkLayer layer) {
+    m_data = std::move(data);
+    m_overlay.hoveredPoint = -1;
+    m_placedFor.reset();
+    if (m_fitLoaded && m_data) {
+        m_viewport = fittedView(*m_data, QSizeF(size()));
+        m_fitted = true;
+        m_keepFitted = true;
+    }
+    m_fitLoaded = false;
+    setLayer({});
+    adoptLayer(std::move(layer));
     update();
+    emit dataReplaced();
+}
+
+void MapCanvas::adoptLayer(NetworkLayer layer) {
+    if (layer.fits(m_data.get(), size(), devicePixelRatioF())) {
+        setLayer(std::move(layer));
+        ++m_networkPaints;
+        update();
+    }
+}
+
+void MapCanvas::setLayer(NetworkLayer layer) {
+    m_stripsBefore += m_layer.stripsPainted();
+    m_layer = std::move(layer);
+}
+
+void MapCanvas::setCurrentPoint(std::int32_t point) {
+    if (point == m_overlay.currentPoint) {
+        return;
+    }
+    updateAround(m_overlay.currentPoint);
+    m_overlay.currentPoint = point;
+    updateAround(point);
+}
+
+void MapCanvas::setProbe(std::optional<QPointF> xz, std::optional<RangeSquare> square) {
+    if (xz == m_overlay.probe && square == m_overlay.square) {
+        return;
+    }
+    updateProbe();
+    m_overlay.probe = xz;
+    m_overlay.square = square;
+    updateProbe();
+}
+
+void MapCanvas::setMarkers(std::vector<MapMarker> markers) {
+    m_overlay.markers = std::move(markers);
+    m_placedFor.reset();
+    update();
+}
+
+void MapCanvas::setRoute(std::optional<QPointF> from) {
+    if (from == m_overlay.routeFrom) {
+        return;
+    }
+    update(routeArea(m_overlay, m_viewport, size()).toAlignedRect().adjusted(-1, -1, 1, 1));
+    m_overlay.routeFrom = from;
+    update(routeArea(m_overlay, m_viewport, size()).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+void MapCanvas::setCursor(std::optional<QPointF> at) {
+    if (!m_overlay.routeFrom) {
+        m_overlay.cursor = at;
+        return;
+    }
+    update(routeArea(m_overlay, m_viewport, size()).toAlignedRect().adjusted(-1, -1, 1, 1));
+    m_overlay.cursor = at;
+    update(routeArea(m_overlay, m_viewport, size()).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+std::optional<double> MapCanvas::nearestY(const QPointF& ground) const {
+    std::optional<double> y;
+    double best = 0;
+    for (const MapPoint& p : data().points) {
+        const double dx = p.x - ground.x(), dz = p.z - ground.y();
+        if (p.finite && (!y || dx * dx + dz * dz < best)) {
+            best = dx * dx + dz * dz;
+            y = p.y;
+        }
+    }
+    return y;
+}
+
+QMenu* MapCanvas::menuAt(const QPointF& position) {
+    auto* menu = new QMenu(this);
+    if (const auto point = pointAt(position)) {
+        QAction* show = menu->addAction(text(MapText::ShowPoint, m_language));
+        show->setObjectName("mapShowPoint");
+        connect(show, &QAction::triggered, this, [this, k = *point] { emit pointClicked(k); });
+    } else {
+        QAction* use = menu->addAction(text(MapText::UseForAdd, m_language));
+        use->setObjectName("mapUseForAdd");
+        const QPointF ground = m_viewport.toWorld(position, size());
+        connect(use, &QAction::triggered, this, [this, ground, y = nearestY(ground)] {
+            emit coordinatesPicked(ground.x(), ground.y(), y);
+        });
+    }
+    return menu;
+}
+
+void MapCanvas::contextMenuEvent(QContextMenuEvent* event) {
+    std::unique_ptr<QMenu> menu(menuAt(event->pos()));
+    menu->exec(event->globalPos());
+}
+
+void MapCanvas::setLanguage(char code) {
+    m_language = code;
+    placeLegend();
+    update();
+}
+
+void MapCanvas::setLegendShown(bool shown) {
+    m_legendShown = shown;
+    update(m_legendArea);
+}
+
+void MapCanvas::updateAround(std::int32_t point) {
+    if (point < 0 || point >= std::int32_t(data().points.size())) {
+        return;
+    }
+    const auto& p = data().points[static_cast<std::size_t>(point)];
+    if (p.finite) {
+        update(
+            ringArea(m_viewport.toScreen(p.x, p.z, size())).toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
+}
+
+void MapCanvas::updateProbe() {
+    const QRectF canvas(rect());
+    for (const QRectF& area : probeAreas(m_overlay, m_viewport, size())) {
+        const QRectF shown = area.intersected(canvas);
+        if (!shown.isEmpty()) {
+            update(shown.toAlignedRect().adjusted(-1, -1, 1, 1));
+        }
+    }
 }
 
 void MapCanvas::fitAll() {
     if (!m_data || m_data->points.empty()) {
         return;
     }
-    const auto& b = m_data->bounds;
-    m_viewport.centre = QPointF((double(b.minX) + b.maxX) / 2, (double(b.minZ) + b.maxZ) / 2);
-    const double w = std::max(double(b.maxX) - b.minX, 1.0);
-    const double h = std::max(double(b.maxZ) - b.minZ, 1.0);
-    m_viewport.scale = std::min(width() / (w * 1.1), height() / (h * 1.1));
-    if (!std::isfinite(m_viewport.scale) || m_viewport.scale <= 0) {
-        m_viewport.scale = 1;
-    }
+    m_viewport = fittedView(*m_data, QSizeF(size()));
     m_fitted = true;
+    m_keepFitted = true;
     update();
 }
 
 void MapCanvas::centreOn(std::int32_t point) {
-    if (!m_data || point < 0 || point >= std::int32_t(m_data->points.size())) {
+    if (point < 0 || point >= std::int32_t(data().points.size())) {
         return;
     }
-    const auto& p = m_data->points[static_cast<std::size_t>(point)];
+    const auto& p = data().points[static_cast<std::size_t>(point)];
     if (p.finite) {
         m_viewport.centre = QPointF(p.x, p.z);
+        m_keepFitted = false;
         update();
     }
 }
@@ -71,11 +257,11 @@ std::optional<std::int32_t> MapCanvas::pointAt(const QPointF& position) const {
         return std::nullopt;
     }
     const QSizeF canvas = size();
-    const QPointF w = m_viewport.toWorld(position, canvas);
-    const double r = mapPickRadius / m_viewport.scale;
+    const double r = mapPickRadius;
     std::vector<std::int32_t> points;
     m_data->grid.queryPoints(
-        {float(w.x() - r), float(w.y() - r), float(w.x() + r), float(w.y() + r)}, points);
+        m_viewport.worldRect(QRectF(position - QPointF(r, r), QSizeF(2 * r, 2 * r)), canvas),
+        points);
     std::optional<std::int32_t> best;
     double bestDistance = mapPickRadius;
     for (auto k : points) {
@@ -90,11 +276,57 @@ std::optional<std::int32_t> MapCanvas::pointAt(const QPointF& position) const {
     return best;
 }
 
-void MapCanvas::paintEvent(QPaintEvent*) {
+void MapCanvas::bringLayerUpToDate() {
+    if (!m_data) {
+        setLayer({});
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    if (m_layer.fits(m_data.get(), size(), dpr)) {
+        if (m_layer.panTo(m_viewport)) {
+            return;
+        }
+        if (!m_layer.sameScale(m_viewport)) {
+            // Zoomed: the layer is drawn scaled until it is painted at the new scale.
+            if (!m_zoomSettles.isActive() && !m_worker.isBusy()) {
+                m_worker.paint(m_data, m_viewport, size(), dpr);
+            }
+            return;
+        }
+    }
+    setLayer(NetworkLayer::render(m_data, m_viewport, size(), dpr));
+    ++m_networkPaints;
+}
+
+const std::vector<PlacedMarker>& MapCanvas::placedMarkers() const {
+    if (m_placedFor != m_viewport) {
+        m_placed = placeMarkers(m_overlay.markers, m_viewport, size(), QFontMetricsF(font()));
+        m_placedFor = m_viewport;
+    }
+    return m_placed;
+}
+
+void MapCanvas::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    static const MapData empty;
-    paintMap(painter, size(), m_data ? *m_data : empty, m_viewport, m_overlay);
-    paintLegend(painter, font(), m_language);
+    bringLayerUpToDate();
+    if (m_layer.isNull()) {
+        painter.fillRect(rect(), mapBackground());
+    } else {
+        m_layer.draw(painter, m_viewport);
+    }
+    const auto& placed = placedMarkers();
+    // A few small areas (rings that moved) one by one, anything else at once.
+    const QRegion region = event->region();
+    if (region.rectCount() <= 4) {
+        for (const QRect& area : region) {
+            paintOverlay(painter, size(), data(), m_viewport, m_overlay, placed, area);
+        }
+    } else {
+        paintOverlay(painter, size(), data(), m_viewport, m_overlay, placed, region.boundingRect());
+    }
+    if (m_legendShown && region.intersects(m_legendArea)) {
+        paintLegend(painter, font(), m_language);
+    }
 }
 
 void MapCanvas::wheelEvent(QWheelEvent* event) {
@@ -105,6 +337,8 @@ void MapCanvas::wheelEvent(QWheelEvent* event) {
     // Keep the world point under the cursor where it is.
     m_viewport.centre = QPointF(world.x() - (at.x() - width() / 2.0) / m_viewport.scale,
                                 world.y() + (at.y() - height() / 2.0) / m_viewport.scale);
+    m_keepFitted = false;
+    m_zoomSettles.start();
     update();
     event->accept();
 }
@@ -125,26 +359,59 @@ void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
             m_dragged = true;
         }
         m_viewport.centre += QPointF(-d.x() / m_viewport.scale, d.y() / m_viewport.scale);
+        m_keepFitted = false;
+        m_overlay.cursor = event->position();
         update();
         return;
     }
-    if (auto k = pointAt(event->position())) {
-        const auto& p = m_data->points[static_cast<std::size_t>(*k)];
-        QToolTip::showText(event->globalPosition().toPoint(),
-                           QString("%1 %2\n%3 %4   %5 %6\nX %7   Y %8   Z %9")
-                               .arg(text(MapText::PointWord, m_language))
-                               .arg(*k)
-                               .arg(text(MapText::HoverNp, m_language))
-                               .arg(p.np)
-                               .arg(text(MapText::HoverType, m_language))
-                               .arg(p.type)
-                               .arg(double(p.x), 0, 'g', 7)
-                               .arg(double(p.y), 0, 'g', 7)
-                               .arg(double(p.z), 0, 'g', 7),
-                           this);
-    } else {
+    setCursor(event->position());
+    showHoverText(event->position(), event->globalPosition().toPoint());
+}
+
+void MapCanvas::showHoverText(const QPointF& position, const QPoint& global) {
+    setHovered(pointAt(position).value_or(-1));
+    const QString shown = hoverTextAt(position);
+    if (shown.isEmpty()) {
         QToolTip::hideText();
+    } else {
+        QToolTip::showText(global, shown, this);
     }
+}
+
+QString MapCanvas::hoverTextAt(const QPointF& position) const {
+    QStringList lines;
+    if (const auto k = pointAt(position)) {
+        const auto& p = m_data->points[static_cast<std::size_t>(*k)];
+        lines << QStringLiteral("%1 %2").arg(text(MapText::PointWord, m_language)).arg(*k)
+              << QStringLiteral("%1 %2   %3 %4")
+                     .arg(text(MapText::HoverNp, m_language), formatInt(p.np),
+                          text(MapText::HoverType, m_language), formatInt(p.type))
+              << QStringLiteral("X %1   Y %2   Z %3")
+                     .arg(formatFloat(p.x), formatFloat(p.y), formatFloat(p.z));
+    }
+    // Named positions under the cursor, whose labels may have been left out.
+    for (const auto& m : placedMarkers()) {
+        const QPointF d = m.at - position;
+        if (std::hypot(d.x(), d.y()) <= mapPickRadius) {
+            lines << QString::fromStdString(
+                m_overlay.markers[static_cast<std::size_t>(m.marker)].name);
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void MapCanvas::setHovered(std::int32_t point) {
+    if (point == m_overlay.hoveredPoint) {
+        return;
+    }
+    updateAround(m_overlay.hoveredPoint);
+    m_overlay.hoveredPoint = point;
+    updateAround(point);
+}
+
+void MapCanvas::leaveEvent(QEvent*) {
+    setHovered(-1);
+    setCursor(std::nullopt);
 }
 
 void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
@@ -160,7 +427,8 @@ void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void MapCanvas::resizeEvent(QResizeEvent*) {
-    if (m_data && !m_fitted) {
+    m_placedFor.reset(); // the same view puts the markers elsewhere on another size
+    if (m_data && (!m_fitted || m_keepFitted)) {
         fitAll();
     }
 }

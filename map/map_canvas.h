@@ -1,12 +1,21 @@
 #pragma once
 
-// The canvas of the map window: paints the map in its viewport, zooms with the wheel
-// about the cursor, pans by dragging, shows a point's fields under the cursor and
-// reports a click on a point.
+// The canvas of the map window: the network from its cached layer (see map_layer.h),
+// and over it the point on show, the probe, the named positions and the point under
+// the cursor, each repainted alone when it changes, and the route being built. Zooms
+// with the wheel about the cursor, pans by dragging, shows a point's fields under the
+// cursor, reports a click on a point and offers a menu on a right click.
 
-#include "map/map_painter.h"
+#include "map/map_layer.h"
+#include "map/map_worker.h"
 
+#include <QTimer>
 #include <QWidget>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+class QMenu;
 
 namespace trovela {
 
@@ -15,22 +24,59 @@ class MapCanvas : public QWidget {
   public:
     explicit MapCanvas(QWidget* parent = nullptr);
 
-    /// The map to draw, owned by the caller; the first one given is fitted in view.
-    void setData(const MapData* data);
-    void setOverlay(const MapOverlay& overlay);
-    /// The language of the legend and the hover text.
-    void setLanguage(char code) { m_language = code; }
-    /// Zooms and pans so that every point shows, with a margin.
+    /// The map to draw (null for none); the first one given is fitted in view.
+    void setData(std::shared_ptr<const MapData> data);
+    /// Reads the file in the background and shows its map once it is painted; fit: in
+    /// the view that fits it, else in the view on show.
+    void loadInBackground(const std::filesystem::path& path, bool fit);
+    /// Whether a map is shown (it may have no points); false after a file that could not
+    /// be read.
+    bool hasData() const { return m_data != nullptr; }
+    const MapData& data() const;
+    /// Whether a load or a painting is under way in the background.
+    bool isBusy() const { return m_loadAsked.has_value() || m_worker.isBusy(); }
+
+    void setCurrentPoint(std::int32_t point);
+    /// The typed X and Z and the square of the proximity search; none hides them.
+    void setProbe(std::optional<QPointF> xz, std::optional<RangeSquare> square);
+    void setMarkers(std::vector<MapMarker> markers);
+    /// X and Z of the previous point of the route being built, ringed with a dashed
+    /// line to the cursor; none while no route is being built.
+    void setRoute(std::optional<QPointF> from);
+    /// The language of the legend, the hover text and the menu.
+    void setLanguage(char code);
+    void setLegendShown(bool shown);
+    bool legendShown() const { return m_legendShown; }
+
+    /// Zooms and pans so that the whole network shows, with a margin.
     void fitAll();
     /// Pans so that point lies in the middle; a point off the map is left alone.
     void centreOn(std::int32_t point);
     const MapViewport& viewport() const { return m_viewport; }
+    const MapOverlay& overlay() const { return m_overlay; }
+    /// The named positions in view, and which of their labels show.
+    const std::vector<PlacedMarker>& placedMarkers() const;
     /// The point drawn nearest to a position on the canvas, within a few pixels.
     std::optional<std::int32_t> pointAt(const QPointF& position) const;
+    /// What the cursor at a position shows: the fields of the point under it, in the
+    /// user's number format, and the names of the named positions there.
+    QString hoverTextAt(const QPointF& position) const;
+    /// The menu of a right click at a position: "Show" on a point, "Use these
+    /// coordinates for Add" on the ground. The caller owns it.
+    QMenu* menuAt(const QPointF& position);
+
+    /// How often the network was painted whole, and strips of it painted for pans.
+    int networkPaints() const { return m_networkPaints; }
+    int stripPaints() const { return m_stripsBefore + m_layer.stripsPainted(); }
 
   signals:
-    /// A click (not a drag) on a point.
+    /// A click (not a drag) on a point, or "Show" in its menu.
     void pointClicked(std::int32_t point);
+    /// "Use these coordinates for Add" on the ground at X and Z; y is the Y of the point
+    /// nearest in X and Z, none when the map has no point.
+    void coordinatesPicked(double x, double z, std::optional<double> y);
+    /// A map read in the background is now shown.
+    void dataReplaced();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,17 +84,49 @@ class MapCanvas : public QWidget {
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
   private:
-    const MapData* m_data = nullptr;
+    /// Makes the layer picture the view on show: shifted for a pan, painted afresh when
+    /// it cannot be; at another scale it is asked for in the background once the
+    /// zooming has stopped.
+    void bringLayerUpToDate();
+    void adoptLayer(NetworkLayer layer);
+    void adoptLoaded(std::shared_ptr<const MapData> data, NetworkLayer layer);
+    void setLayer(NetworkLayer layer);
+    void updateAround(std::int32_t point);
+    void updateProbe();
+    void setHovered(std::int32_t point);
+    void setCursor(std::optional<QPointF> at);
+    /// The Y of the finite point nearest in X and Z to a place on the ground.
+    std::optional<double> nearestY(const QPointF& ground) const;
+    void placeLegend();
+    void showHoverText(const QPointF& position, const QPoint& global);
+
+    std::shared_ptr<const MapData> m_data;
+    NetworkLayer m_layer;
     MapOverlay m_overlay;
+    // Placed when first asked for in a view.
+    mutable std::vector<PlacedMarker> m_placed;
+    mutable std::optional<MapViewport> m_placedFor; ///< the view the labels were placed in
     MapViewport m_viewport;
-    bool m_fitted = false;
+    bool m_fitted = false;     ///< a view has been chosen (fitted once at least)
+    bool m_keepFitted = false; ///< the view is the fitted one, refitted when resized
+    bool m_fitLoaded = false;  ///< the map being read is fitted in view when it comes
+    std::optional<std::filesystem::path> m_loadAsked; ///< a load not yet begun
     char m_language = 'e';
+    bool m_legendShown = true;
+    QRect m_legendArea;   ///< for the language and font, worked out when they change
+    QTimer m_zoomSettles; ///< fires once the wheel has been still for a moment
+    int m_networkPaints = 0;
+    int m_stripsBefore = 0; ///< strips of the layers replaced
     std::optional<QPointF> m_pressedAt;
     QPointF m_lastDrag;
     bool m_dragged = false;
+    MapWorker m_worker; ///< last: its jobs end before the rest goes
 };
 
 } // namespace trovela

@@ -1,12 +1,11 @@
 #include "map/map_data.h"
 
-#include "lang/ui_texts.h"
-#include "waypoint/checker.h"
+#include "location/proximity.h"
 #include "waypoint/file_access.h"
+#include "waypoint/numbers.h"
 #include "waypoint/waypoint_file.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -42,85 +41,96 @@ bool contains(const std::int16_t* values, std::size_t n, std::int16_t wanted) {
 #endif
 }
 
-// A point's class by the low byte of its type; a table, as types come in no order a
-// branch could guess.
-constexpr std::array<PointClass, 256> classOfLowByte = [] {
-    std::array<PointClass, 256> classes{};
-    classes.fill(PointClass::Other);
-    classes[0x01] = PointClass::Pedestrian;
-    classes[0x02] = PointClass::AiTraffic;
-    classes[0x04] = PointClass::Rail;
-    classes[0x08] = PointClass::TramStop;
-    classes[0x10] = PointClass::Special;
-    return classes;
-}();
+/// The bounds of the finite points that lie within the bulk of them: those the checker
+/// finds far from it are left out.
+MapRect boundsWithinBulk(const std::vector<MapPoint>& points,
+                         const std::vector<Finding>& findings) {
+    std::vector<bool> far(points.size());
+    for (const Finding& f : findings) {
+        if (f.kind == FindingKind::FarFromBulk && f.point < std::int32_t(points.size())) {
+            far[static_cast<std::size_t>(f.point)] = true;
+        }
+    }
+    MapRect bounds;
+    bool any = false;
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        const MapPoint& p = points[k];
+        if (!p.finite || far[k]) {
+            continue;
+        }
+        if (!any) {
+            bounds = {p.x, p.z, p.x, p.z};
+            any = true;
+        }
+        bounds.minX = std::min(bounds.minX, p.x);
+        bounds.maxX = std::max(bounds.maxX, p.x);
+        bounds.minZ = std::min(bounds.minZ, p.z);
+        bounds.maxZ = std::max(bounds.maxZ, p.z);
+    }
+    return bounds;
+}
 
 } // namespace
 
-PointClass classifyType(std::int16_t type) {
-    return classOfLowByte[static_cast<std::uint16_t>(type) & 0xFF];
+int typeCategory(std::int16_t type) {
+    const auto code = static_cast<std::uint16_t>(type);
+    for (std::size_t k = 0; k < typeSearchTable.size(); ++k) {
+        if (typeSearchTable[k].code == code) {
+            return static_cast<int>(k);
+        }
+    }
+    return otherTypesCategory;
+}
+
+std::string typeCategoryLabel(int category, char languageCode) {
+    if (category < 0 || category >= static_cast<int>(typeSearchTable.size())) {
+        return std::string(mapText(MapText::OtherTypes, languageCode));
+    }
+    const auto index = static_cast<std::size_t>(category);
+    return std::string(typeSearchText(index, languageCode)) + " (" +
+           std::to_string(typeSearchTable[index].shown) + ")";
 }
 
 MapData buildMapData(std::span<const std::uint8_t> bytes) {
-    // One walk over the file copies the points, packs the links' targets and applies
-    // the checker's rules for faults at a place; nothing else of the file is kept.
-    // The look-ups for links back below jump about the file, and the packed targets
-    // are small enough to stay in the processor's cache while they do.
-    const ImageHeader header = readImageHeader(bytes);
+    // The checker's reading of the file gives the findings and everything drawn: the
+    // points and the links' targets, packed. The look-ups for links back below jump
+    // about the file, and the packed targets are small enough to stay in the
+    // processor's cache while they do.
+    const WaypointImage image = parseWaypointImage(bytes);
     MapData map;
+    map.findings = checkWaypointImage(image);
     const auto count = static_cast<std::int32_t>(
-        std::min<std::int64_t>(header.pointsInFile, layout::maxBrowsablePoints));
+        std::min<std::size_t>(image.points.size(), layout::maxBrowsablePoints));
     map.points.resize(static_cast<std::size_t>(count));
     std::vector<std::uint32_t> firstTarget(static_cast<std::size_t>(count) + 1);
     std::vector<std::int16_t> targets;
-    // Room for every link inside the file; cut to the ones kept after the walk.
-    targets.resize(
-        static_cast<std::size_t>(std::min<std::int64_t>(header.linksInFile(), count * 255)));
-    std::size_t stored = 0;
-    std::vector<Finding> found;
-    PointRecord previous;
-    bool anyFinite = false;
-    forEachImagePoint(
-        bytes, header,
-        [&](std::int32_t k, const PointRecord& record, std::int64_t,
-            std::span<const std::uint8_t> linkBytes) {
-            checkXOrder(k, record, k > 0 ? &previous : nullptr, found);
-            checkCoordinates(k, record, found);
-            previous = record;
-            const bool drawn = k < count;
-            if (drawn) {
-                MapPoint& p = map.points[static_cast<std::size_t>(k)];
-                p.x = record.x;
-                p.y = record.y;
-                p.z = record.z;
-                p.type = record.type;
-                p.np = record.np;
-                p.pointClass = classifyType(p.type);
-                p.finite = std::isfinite(p.x) && std::isfinite(p.z);
-                if (p.finite) {
-                    if (!anyFinite) {
-                        map.bounds = {p.x, p.z, p.x, p.z};
-                        anyFinite = true;
-                    }
-                    map.bounds.minX = std::min(map.bounds.minX, p.x);
-                    map.bounds.maxX = std::max(map.bounds.maxX, p.x);
-                    map.bounds.minZ = std::min(map.bounds.minZ, p.z);
-                    map.bounds.maxZ = std::max(map.bounds.maxZ, p.z);
-                }
-                firstTarget[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(stored);
-            }
-            for (std::size_t at = 0, row = 0; at < linkBytes.size();
-                 at += layout::linkRecordSize, ++row) {
-                const std::int16_t target = loadInt16(linkBytes.data() + at + layout::linkTarget);
-                checkTarget(k, static_cast<int>(row), target, header.pointCount, found);
-                if (drawn) {
-                    targets[stored++] = target;
-                }
-            }
-        });
-    targets.resize(stored);
-    firstTarget[static_cast<std::size_t>(count)] = static_cast<std::uint32_t>(stored);
-    map.findings = mapFindings(found);
+    targets.reserve(image.links.size() + targetBlock);
+    for (std::int32_t k = 0; k < count; ++k) {
+        const ImagePoint& ip = image.points[static_cast<std::size_t>(k)];
+        const PointRecord& record = ip.record;
+        MapPoint& p = map.points[static_cast<std::size_t>(k)];
+        p.x = record.x;
+        p.y = record.y;
+        p.z = record.z;
+        p.type = record.type;
+        p.np = record.np;
+        p.category = static_cast<std::uint8_t>(typeCategory(p.type));
+        p.finite = std::isfinite(p.x) && std::isfinite(p.z);
+        firstTarget[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(targets.size());
+        for (const LinkRecord& link : image.linksOf(ip)) {
+            targets.push_back(link.target);
+        }
+    }
+    firstTarget[static_cast<std::size_t>(count)] = static_cast<std::uint32_t>(targets.size());
+    map.bounds = boundsWithinBulk(map.points, map.findings);
+    for (const Finding& finding : map.findings) {
+        if (finding.point >= 0 && finding.point < count) {
+            map.faultyPoints.push_back(finding.point);
+        }
+    }
+    std::sort(map.faultyPoints.begin(), map.faultyPoints.end());
+    map.faultyPoints.erase(std::unique(map.faultyPoints.begin(), map.faultyPoints.end()),
+                           map.faultyPoints.end());
 
     // A link is one-way unless the point it leads to links back; a two-way pair is
     // drawn once, from its lower index. Every link looks up its link back: a point's
@@ -239,8 +249,9 @@ void MapGrid::build(const std::vector<MapPoint>& points, const std::vector<MapSe
 }
 
 std::optional<MapGrid::CellRange> MapGrid::cellsOf(const MapRect& rect) const {
-    if (m_columns == 0 || rect.maxX < m_bounds.minX || rect.minX > m_bounds.maxX ||
-        rect.maxZ < m_bounds.minZ || rect.minZ > m_bounds.maxZ) {
+    // Points beyond the bounds (far from the bulk) lie in the edge cells, so a view
+    // beyond an edge looks there.
+    if (m_columns == 0 || !(rect.minX <= rect.maxX && rect.minZ <= rect.maxZ)) {
         return std::nullopt;
     }
     return CellRange{cellOf(rect.minX, m_bounds.minX, m_cellWidth, m_columns),
@@ -302,39 +313,50 @@ void MapGrid::query(const MapRect& rect, const std::vector<MapSegment>& segments
     }
 }
 
-std::vector<MapFinding> mapFindings(const std::vector<Finding>& findings) {
-    std::vector<MapFinding> found;
-    for (const Finding& finding : findings) {
-        MapFault fault;
-        switch (finding.kind) {
-        case FindingKind::TargetOutOfRange:
-            fault = MapFault::DanglingLink;
-            break;
-        case FindingKind::CoordinateNotFinite:
-            fault = MapFault::NotFinite;
-            break;
-        case FindingKind::XBelowPrevious:
-            fault = MapFault::OutOfXOrder;
-            break;
-        default:
-            continue;
+std::string describeFinding(const Finding& finding, char languageCode) {
+    std::string text(
+        mapText(finding.level == FindingLevel::Error ? MapText::ErrorWord : MapText::WarningWord,
+                languageCode));
+    auto word = [&](MapText t) {
+        text += ' ';
+        text += mapText(t, languageCode);
+    };
+    if (finding.point < 0) {
+        word(MapText::FileWord);
+    } else {
+        word(MapText::PointWord);
+        text += ' ';
+        text += std::to_string(finding.point);
+        if (finding.linkRow) {
+            word(MapText::LinkWord);
+            text += ' ';
+            text += std::to_string(*finding.linkRow);
         }
-        found.push_back({fault, finding.point, finding.linkRow});
     }
-    return found;
+    text += ": ";
+    const auto translated = findingText(finding.kind, languageCode);
+    text += translated ? fillTemplate(*translated, finding.arguments) : finding.message;
+    return text;
 }
 
-std::string describe(const MapFinding& finding, char languageCode) {
-    const MapText what = finding.fault == MapFault::DanglingLink ? MapText::DanglingLink
-                         : finding.fault == MapFault::NotFinite  ? MapText::NotFinite
-                                                                 : MapText::OutOfXOrder;
-    std::string text = std::string(mapText(MapText::PointWord, languageCode)) + " " +
-                       std::to_string(finding.point);
-    if (finding.linkRow) {
-        text += ", " + std::string(mapText(MapText::LinkWord, languageCode)) + " " +
-                std::to_string(*finding.linkRow);
+bool RangeSquare::matches(float x, float z) const {
+    const double xr = roundHalfEven(x), zr = roundHalfEven(z);
+    return x0 - range < xr && xr < x0 + range && z0 - range < zr && zr < z0 + range;
+}
+
+MapRect RangeSquare::area() const {
+    const double half = range - 0.5;
+    return {float(x0 - half), float(z0 - half), float(x0 + half), float(z0 + half)};
+}
+
+std::optional<RangeSquare> rangeSquare(const ProximityInput& input) {
+    const auto range = input.range ? toByte(*input.range) : std::nullopt;
+    const auto x0 = roundedCoordinate(input.x);
+    const auto z0 = roundedCoordinate(input.z);
+    if (!range || *range == 0 || !x0 || !z0) {
+        return std::nullopt;
     }
-    return text + ": " + std::string(mapText(what, languageCode));
+    return RangeSquare{*x0, *z0, *range};
 }
 
 } // namespace trovela

@@ -1,9 +1,12 @@
 #pragma once
 
 // What the map draws, built from one read of the whole check.bin: every point, the
-// links as segments (a two-way pair once, a one-way link with its direction), and a
-// grid over the points and segments so that painting touches only what is visible.
+// links as segments (a two-way pair once, a one-way link with its direction), a grid
+// over the points and segments so that painting touches only what is visible, and
+// the checker's findings, which the map lists.
 
+#include "browser/editor.h"
+#include "lang/ui_texts.h"
 #include "waypoint/checker.h"
 #include "waypoint/result.h"
 
@@ -17,17 +20,22 @@
 
 namespace trovela {
 
-/// Colour classes of points, by the low byte of the type code.
-enum class PointClass : std::uint8_t { Pedestrian, AiTraffic, Rail, TramStop, Special, Other };
-inline constexpr int pointClassCount = 6;
+/// The categories of the map's colours and legend: the entries of the type list
+/// (typeSearchTable), in its order, and one more for every other code.
+inline constexpr int typeCategoryCount = static_cast<int>(typeSearchEntryCount) + 1;
+inline constexpr int otherTypesCategory = typeCategoryCount - 1;
 
-PointClass classifyType(std::int16_t type);
+/// The category of a type code, compared in all 16 bits as the type search does.
+int typeCategory(std::int16_t type);
+/// The legend's text for a category in a language (UTF-8): the type list's text and
+/// the code as the type box shows it, "Pedestrian point (1)"; "Other types" for the rest.
+std::string typeCategoryLabel(int category, char languageCode);
 
 struct MapPoint {
     float x = 0, y = 0, z = 0;
     std::int16_t type = 0;
     std::int16_t np = 0;
-    PointClass pointClass = PointClass::Other;
+    std::uint8_t category = otherTypesCategory; ///< see typeCategory
     bool finite = true; ///< x and z are finite numbers (others are not drawn)
 };
 
@@ -91,33 +99,44 @@ class MapGrid {
     std::vector<std::int32_t> m_longSegments;
 };
 
-/// Faults of a file that the map can show at a place.
-enum class MapFault { DanglingLink, NotFinite, OutOfXOrder };
-
-struct MapFinding {
-    MapFault fault = MapFault::DanglingLink;
-    std::int32_t point = -1;
-    std::optional<int> linkRow;
-
-    bool operator==(const MapFinding&) const = default;
-};
-
 struct MapData {
     std::vector<MapPoint> points;
-    std::vector<MapFinding> findings;
+    /// What the checker finds in the file, in its order.
+    std::vector<Finding> findings;
+    /// The points of the file that findings name, each once, in order.
+    std::vector<std::int32_t> faultyPoints;
     std::vector<MapSegment> segments;
     /// Links whose target is no point of the file, as (point, row).
     std::vector<std::pair<std::int32_t, std::int32_t>> danglingLinks;
-    MapRect bounds; ///< of the finite points
+    /// Of the finite points that lie within the bulk (bulkBox): what "Fit all" shows.
+    MapRect bounds;
     MapGrid grid;
 };
 
-/// The checker's findings that the map can show at a place: links to points that do
-/// not exist, coordinates that are not numbers, points out of X order.
-std::vector<MapFinding> mapFindings(const std::vector<Finding>& findings);
+/// A finding as the map lists it, in the interface language (UTF-8): in English the
+/// line trovela-cli check prints, in the other languages the same with its words and
+/// message translated.
+std::string describeFinding(const Finding& finding, char languageCode);
 
-/// "point 12, link 3: link to a missing point", in the interface language (UTF-8).
-std::string describe(const MapFinding& finding, char languageCode);
+/// The square of the proximity search around the typed X and Z, on the ground: a point
+/// lies inside it exactly when the search would match it, for the search compares X
+/// and Z rounded half to even, strictly within the range.
+struct RangeSquare {
+    double x0 = 0, z0 = 0; ///< the typed X and Z, rounded half to even
+    int range = 1;         ///< 1 to 255
+
+    /// Whether the search would match a point at (x, z).
+    bool matches(float x, float z) const;
+    /// The area of the points that match: x0 - range + 0.5 to x0 + range - 0.5, and the
+    /// same for Z. A point exactly on an edge matches when its coordinate rounds inwards.
+    MapRect area() const;
+    bool operator==(const RangeSquare&) const = default;
+};
+
+/// The square of the search with these inputs; nothing when the search could match no
+/// point (a box that is not a number, a range that is not a whole number from 1 to 255
+/// once rounded).
+std::optional<RangeSquare> rangeSquare(const ProximityInput& input);
 
 /// Builds the map of a file image. A malformed image gives what can be read: the
 /// points whose records exist and the links that lie inside the file.

@@ -1,14 +1,16 @@
 #pragma once
 
 // What the map draws: the network seen from above (X to the right, Z up), points
-// coloured by type, links as lines with arrows on one-way links, and over them the
-// point on show, the probe of the Add/search boxes with its range, the named positions
-// of the location file and the faults the checker finds; and the legend of it all.
+// coloured by type, links as lines with arrows on one-way links and rings around the
+// points the checker's findings name; over it the point on show, the probe of the
+// Add/search boxes with the search's square, the named positions of the location file
+// and the point under the cursor; and the legend of it all.
 
 #include "map/map_data.h"
 
 #include <QColor>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <cstdint>
 #include <optional>
@@ -16,12 +18,13 @@
 #include <vector>
 
 class QFont;
+class QFontMetricsF;
 class QPainter;
 
 namespace trovela {
 
-/// Pixels around a point that still pick it; the map is also drawn that far past its
-/// edges, so that a dot cut by the edge shows.
+/// Pixels around a point that still pick it; the network is also drawn that far past
+/// the area asked for, so that a dot or ring cut by its edge shows.
 inline constexpr double mapPickRadius = 6;
 
 /// A named position drawn on the map.
@@ -30,13 +33,17 @@ struct MapMarker {
     float x = 0, z = 0;
 };
 
-/// What lies over the network: the point on show, the probe of the boxes, markers.
+/// What lies over the network.
 struct MapOverlay {
     std::int32_t currentPoint = -1;
-    std::optional<QPointF> probe; ///< X and Z of the boxes
-    double probeRange = 0;        ///< half the side of the square around the probe
+    std::optional<QPointF> probe;      ///< X and Z typed in the boxes
+    std::optional<RangeSquare> square; ///< the proximity search's square
+    std::int32_t hoveredPoint = -1;    ///< the point under the cursor
     std::vector<MapMarker> markers;
-    std::vector<std::int32_t> faultyPoints;
+    /// The route being built: X and Z of its previous point, and where the cursor is on
+    /// the canvas, to which a dashed line runs from it.
+    std::optional<QPointF> routeFrom;
+    std::optional<QPointF> cursor;
 };
 
 /// The part of the world on show: the world point at the centre and pixels per unit.
@@ -52,19 +59,73 @@ struct MapViewport {
         return {centre.x() + (p.x() - size.width() / 2) / scale,
                 centre.y() - (p.y() - size.height() / 2) / scale};
     }
+    /// The ground that an area of the canvas shows.
+    MapRect worldRect(const QRectF& area, const QSizeF& size) const;
+    bool operator==(const MapViewport&) const = default;
 };
 
-/// The colour of a point class, the same on the map and in its legend.
-QColor colourOf(PointClass pointClass);
+/// The view that shows the whole network (its bounds, see MapData) with a margin.
+MapViewport fittedView(const MapData& data, const QSizeF& size);
 
-/// Paints the network into painter over a canvas of size: only what the grid finds in
-/// view, points as dots (smaller when many are visible), one-way links with arrows
-/// once they are long enough on screen to carry one.
+/// The colour of the ground where nothing is drawn.
+QColor mapBackground();
+
+/// The colour of a type category (see typeCategory), the same on the map and in its legend.
+QColor colourOf(int category);
+
+/// The side of the dots when this many points are in view: larger when zoomed in, one
+/// pixel and a half when thousands are.
+double dotSizeFor(std::size_t pointsInView);
+/// How many points lie in the view (as the grid finds them).
+std::size_t pointsInView(const MapData& data, const MapViewport& viewport, const QSizeF& size);
+
+/// Paints the network over area of a canvas of size: its background, then what the
+/// grid finds there, points as dots of side dot, one-way links with arrows once they
+/// are long enough on screen to carry one, and the rings of the faulty points. The
+/// painter should clip to area; only what may show in it is drawn.
+void paintNetwork(QPainter& painter, const QSizeF& size, const MapData& data,
+                  const MapViewport& viewport, const QRectF& area, double dot);
+
+/// Where a named position stands on the canvas, and its label unless it would cover
+/// another one.
+struct PlacedMarker {
+    int marker = 0; ///< index in the overlay's markers
+    QPointF at;     ///< the diamond's centre
+    QRectF label;   ///< where the name stands
+    bool labelShown = false;
+};
+
+/// The markers in view, their labels placed in order and left out where they would
+/// overlap one already placed.
+std::vector<PlacedMarker> placeMarkers(const std::vector<MapMarker>& markers,
+                                       const MapViewport& viewport, const QSizeF& size,
+                                       const QFontMetricsF& metrics);
+
+/// The canvas area that a ring around a point at screen position at covers.
+QRectF ringArea(const QPointF& at);
+/// The canvas area the probe covers: the cross, and the outline of the square.
+std::vector<QRectF> probeAreas(const MapOverlay& overlay, const MapViewport& viewport,
+                               const QSizeF& size);
+
+/// The canvas area the route being built covers: the ring of its previous point and the
+/// line to the cursor.
+QRectF routeArea(const MapOverlay& overlay, const MapViewport& viewport, const QSizeF& size);
+
+/// Paints the overlay over area: the markers and the labels placed, the probe, the
+/// route being built, the point under the cursor and the point on show.
+void paintOverlay(QPainter& painter, const QSizeF& size, const MapData& data,
+                  const MapViewport& viewport, const MapOverlay& overlay,
+                  const std::vector<PlacedMarker>& placed, const QRectF& area);
+
+/// The network and the overlay over the whole canvas, at once (no labels).
 void paintMap(QPainter& painter, const QSizeF& size, const MapData& data,
               const MapViewport& viewport, const MapOverlay& overlay);
 
-/// Paints the legend in the top left corner: the colour of each point class, the
-/// one-way link and the named position, in the language of code, with font.
+/// The canvas area the legend covers, for font and language.
+QRectF legendArea(const QFont& font, char code);
+/// Paints the legend in the top left corner: the colour of each type category with its
+/// text and code, the one-way link, the named position and the ring of a fault, in the
+/// language of code, with font.
 void paintLegend(QPainter& painter, const QFont& font, char code);
 
 } // namespace trovela

@@ -26,15 +26,21 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_fitAll->setObjectName("mapFitAll");
     m_centre = new QPushButton(this);
     m_centre->setObjectName("mapCentre");
+    m_legend = new QPushButton(this);
+    m_legend->setObjectName("mapLegend");
+    m_legend->setCheckable(true);
+    m_legend->setChecked(m_canvas->legendShown());
     m_findingsTitle = new QLabel(this);
     m_findingsTitle->setObjectName("mapFindingsTitle");
     m_findingsList = new QListWidget(this);
     m_findingsList->setObjectName("mapFindings");
-    m_findingsList->setFixedWidth(240);
+    m_findingsList->setFixedWidth(300);
+    m_findingsList->setWordWrap(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_fitAll);
     buttons->addWidget(m_centre);
+    buttons->addWidget(m_legend);
     buttons->addStretch();
     auto* left = new QVBoxLayout;
     left->addLayout(buttons);
@@ -48,9 +54,15 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     connect(m_fitAll, &QPushButton::clicked, m_canvas, &MapCanvas::fitAll);
     connect(m_centre, &QPushButton::clicked, this, &MapWindow::centreOnCurrent);
+    connect(m_legend, &QPushButton::toggled, m_canvas, &MapCanvas::setLegendShown);
     connect(m_canvas, &MapCanvas::pointClicked, this, &MapWindow::pointActivated);
+    connect(m_canvas, &MapCanvas::coordinatesPicked, this, &MapWindow::coordinatesPicked);
+    connect(m_canvas, &MapCanvas::dataReplaced, this, &MapWindow::showFindings);
     const auto showFinding = [this](QListWidgetItem* item) {
-        emit pointActivated(item->data(Qt::UserRole).toInt());
+        const int point = item->data(Qt::UserRole).toInt();
+        if (point >= 0) {
+            emit pointActivated(point);
+        }
     };
     connect(m_findingsList, &QListWidget::itemActivated, this, showFinding);
     connect(m_findingsList, &QListWidget::itemClicked, this, showFinding);
@@ -58,40 +70,50 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 }
 
 void MapWindow::loadFile(const std::filesystem::path& path) {
-    auto data = path.empty() ? Result<MapData>(Error{ErrorCode::NoDocument}) : loadMapData(path);
-    m_data = data ? std::move(*data) : MapData{};
-    m_canvas->setData(&m_data);
-    showFindings();
+    const bool anotherFile = path != m_path;
+    if (path.empty() || m_path.empty()) {
+        auto data =
+            path.empty() ? Result<MapData>(Error{ErrorCode::NoDocument}) : loadMapData(path);
+        m_canvas->setData(data ? std::make_shared<const MapData>(std::move(*data)) : nullptr);
+        showFindings();
+    } else {
+        m_canvas->loadInBackground(path, anotherFile);
+    }
+    m_path = path;
 }
 
 void MapWindow::setCurrentPoint(std::int32_t point) {
-    m_overlay.currentPoint = point;
-    m_canvas->setOverlay(m_overlay);
+    m_canvas->setCurrentPoint(point);
 }
 
-void MapWindow::setProbe(std::optional<QPointF> xz, double range) {
-    m_overlay.probe = xz;
-    m_overlay.probeRange = range;
-    m_canvas->setOverlay(m_overlay);
+void MapWindow::setProbe(const ProximityInput& input) {
+    m_canvas->setProbe(input.x && input.z ? std::optional<QPointF>(QPointF(*input.x, *input.z))
+                                          : std::nullopt,
+                       rangeSquare(input));
 }
 
 void MapWindow::setMarkers(std::vector<MapMarker> markers) {
-    m_overlay.markers = std::move(markers);
-    m_canvas->setOverlay(m_overlay);
+    m_canvas->setMarkers(std::move(markers));
+}
+
+void MapWindow::setRoute(std::optional<QPointF> from) {
+    m_canvas->setRoute(from);
 }
 
 void MapWindow::showFindings() {
-    m_overlay.faultyPoints.clear();
     m_findingsList->clear();
-    for (const auto& f : m_data.findings) {
-        auto* item =
-            new QListWidgetItem(QString::fromStdString(describe(f, m_language)), m_findingsList);
-        item->setData(Qt::UserRole, f.point);
-        if (f.point >= 0) {
-            m_overlay.faultyPoints.push_back(f.point);
-        }
+    if (!m_canvas->hasData()) {
+        return;
     }
-    m_canvas->setOverlay(m_overlay);
+    for (const auto& f : data().findings) {
+        auto* item = new QListWidgetItem(QString::fromStdString(describeFinding(f, m_language)),
+                                         m_findingsList);
+        item->setData(Qt::UserRole, f.point);
+    }
+    if (data().findings.empty()) {
+        auto* item = new QListWidgetItem(text(MapText::NoFindings, m_language), m_findingsList);
+        item->setData(Qt::UserRole, -1);
+    }
 }
 
 void MapWindow::setLanguage(char code) {
@@ -99,17 +121,17 @@ void MapWindow::setLanguage(char code) {
     showFindings();
     m_canvas->setLanguage(code);
     applyTexts();
-    m_canvas->update();
 }
 
 void MapWindow::centreOnCurrent() {
-    m_canvas->centreOn(m_overlay.currentPoint);
+    m_canvas->centreOn(m_canvas->overlay().currentPoint);
 }
 
 void MapWindow::applyTexts() {
     setWindowTitle(text(MapText::Title, m_language) + " - Trovela");
     m_fitAll->setText(text(MapText::FitAll, m_language));
     m_centre->setText(text(MapText::CentrePoint, m_language));
+    m_legend->setText(text(MapText::Legend, m_language));
     m_findingsTitle->setText(text(MapText::Findings, m_language));
 }
 

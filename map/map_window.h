@@ -1,8 +1,9 @@
 #pragma once
 
 // The map window: the map of the open file (see map_painter.h) on its canvas, buttons
-// to fit it all or centre on the point on show, and the list of the faults the checker
-// finds, each leading to its point. It never writes the file.
+// to fit it all, centre on the point on show and show the legend, and the list of what
+// the checker finds in the file, as trovela-cli check prints it, each finding leading
+// to the point it names. It never writes the file.
 
 #include "map/map_canvas.h"
 
@@ -21,38 +22,47 @@ class MapWindow : public QWidget {
   public:
     explicit MapWindow(QWidget* parent = nullptr);
 
-    /// Reads the file again (after it was written or another one opened).
+    /// Reads the file again (after it was written or another one opened): at once the
+    /// first time, in the background after that, so that the edit that wrote the file
+    /// shows in the main window first. Another file than before is fitted in view.
     void loadFile(const std::filesystem::path& path);
+    /// Whether the map shows the file as last loaded (nothing is read in the background).
+    bool isUpToDate() const { return !m_canvas->isBusy(); }
     /// Rings the point on show.
     void setCurrentPoint(std::int32_t point);
-    /// Marks X and Z of the boxes with the square of the search range; none hides it.
-    void setProbe(std::optional<QPointF> xz, double range);
+    /// Marks X and Z of the boxes with a cross and the square of the proximity search
+    /// with these inputs.
+    void setProbe(const ProximityInput& input);
     /// The named positions of the location file.
     void setMarkers(std::vector<MapMarker> markers);
+    /// X and Z of the previous point of the route being built; none while no route is.
+    void setRoute(std::optional<QPointF> from);
     /// Shows the window's texts, the legend and the faults in the language of code.
     void setLanguage(char code);
     /// Centres the map on the point on show.
     void centreOnCurrent();
 
-    const MapData& data() const { return m_data; }
-    const MapOverlay& overlay() const { return m_overlay; }
+    const MapData& data() const { return m_canvas->data(); }
+    const MapOverlay& overlay() const { return m_canvas->overlay(); }
     MapCanvas* canvas() const { return m_canvas; }
 
   signals:
     /// The user clicked a point (on the map or in the list of faults).
     void pointActivated(std::int32_t point);
+    /// The user chose a place on the ground for Add (see MapCanvas::coordinatesPicked).
+    void coordinatesPicked(double x, double z, std::optional<double> y);
 
   private:
     void applyTexts();
-    /// Lists the file's faults in the interface language and rings them on the map.
+    /// Lists the file's findings in the interface language.
     void showFindings();
 
-    MapData m_data;
-    MapOverlay m_overlay;
+    std::filesystem::path m_path; ///< of the map shown or being read
     char m_language = 'e';
     MapCanvas* m_canvas = nullptr;
     QPushButton* m_fitAll = nullptr;
     QPushButton* m_centre = nullptr;
+    QPushButton* m_legend = nullptr;
     QLabel* m_findingsTitle = nullptr;
     QListWidget* m_findingsList = nullptr;
 };

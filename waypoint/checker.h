@@ -2,16 +2,17 @@
 
 // Reads a whole check.bin image without trusting any of its counts, and checks it:
 // the faults that break the editor (errors) and the ones that only look wrong
-// (warnings). The command-line tool prints the findings; a map can draw them.
+// (warnings). The command-line tool prints the findings; the map lists the same ones.
 
 #include "waypoint/waypoint_file.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace trovela {
@@ -107,9 +108,11 @@ enum class FindingKind {
     SizeMismatch,         ///< bytes left over after the last link
     TargetOutOfRange,     ///< a link target that is no point of the file
     // warnings
-    XBelowPrevious,
+    XBelowPrevious, ///< the later point of a step down in X
+    XAboveNext,     ///< the one point whose removal would put X in order
     LinkCountsDiffer,
     CoordinateNotFinite,
+    FarFromBulk, ///< X or Z far outside the bulk of the points (see bulkBox)
     DistanceNotFinite,
     DistanceMismatch,
     DuplicateNp,
@@ -120,55 +123,38 @@ struct Finding {
     FindingKind kind = FindingKind::ShortHeader;
     std::int32_t point = -1;    ///< -1 for the file as a whole
     std::optional<int> linkRow; ///< the link's row in its point's group
-    std::string message;        ///< what is wrong, in English
+    /// The values the message names, as text, in the order of the kind's template.
+    std::vector<std::string> arguments;
+    std::string message; ///< what is wrong, in English: the template filled in
+
+    bool operator==(const Finding&) const = default;
 };
 
-/// Which rules a check applies.
-enum class CheckScope {
-    Everything,
-    /// Only the faults that lie at a place on a map: targets outside the file,
-    /// coordinates that are not numbers, x below the previous point's.
-    PlacedFaults,
+/// The English text of a kind's message, with %1, %2, ... standing for its arguments.
+std::string_view findingTemplate(FindingKind kind);
+
+/// A template with each %n replaced by arguments[n - 1]; a %n without an argument stays.
+std::string fillTemplate(std::string_view text, const std::vector<std::string>& arguments);
+
+/// A box on the ground (X and Z), bounds included.
+struct GroundBox {
+    float minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+
+    bool contains(float x, float z) const {
+        return x >= minX && x <= maxX && z >= minZ && z <= maxZ;
+    }
 };
 
-/// Every finding, file-wide ones first, then point by point in file order.
-std::vector<Finding> checkWaypointImage(const WaypointImage& image,
-                                        CheckScope scope = CheckScope::Everything);
+/// Where the bulk of the points lies: from the 0.5th to the 99.5th percentile of the
+/// finite X and of the finite Z, each widened on both sides by a tenth of the larger
+/// of the two spans (at least 1). A point outside it lies far from the rest, most
+/// likely by a slip of the keyboard; with 200 points or fewer none does. Nothing when
+/// no point has finite X and Z. xz holds the (X, Z) of the points with both finite.
+std::optional<GroundBox> bulkBox(std::vector<std::pair<float, float>> xz);
 
-// The rules of CheckScope::PlacedFaults one at a time, for a caller that walks an
-// image point by point (forEachImagePoint); checkWaypointImage applies the same ones.
-// Each adds its finding, if any, to found. The tests are inline, as they run for every
-// point or link; a finding is made out of line.
-namespace detail {
-void reportXOrder(std::int32_t k, float x, float previousX, std::vector<Finding>& found);
-void reportCoordinates(std::int32_t k, const PointRecord& record, std::vector<Finding>& found);
-void reportTarget(std::int32_t k, int row, std::int16_t target, std::int32_t pointCount,
-                  std::vector<Finding>& found);
-} // namespace detail
-
-/// x below the previous point's; previous is null for the first point.
-inline void checkXOrder(std::int32_t k, const PointRecord& record, const PointRecord* previous,
-                        std::vector<Finding>& found) {
-    if (previous && record.x < previous->x) {
-        detail::reportXOrder(k, record.x, previous->x, found);
-    }
-}
-/// Coordinates that are not finite numbers.
-inline void checkCoordinates(std::int32_t k, const PointRecord& record,
-                             std::vector<Finding>& found) {
-    if (!std::isfinite(record.x) || !std::isfinite(record.y) || !std::isfinite(record.z)) {
-        detail::reportCoordinates(k, record, found);
-    }
-}
-/// A target that is no point of the file; false then.
-inline bool checkTarget(std::int32_t k, int row, std::int16_t target, std::int32_t pointCount,
-                        std::vector<Finding>& found) {
-    if (target >= 0 && target < pointCount) {
-        return true;
-    }
-    detail::reportTarget(k, row, target, pointCount, found);
-    return false;
-}
+/// Every finding in the order a reader fixes them: the ones about the file as a whole
+/// first, then the errors, then the warnings, each point by point in file order.
+std::vector<Finding> checkWaypointImage(const WaypointImage& image);
 
 bool hasErrors(const std::vector<Finding>& findings);
 

@@ -37,4 +37,34 @@ QString formatInt(int value) {
     return QString::number(value);
 }
 
+QString formatToFit(double value, int width) {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    auto trimmed = [&](QString text) {
+        if (text.contains(locale.decimalPoint())) {
+            while (text.endsWith(locale.zeroDigit())) {
+                text.chop(1);
+            }
+            if (text.endsWith(locale.decimalPoint())) {
+                text.chop(locale.decimalPoint().size());
+            }
+        }
+        // A value rounded to zero reads as 0, not -0.
+        return text == locale.negativeSign() + locale.zeroDigit() ? locale.zeroDigit() : text;
+    };
+    for (int decimals = width; decimals >= 0; --decimals) {
+        const QString text = trimmed(locale.toString(value, 'f', decimals));
+        if (text.size() <= width) {
+            return text;
+        }
+    }
+    for (int digits = width; digits >= 1; --digits) {
+        const QString text = locale.toString(value, 'g', digits);
+        if (text.size() <= width) {
+            return text;
+        }
+    }
+    return locale.toString(value, 'g', 1);
+}
+
 } // namespace trovela

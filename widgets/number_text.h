@@ -31,4 +31,9 @@ QString formatFloat(float value);
 /// An integer field: plain signed decimal.
 QString formatInt(int value);
 
+/// A number for a box that takes at most width characters: in the user's format, with
+/// as many decimals as fit (rounded, trailing zeros left out), no group separators; in
+/// the exponent form only when the whole part alone is too wide.
+QString formatToFit(double value, int width);
+
 } // namespace trovela

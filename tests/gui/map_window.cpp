@@ -1,19 +1,27 @@
 // The map window: how it stays in step with the main window (the point on show, clicks,
-// writes, the number-input dialog, closing) and lists the faults of the file.
+// writes, the number-input dialog, closing), what it repaints for each, and the faults
+// of the file, listed as trovela-cli check prints them.
 
 #include "map/map_window.h"
 
 #include "browser/vvod.h"
+#include "support/checked_files.h"
 #include "support/map_network.h"
 #include "support/window_fixtures.h"
+#include "waypoint/file_access.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace trovela;
 using namespace trovela::test;
@@ -31,6 +39,39 @@ MapWindow* openMap(WindowFixture& f) {
     return map;
 }
 
+QStringList listed(const MapWindow& map) {
+    auto* list = map.findChild<QListWidget*>("mapFindings");
+    QStringList lines;
+    for (int i = 0; i < list->count(); ++i) {
+        lines << list->item(i)->text();
+    }
+    return lines;
+}
+
+/// The lines trovela-cli check prints for a file.
+QStringList checkedByCli(const std::filesystem::path& file) {
+    QProcess cli;
+    cli.start(QStringLiteral(TROVELA_BINARY_DIR "/cli/trovela-cli"),
+              {"check", QString::fromStdString(file.string())});
+    if (!cli.waitForFinished(60000)) {
+        return {"trovela-cli did not finish"};
+    }
+    return QString::fromUtf8(cli.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+}
+
+/// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        count += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 } // namespace
 
 class MapWindowTest : public QObject {
@@ -42,6 +83,15 @@ class MapWindowTest : public QObject {
     void openOfAFileWithoutPointsClearsTheMap();
     void mapTakesNoInputWhileTheDialogIsOpenAndClosesWithTheWindow();
     void faultsAreListedAndLeadToTheirPoint();
+    void theListIsWhatTheCheckerPrints_data();
+    void theListIsWhatTheCheckerPrints();
+    void aStepRepaintsTheOverlayAloneAndAPanOnlyStrips();
+    void theMapOpensFittedWithALegendThatHides();
+    void aRightClickOnTheGroundFillsTheBoxesForAdd_data();
+    void aRightClickOnTheGroundFillsTheBoxesForAdd();
+    void aRightClickOnAPointShowsIt();
+    void theRouteBeingBuiltIsDrawn();
+    void theHoverNamesWhatIsUnderTheCursorInTheUsersFormat();
 };
 
 void MapWindowTest::mapFollowsTheBrowserAndMovesIt() {
@@ -60,12 +110,18 @@ void MapWindowTest::mapFollowsTheBrowserAndMovesIt() {
     QCOMPARE(f.get<QLabel>("Label8(0)")->text(), QStringLiteral("1"));
     QCOMPARE(map->overlay().currentPoint, 1);
 
-    // The probe follows the boxes of Add and the proximity search.
+    // The probe follows the boxes of Add and the proximity search: the cross where Add
+    // puts a point, the square of the search's rounded values.
     f.get<QLineEdit>("Text10")->setText("12,5");
     f.get<QLineEdit>("Text12")->setText("-4");
     QVERIFY(map->overlay().probe);
     QCOMPARE(map->overlay().probe->x(), 12.5);
-    QCOMPARE(map->overlay().probeRange, 10.0);
+    QVERIFY(map->overlay().square);
+    QCOMPARE(map->overlay().square->x0, 12.0);
+    QCOMPARE(map->overlay().square->range, 10);
+    f.get<QLineEdit>("Text14")->setText("0");
+    QVERIFY(!map->overlay().square);
+    QVERIFY(map->overlay().probe);
 }
 
 void MapWindowTest::mapReadsTheFileAgainAfterAWrite() {
@@ -76,6 +132,9 @@ void MapWindowTest::mapReadsTheFileAgainAfterAWrite() {
     f.typeCoordinates("50", "0", "0");
     f.get<QRadioButton>("Option7")->click(); // an N.P. point: no route message
     QTest::mouseClick(f.get<QPushButton>("Command2"), Qt::LeftButton);
+    // The main window shows the new point at once; the map follows when read.
+    QCOMPARE(f.get<QLabel>("Label8(0)")->text(), QStringLiteral("1"));
+    QTRY_VERIFY(map->isUpToDate());
     QCOMPARE(map->data().points.size(), std::size_t(4));
     QCOMPARE(map->overlay().currentPoint, 1);
 }
@@ -129,13 +188,196 @@ void MapWindowTest::faultsAreListedAndLeadToTheirPoint() {
     auto* map = openMap(f);
     auto* list = map->findChild<QListWidget*>("mapFindings");
     QCOMPARE(list->count(), 1);
-    QCOMPARE(list->item(0)->text(), QStringLiteral("point 2, link 0: link to a missing point"));
-    QCOMPARE(map->overlay().faultyPoints, std::vector<std::int32_t>{2});
+    QCOMPARE(list->item(0)->text(),
+             QStringLiteral("error point 2 link 0: target 7 is outside 0..2"));
+    QCOMPARE(map->data().faultyPoints, std::vector<std::int32_t>{2});
     emit list->itemClicked(list->item(0));
     QCOMPARE(f.get<QLabel>("Label8(0)")->text(), QStringLiteral("2"));
     // The list speaks the language chosen in the main window.
     QTest::mouseClick(f.get<QRadioButton>("Option10"), Qt::LeftButton, {}, QPoint(8, 6));
-    QCOMPARE(list->item(0)->text(), QStringLiteral("point 2, lien 0: lien vers un point absent"));
+    QCOMPARE(list->item(0)->text(),
+             QStringLiteral("erreur point 2 lien 0: la cible 7 est hors de 0..2"));
+    QTest::mouseClick(f.get<QRadioButton>("Option9"), Qt::LeftButton, {}, QPoint(8, 6));
+    QCOMPARE(list->item(0)->text(), QStringLiteral("ошибка точка 2 связь 0: цель 7 вне 0..2"));
+}
+
+void MapWindowTest::theListIsWhatTheCheckerPrints_data() {
+    QTest::addColumn<Bytes>("bytes");
+    QTest::addColumn<QStringList>("findings");
+    for (const auto& file : checkedFiles()) {
+        QTest::newRow(file.name.c_str()) << file.bytes << file.findings;
+    }
+}
+
+void MapWindowTest::theListIsWhatTheCheckerPrints() {
+    QFETCH(Bytes, bytes);
+    QFETCH(QStringList, findings);
+    TempFolder folder;
+    const auto file = folder.write("check.bin", bytes);
+    MapWindow map;
+    map.loadFile(file);
+    const QStringList cli = checkedByCli(file);
+    QCOMPARE(cli, findings);
+    QCOMPARE(listed(map), cli.isEmpty() ? QStringList{"No faults found"} : cli);
+    // Each finding leads to the point it names; one about the file to none.
+    auto* list = map.findChild<QListWidget*>("mapFindings");
+    for (int i = 0; i < int(map.data().findings.size()); ++i) {
+        QCOMPARE(list->item(i)->data(Qt::UserRole).toInt(),
+                 map.data().findings[std::size_t(i)].point);
+    }
+}
+
+void MapWindowTest::aStepRepaintsTheOverlayAloneAndAPanOnlyStrips() {
+    WindowFixture f;
+    f.open(f.files.write("check.bin", mapNetwork()));
+    auto* map = openMap(f);
+    QVERIFY(QTest::qWaitForWindowExposed(map));
+    MapCanvas* canvas = map->canvas();
+    QTRY_VERIFY(canvas->networkPaints() >= 1);
+    const int painted = canvas->networkPaints();
+    PaintCounter paints(canvas);
+
+    // Steps of the browser move the ring: the canvas repaints, the network does not.
+    for (int position : {2, 3, 1}) {
+        f.window.moveBrowserTo(position);
+        QTRY_VERIFY(paints.count > 0);
+        paints.count = 0;
+    }
+    QCOMPARE(canvas->overlay().currentPoint, 0);
+    f.get<QLineEdit>("Text10")->setText("50");
+    f.get<QLineEdit>("Text12")->setText("20");
+    QTRY_VERIFY(paints.count > 0);
+    QCOMPARE(canvas->networkPaints(), painted);
+    QCOMPARE(canvas->stripPaints(), 0);
+
+    // A drag pans: the layer is shifted and only the strips it uncovers are painted.
+    const QPoint from(200, 200);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(15, -10)),
+                     canvas->mapToGlobal(QPointF(from + QPoint(15, -10))), Qt::NoButton,
+                     Qt::LeftButton, {});
+    QApplication::sendEvent(canvas, &move);
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, from + QPoint(15, -10));
+    QTRY_COMPARE(canvas->stripPaints(), 2);
+    QCOMPARE(canvas->networkPaints(), painted);
+    QCOMPARE(f.get<QLabel>("Label8(0)")->text(), QStringLiteral("0")); // a drag is no click
+
+    // A zoom shows the layer scaled at once and paints it anew once the wheel rests.
+    QWheelEvent wheel(QPointF(200, 200), canvas->mapToGlobal(QPointF(200, 200)), {}, {0, 120},
+                      Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(canvas, &wheel);
+    QTRY_VERIFY(paints.count > 0);
+    QCOMPARE(canvas->networkPaints(), painted);
+    QTRY_COMPARE(canvas->networkPaints(), painted + 1);
+}
+
+void MapWindowTest::theMapOpensFittedWithALegendThatHides() {
+    WindowFixture f;
+    f.open(f.files.write("check.bin", mapNetwork()));
+    f.window.moveBrowserTo(3);
+    f.get<QAction>("mapItem")->trigger();
+    auto* map = f.window.findChild<MapWindow*>("mapWindow");
+    QVERIFY(QTest::qWaitForWindowExposed(map));
+    // Fitted to the whole network, not centred on the point on show.
+    QCOMPARE(map->canvas()->viewport(), fittedView(map->data(), QSizeF(map->canvas()->size())));
+    QCOMPARE(map->overlay().currentPoint, 2);
+    auto* legend = map->findChild<QPushButton*>("mapLegend");
+    QVERIFY(map->canvas()->legendShown());
+    QTest::mouseClick(legend, Qt::LeftButton);
+    QVERIFY(!map->canvas()->legendShown());
+    QTest::mouseClick(legend, Qt::LeftButton);
+    QVERIFY(map->canvas()->legendShown());
+}
+
+void MapWindowTest::aRightClickOnTheGroundFillsTheBoxesForAdd_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QStringList>("boxes"); // Text10, Text11, Text12
+    // X and Z under the cursor and the Y of the nearest point, in 9 characters at most.
+    QTest::newRow("decimal point") << QLocale(QLocale::English, QLocale::UnitedStates)
+                                   << QStringList{"123.45679", "-1234.568", "-45.25"};
+    QTest::newRow("decimal comma") << QLocale(QLocale::French, QLocale::France)
+                                   << QStringList{"123,45679", "-1234,568", "-45,25"};
+}
+
+void MapWindowTest::aRightClickOnTheGroundFillsTheBoxesForAdd() {
+    QFETCH(QLocale, locale);
+    QFETCH(QStringList, boxes);
+    QLocale::setDefault(locale);
+    WindowFixture f;
+    f.open(f.files.write("check.bin", checkedFile({{point(0, 7.5f, 0), {}},
+                                                   {point(100, -1234.5678f, -40), {}},
+                                                   {point(300, 3, 100), {}}})));
+    auto* map = openMap(f);
+    MapCanvas* canvas = map->canvas();
+    const QPointF ground = canvas->viewport().toScreen(123.456789, -45.25, QSizeF(canvas->size()));
+    QVERIFY(!canvas->pointAt(ground));
+    std::unique_ptr<QMenu> menu(canvas->menuAt(ground));
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Use these coordinates for Add"));
+    menu->actions()[0]->trigger();
+    QCOMPARE((QStringList{f.get<QLineEdit>("Text10")->text(), f.get<QLineEdit>("Text11")->text(),
+                          f.get<QLineEdit>("Text12")->text()}),
+             boxes);
+    // The probe follows the boxes, as when they are typed.
+    QVERIFY(map->overlay().probe);
+    QCOMPARE(map->overlay().probe->x(), 123.45679);
+    QLocale::setDefault(QLocale::c());
+}
+
+void MapWindowTest::aRightClickOnAPointShowsIt() {
+    WindowFixture f;
+    f.open(f.files.write("check.bin", mapNetwork()));
+    auto* map = openMap(f);
+    MapCanvas* canvas = map->canvas();
+    const auto& p = map->data().points[2];
+    std::unique_ptr<QMenu> menu(
+        canvas->menuAt(canvas->viewport().toScreen(p.x, p.z, QSizeF(canvas->size()))));
+    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Show"));
+    menu->actions()[0]->trigger();
+    QCOMPARE(f.get<QLabel>("Label8(0)")->text(), QStringLiteral("2"));
+    // In the interface language.
+    clickOption(f.window, languageOption('r'));
+    menu.reset(canvas->menuAt(canvas->viewport().toScreen(p.x, p.z, QSizeF(canvas->size()))));
+    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Показать"));
+}
+
+void MapWindowTest::theRouteBeingBuiltIsDrawn() {
+    defaultReplaceOptions().flush = false;
+    WindowFixture f;
+    f.open(f.files.write("check.bin", mapNetwork()));
+    auto* map = openMap(f);
+    QVERIFY(!map->overlay().routeFrom);
+    // A pedestrian point at the start of a route: the route is open from it.
+    clickOption(f.window, "Option5");
+    f.typeCoordinates("150", "0", "-30");
+    QTest::mouseClick(f.get<QPushButton>("Command2"), Qt::LeftButton);
+    QVERIFY(map->overlay().routeFrom);
+    QCOMPARE(*map->overlay().routeFrom, QPointF(150, -30));
+    // The dashed line follows the cursor.
+    MapCanvas* canvas = map->canvas();
+    QTest::mouseMove(canvas, QPoint(40, 50));
+    QCOMPARE(map->overlay().cursor, std::optional<QPointF>(QPointF(40, 50)));
+    // Another file has no route open.
+    f.open(f.files.write("other.bin", mapNetwork()));
+    QVERIFY(!map->overlay().routeFrom);
+}
+
+void MapWindowTest::theHoverNamesWhatIsUnderTheCursorInTheUsersFormat() {
+    QLocale::setDefault(QLocale(QLocale::French, QLocale::France));
+    WindowFixture f;
+    f.open(f.files.write("check.bin",
+                         checkedFile({{point(0, 0, 0), {}}, {point(100.5f, -2.25f, 40), {}}})));
+    auto* map = openMap(f);
+    // Two named positions at one place: one label is left out, both names show on hover.
+    map->setMarkers({{"Bank", 100.5f, 40}, {"Bakery", 100.5f, 40}});
+    const auto& placed = map->canvas()->placedMarkers();
+    QCOMPARE(placed.size(), std::size_t(2));
+    QVERIFY(placed[0].labelShown && !placed[1].labelShown);
+    const QPointF at = map->canvas()->viewport().toScreen(100.5, 40, QSizeF(map->canvas()->size()));
+    QCOMPARE(map->canvas()->hoverTextAt(at),
+             QStringLiteral("point 1\nN.P. 0   Type 1\nX 100,5   Y -2,25   Z 40\nBank\nBakery"));
+    QLocale::setDefault(QLocale::c());
 }
 
 QTEST_MAIN(MapWindowTest)

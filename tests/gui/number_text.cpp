@@ -28,6 +28,8 @@ class NumberText : public QObject {
     void readNumberInTheLocaleOnly();
     void formatFloat_data();
     void formatFloat();
+    void formatToFit_data();
+    void formatToFit();
 };
 
 void NumberText::readNumberWithTheCommaRetry_data() {
@@ -110,6 +112,29 @@ void NumberText::formatFloat() {
     QFETCH(QString, text);
     QLocale::setDefault(locale);
     QCOMPARE(trovela::formatFloat(value), text);
+}
+
+void NumberText::formatToFit_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("decimals rounded to fit") << english << 123.456789 << "123.45679";
+    QTest::newRow("trailing zeros left out") << english << -45.2500000001 << "-45.25";
+    QTest::newRow("whole number") << english << 100.0 << "100";
+    QTest::newRow("rounded to zero") << english << -0.0000000001 << "0";
+    QTest::newRow("nine digits, no decimals") << english << 123456789.4 << "123456789";
+    QTest::newRow("too wide for a whole number") << english << -123456789.4 << "-1.23E+08";
+    QTest::newRow("French comma") << french << -1234.5678 << "-1234,568";
+    QTest::newRow("German, no group separator") << german << 98765.4321 << "98765,432";
+}
+
+void NumberText::formatToFit() {
+    QFETCH(QLocale, locale);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QLocale::setDefault(locale);
+    QCOMPARE(trovela::formatToFit(value, 9), text);
+    QVERIFY(text.size() <= 9);
 }
 
 QTEST_MAIN(NumberText)

@@ -1,8 +1,10 @@
 #include "map/map_data.h"
 
-#include "support/fixtures.h"
+#include "location/proximity.h"
+#include "support/checked_files.h"
 #include "tools/generators/checkbin_generator.h"
 #include "waypoint/checker.h"
+#include "waypoint/numbers.h"
 
 #include <QTest>
 #include <algorithm>
@@ -17,32 +19,64 @@ using namespace trovela::test;
 class MapDataTest : public QObject {
     Q_OBJECT
   private slots:
-    void classesComeFromTheTypesLowByte_data();
-    void classesComeFromTheTypesLowByte();
+    void categoriesAreTheTypeListsEntries_data();
+    void categoriesAreTheTypeListsEntries();
     void linksBecomeSegments();
     void gridFindsWhatIsInAView();
     void malformedFilesGiveWhatCanBeRead();
-    void faultsThatHaveAPlaceAreFound();
+    void fitAllLeavesOutPointsFarFromTheBulk();
+    void findingsReadAsTheCheckerPrintsThem();
     void corruptFilesGiveWhatTheCheckerReads();
+    void rangeSquareHoldsWhatTheSearchMatches_data();
+    void rangeSquareHoldsWhatTheSearchMatches();
 };
 
-void MapDataTest::classesComeFromTheTypesLowByte_data() {
+void MapDataTest::categoriesAreTheTypeListsEntries_data() {
     QTest::addColumn<int>("type");
-    QTest::addColumn<int>("expected");
-    QTest::newRow("pedestrian") << 0x0001 << int(PointClass::Pedestrian);
-    QTest::newRow("metro stop keeps its low byte") << 0x0201 << int(PointClass::Pedestrian);
-    QTest::newRow("AI traffic, negative") << -32766 << int(PointClass::AiTraffic);
-    QTest::newRow("rail 0x1004") << 0x1004 << int(PointClass::Rail);
-    QTest::newRow("tram stop") << 0x0008 << int(PointClass::TramStop);
-    QTest::newRow("special") << 0x8010 << int(PointClass::Special);
-    QTest::newRow("two bits set") << 0x0003 << int(PointClass::Other);
-    QTest::newRow("zero") << 0 << int(PointClass::Other);
+    QTest::addColumn<int>("category");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("french");
+    // Each code of the type list is its own category, named by the list's text and the
+    // code as the type box shows it; the two mission entries share a text.
+    const char* const english[] = {"Pedestrian point (1)",
+                                   "Points on metro stops (513)",
+                                   "Lamppost? (-32767)",
+                                   "Poin of right way (2)",
+                                   "Trees, posts? (-32766)",
+                                   "Ways of metro, trams, airplanes (4)",
+                                   "0410 (4100)",
+                                   "0418 (6148)",
+                                   "0480 (-32764)",
+                                   "Tram stop (8)",
+                                   "0810 (4104)",
+                                   "Mission point... (16)",
+                                   "Mission point... (-32752)"};
+    for (std::size_t k = 0; k < typeSearchTable.size(); ++k) {
+        const auto& entry = typeSearchTable[k];
+        QTest::newRow(english[k]) << int(entry.shown) << int(k) << QString(english[k])
+                                  << QString::fromUtf8(typeSearchText(k, 'f')) + " (" +
+                                         QString::number(entry.shown) + ")";
+    }
+    QTest::newRow("low byte of a listed code") << 0x0101 << otherTypesCategory << "Other types"
+                                               << "Autres types";
+    QTest::newRow("two bits set") << 0x0003 << otherTypesCategory << "Other types"
+                                  << "Autres types";
+    QTest::newRow("zero") << 0 << otherTypesCategory << "Other types"
+                          << "Autres types";
 }
 
-void MapDataTest::classesComeFromTheTypesLowByte() {
+void MapDataTest::categoriesAreTheTypeListsEntries() {
     QFETCH(int, type);
-    QFETCH(int, expected);
-    QCOMPARE(int(classifyType(static_cast<std::int16_t>(type))), expected);
+    QFETCH(int, category);
+    QFETCH(QString, english);
+    QFETCH(QString, french);
+    QCOMPARE(typeCategory(static_cast<std::int16_t>(type)), category);
+    QCOMPARE(QString::fromStdString(typeCategoryLabel(category, 'e')), english);
+    QCOMPARE(QString::fromStdString(typeCategoryLabel(category, 'f')), french);
+    // The map keeps each point's category.
+    auto p = point(0);
+    p.type = static_cast<std::int16_t>(type);
+    QCOMPARE(int(buildMapData(buildFile({{p, {}}})).points[0].category), category);
 }
 
 void MapDataTest::linksBecomeSegments() {
@@ -130,22 +164,47 @@ void MapDataTest::malformedFilesGiveWhatCanBeRead() {
     QVERIFY(buildMapData(Bytes{1, 2, 3}).points.empty());
 }
 
-void MapDataTest::faultsThatHaveAPlaceAreFound() {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    // Point 1 lies below point 0 in X, point 2 has no X, point 0's second link leads nowhere.
-    MapData map = buildMapData(buildFile(
-        {{point(50), {{1, 1, 40}, {9, 1, 1}}}, {point(10), {{0, 1, 40}}}, {point(nan), {}}}));
-    std::vector<std::string> english, french;
-    for (const auto& f : map.findings) {
-        english.push_back(describe(f, 'e'));
-        french.push_back(describe(f, 'f'));
+void MapDataTest::fitAllLeavesOutPointsFarFromTheBulk() {
+    // A street of 300 points and one slip of the keyboard, at x = 3e38: the bounds are
+    // the street's, and the grid still finds the slip where it lies.
+    std::vector<FixturePoint> points;
+    for (int i = 0; i < 300; ++i) {
+        points.push_back({point(float(i), 0, float(i % 7)), {}});
     }
-    QCOMPARE(english, (std::vector<std::string>{"point 0, link 1: link to a missing point",
-                                                "point 1: X below the previous point's",
-                                                "point 2: coordinates are not numbers"}));
-    QCOMPARE(french[0], std::string("point 0, lien 1: lien vers un point absent"));
-    QCOMPARE(map.findings[0].point, 0);
-    QCOMPARE(map.findings[0].linkRow, std::optional<int>(1));
+    points.push_back({point(3e38f, 0, 2), {{0, 1, 1}}});
+    points.push_back({point(std::numeric_limits<float>::infinity(), 0, 2), {}});
+    const MapData map = buildMapData(buildFile(points));
+    QCOMPARE(map.bounds.minX, 0.0f);
+    QCOMPARE(map.bounds.maxX, 299.0f);
+    QCOMPARE(map.bounds.maxZ, 6.0f);
+    std::vector<std::int32_t> found, segments;
+    map.grid.query({2.9e38f, 0, 3.1e38f, 5}, map.segments, found, segments);
+    QVERIFY(std::count(found.begin(), found.end(), 300) == 1);
+    QCOMPARE(segments.size(), std::size_t(1));
+}
+
+void MapDataTest::findingsReadAsTheCheckerPrintsThem() {
+    // In English each finding is the line trovela-cli check prints.
+    for (const auto& file : checkedFiles()) {
+        const MapData map = buildMapData(file.bytes);
+        QStringList lines;
+        for (const auto& f : map.findings) {
+            lines << QString::fromStdString(describeFinding(f, 'e'));
+        }
+        QCOMPARE(lines, file.findings);
+    }
+    // The other languages translate the words and the message, and keep the values.
+    const MapData map = buildMapData(checkedFile({{point(0), {{2, 1, 0}}}, {point(-1), {}}}));
+    QCOMPARE(map.findings.size(), std::size_t(2));
+    QCOMPARE(describeFinding(map.findings[0], 'f'),
+             std::string("erreur point 0 lien 0: la cible 2 est hors de 0..1"));
+    QCOMPARE(describeFinding(map.findings[1], 'r'),
+             std::string("предупреждение точка 1: x -1 меньше x 0 предыдущей точки"));
+    QCOMPARE(map.faultyPoints, (std::vector<std::int32_t>{0, 1}));
+    Bytes shortHeader{1, 2, 3};
+    QCOMPARE(describeFinding(buildMapData(shortHeader).findings.at(0), 'f'),
+             std::string("erreur fichier: le fichier fait 3 octets, moins que son en-tête de "
+                         "8 octets"));
 }
 
 namespace {
@@ -197,7 +256,7 @@ void MapDataTest::corruptFilesGiveWhatTheCheckerReads() {
         overwriteRandomBytes(bytes, state, round % 9, 64);
         const WaypointImage image = parseWaypointImage(bytes);
         const MapData map = buildMapData(bytes);
-        QCOMPARE(map.findings, mapFindings(checkWaypointImage(image, CheckScope::PlacedFaults)));
+        QCOMPARE(map.findings, checkWaypointImage(image));
         QCOMPARE(map.points.size(),
                  std::min<std::size_t>(image.points.size(), layout::maxBrowsablePoints));
         std::set<std::tuple<int, int, bool>> drawn;
@@ -206,6 +265,58 @@ void MapDataTest::corruptFilesGiveWhatTheCheckerReads() {
         }
         QCOMPARE(drawn, expectedSegments(image));
     }
+}
+
+void MapDataTest::rangeSquareHoldsWhatTheSearchMatches_data() {
+    QTest::addColumn<double>("x0");
+    QTest::addColumn<double>("z0");
+    QTest::addColumn<double>("range");
+    QTest::newRow("range 10 about 100, 0") << 100.0 << 0.0 << 10.0;
+    QTest::newRow("odd centre, range 1") << 101.0 << -3.0 << 1.0;
+    QTest::newRow("typed half, rounded to even") << 100.5 << 2.5 << 3.0;
+    QTest::newRow("typed range 2.5 is 2") << -40.0 << 7.0 << 2.5;
+}
+
+void MapDataTest::rangeSquareHoldsWhatTheSearchMatches() {
+    QFETCH(double, x0);
+    QFETCH(double, z0);
+    QFETCH(double, range);
+    const auto square = rangeSquare({x0, z0, range});
+    QVERIFY(square);
+    // Points on a fine grid across each edge of the square, halves included.
+    const MapRect area = square->area();
+    std::vector<FixturePoint> points;
+    for (float x = std::floor(area.minX) - 1; x <= area.maxX + 1; x += 0.25f) {
+        for (float z : {float(square->z0), area.minZ - 0.25f, area.minZ, area.minZ + 0.25f,
+                        area.maxZ - 0.25f, area.maxZ, area.maxZ + 0.25f}) {
+            points.push_back({point(x, 0, z), {}});
+        }
+    }
+    TempFolder folder;
+    const auto path = folder.write("check.bin", buildFile(points));
+    const auto count = static_cast<std::int32_t>(points.size());
+    PointRecord buffer;
+    for (std::int32_t k = 0; k < count; ++k) {
+        const auto outcome = scanNearby(path, k, k + 1, buffer, roundedCoordinate(x0),
+                                        roundedCoordinate(z0), roundHalfEven(range));
+        const auto& p = points[std::size_t(k)].record;
+        QVERIFY2(square->matches(p.x, p.z) == outcome.found.has_value(),
+                 qPrintable(QString("x %1 z %2").arg(p.x).arg(p.z)));
+        // Off its edges, the area holds exactly the points that match.
+        const bool onEdge =
+            p.x == area.minX || p.x == area.maxX || p.z == area.minZ || p.z == area.maxZ;
+        const bool inside =
+            p.x >= area.minX && p.x <= area.maxX && p.z >= area.minZ && p.z <= area.maxZ;
+        if (!onEdge) {
+            QCOMPARE(inside, outcome.found.has_value());
+        }
+    }
+    // The range as the search takes it, whole numbers from 1 to 255.
+    QVERIFY(!rangeSquare({x0, z0, 0.0}));
+    QVERIFY(!rangeSquare({x0, z0, 0.4}));
+    QVERIFY(!rangeSquare({x0, z0, 256.0}));
+    QVERIFY(!rangeSquare({x0, std::nullopt, 10.0}));
+    QVERIFY(!rangeSquare({x0, z0, std::nullopt}));
 }
 
 QTEST_GUILESS_MAIN(MapDataTest)

@@ -13,6 +13,9 @@ inline Bytes mapNetwork() {
     p1.type = 2;
     auto p2 = point(200, 0, 100);
     p2.type = 0x1004;
+    p0.linkCount2 = 1;
+    p1.linkCount2 = 2;
+    p2.linkCount2 = 1;
     return buildFile({{p0, {{1, 1, 100}}}, {p1, {{0, 1, 100}, {2, 2, 141}}}, {p2, {{7, 4, 1}}}});
 }
 

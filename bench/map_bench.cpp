@@ -1,0 +1,197 @@
+#include "bench/map_bench.h"
+
+#include "bench/bench_support.h"
+#include "bench/gui_step.h"
+#include "browser/main_window.h"
+#include "map/map_window.h"
+#include "waypoint/file_access.h"
+#include "waypoint/waypoint_file.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace trovela::bench {
+
+namespace {
+
+/// Lets the map read and paint what it does in the background, and Qt paint it.
+void settle(const MapWindow& map) {
+    while (!map.isUpToDate()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    paintPending();
+}
+
+/// The window's map, open and painted while it lives; closed after.
+class OpenMap {
+  public:
+    explicit OpenMap(QWidget& window) {
+        controlOf<QAction>(window, "mapItem")->trigger();
+        m_map = controlOf<MapWindow>(window, "mapWindow");
+        // Below the main window, where an X server shows all of it.
+        m_map->setGeometry(0, 520, 900, 480);
+        waitUntilShown(*m_map);
+        settle(*m_map);
+    }
+    ~OpenMap() {
+        m_map->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        paintPending();
+    }
+    OpenMap(const OpenMap&) = delete;
+    OpenMap& operator=(const OpenMap&) = delete;
+    MapWindow& map() const { return *m_map; }
+    MapCanvas& canvas() const { return *m_map->canvas(); }
+
+  private:
+    MapWindow* m_map = nullptr;
+};
+
+void send(QWidget& to, QEvent& event) {
+    QApplication::sendEvent(&to, &event);
+    paintPending();
+}
+
+/// Writes bytes to path and flushes them, so that no dirty page is left for the flush
+/// that Add does.
+void writeFlushed(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0 ||
+        ::write(file, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()) ||
+        ::fsync(file) != 0 || ::close(file) != 0) {
+        fail("cannot write " + path.string());
+    }
+}
+
+/// Add in a window of its own, on a fresh copy of the file each time: an N.P. point
+/// (no route message) after the last point, from the click until the new point is
+/// shown (and, with the map open, ringed on it).
+void addOnce(benchmark::State& state, MainWindow& window, const std::filesystem::path& work,
+             const std::vector<std::uint8_t>& bytes, const MapWindow* map) {
+    auto& add = *controlOf<QAbstractButton>(window, "Command2");
+    const auto& index = *controlOf<QLabel>(window, "Label8(0)");
+    const std::int32_t newIndex = loadInt32(bytes.data() + layout::pointCountOffset);
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeFlushed(work, bytes);
+        controlOf<QAction>(window, "open1")->trigger();
+        if (map) {
+            settle(*map);
+        }
+        paintPending();
+        state.ResumeTiming();
+        add.click();
+        paintPending();
+        if (index.text() != QString::number(newIndex)) {
+            state.SkipWithError(("Add did not show the new point: " + index.text() + " / " +
+                                 QString::number(newIndex))
+                                    .toStdString()
+                                    .c_str());
+            break;
+        }
+    }
+}
+
+} // namespace
+
+MapOpenBenchmarks::MapOpenBenchmarks(MainWindow& window, QScrollBar& bar,
+                                     const std::string& platform,
+                                     const std::filesystem::path& addFile) {
+    add("map_open/scroll_step/" + platform, [&window, &bar](benchmark::State& state) {
+        const OpenMap open(window);
+        showLastPoint(bar);
+        for (auto _ : state) {
+            step(bar);
+        }
+        if (open.map().overlay().currentPoint != bar.value() - 1) {
+            state.SkipWithError("the map does not ring the point on show");
+        }
+    });
+
+    // A drag back and forth by 9 and 6 pixels a frame: each frame shifts the layer and
+    // paints the two strips it uncovers.
+    add("map_open/pan_frame/" + platform, [&window](benchmark::State& state) {
+        const OpenMap open(window);
+        MapCanvas& canvas = open.canvas();
+        const QPointF centre(canvas.width() / 2.0, canvas.height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, centre, canvas.mapToGlobal(centre),
+                          Qt::LeftButton, Qt::LeftButton, {});
+        send(canvas, press);
+        const int before = canvas.stripPaints();
+        bool out = true;
+        for (auto _ : state) {
+            const QPointF to = centre + (out ? QPointF(9, 6) : QPointF(0, 0));
+            QMouseEvent move(QEvent::MouseMove, to, canvas.mapToGlobal(to), Qt::NoButton,
+                             Qt::LeftButton, {});
+            send(canvas, move);
+            out = !out;
+        }
+        QMouseEvent release(QEvent::MouseButtonRelease, centre, canvas.mapToGlobal(centre),
+                            Qt::LeftButton, Qt::NoButton, {});
+        send(canvas, release);
+        if (canvas.stripPaints() == before) {
+            state.SkipWithError("the drag painted no strip");
+        }
+    });
+
+    // Wheel steps in and out at the centre, the layer shown scaled: the frames before
+    // the network is painted anew.
+    add("map_open/zoom_frame/" + platform, [&window](benchmark::State& state) {
+        const OpenMap open(window);
+        MapCanvas& canvas = open.canvas();
+        const QPointF centre(canvas.width() / 2.0, canvas.height() / 2.0);
+        const int painted = canvas.networkPaints();
+        bool in = true;
+        for (auto _ : state) {
+            QWheelEvent wheel(centre, canvas.mapToGlobal(centre), {}, {0, in ? 120 : -120},
+                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            send(canvas, wheel);
+            in = !in;
+        }
+        if (canvas.networkPaints() - painted > state.iterations() / 10) {
+            state.SkipWithError("the zoom painted the network anew on its frames");
+        }
+    });
+
+    m_addWindow = std::make_unique<MainWindow>(addFile.parent_path());
+    const auto work = std::filesystem::path(addFile).replace_filename("gui-add-work.bin");
+    auto bytes = readWholeFile(addFile);
+    if (!bytes) {
+        fail("cannot read " + addFile.string());
+    }
+    writeFlushed(work, *bytes);
+    MainWindow& addWindow = *m_addWindow;
+    addWindow.setCheckBinChooser([work](const std::filesystem::path&) { return work; });
+    addWindow.move(640, 0); // beside the first window, covering none of it
+    addWindow.show();
+    waitUntilShown(addWindow);
+    controlOf<QAction>(addWindow, "open1")->trigger();
+    if (addWindow.editor().pointCount() < 2) {
+        fail("the window did not open " + work.string());
+    }
+    controlOf<QRadioButton>(addWindow, "Option7")->click();
+    controlOf<QLineEdit>(addWindow, "Text10")->setText("100000");
+    controlOf<QLineEdit>(addWindow, "Text11")->setText("1");
+    controlOf<QLineEdit>(addWindow, "Text12")->setText("0");
+    paintPending();
+    add("gui_add/" + platform, [&addWindow, work, bytes = *bytes](benchmark::State& state) {
+        addOnce(state, addWindow, work, bytes, nullptr);
+    });
+    add("map_open/add/" + platform, [&addWindow, work, bytes = *bytes](benchmark::State& state) {
+        const OpenMap open(addWindow);
+        addOnce(state, addWindow, work, bytes, &open.map());
+    });
+}
+
+MapOpenBenchmarks::~MapOpenBenchmarks() = default;
+
+} // namespace trovela::bench

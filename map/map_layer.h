@@ -1,0 +1,56 @@
+#pragma once
+
+// The network as a picture: painted once for a view and kept, so that what lies over it
+// (the point on show, the probe, the cursor) redraws without it. A pan shifts the
+// picture and paints only the strips it uncovers; a zoom draws it scaled until it is
+// painted again at the new scale.
+
+#include "map/map_painter.h"
+
+#include <QImage>
+#include <QSize>
+#include <memory>
+
+namespace trovela {
+
+class NetworkLayer {
+  public:
+    NetworkLayer() = default;
+
+    /// The network of data as a canvas of size (logical pixels) at the device pixel ratio
+    /// dpr shows it in view. Needs no GUI thread: the map paints it in the background.
+    static NetworkLayer render(std::shared_ptr<const MapData> data, const MapViewport& view,
+                               const QSize& size, qreal dpr);
+
+    bool isNull() const { return m_image.isNull(); }
+    /// Whether it pictures data for a canvas of this size and ratio.
+    bool fits(const MapData* data, const QSize& size, qreal dpr) const;
+    /// Whether it was painted at the scale of view.
+    bool sameScale(const MapViewport& view) const { return view.scale == m_view.scale; }
+
+    /// Moves the picture to view, at the same scale, by whole device pixels: it shifts
+    /// and paints the strips it uncovered. view is set to the centre actually reached
+    /// (it differs by less than half a pixel). False, and nothing done, for another
+    /// scale or a move as large as the canvas.
+    bool panTo(MapViewport& view);
+    /// Draws the picture onto a canvas that shows view: in place, shifted, or scaled
+    /// about the centre when view has another scale.
+    void draw(QPainter& painter, const MapViewport& view) const;
+
+    const MapViewport& view() const { return m_view; }
+    const std::shared_ptr<const MapData>& data() const { return m_data; }
+    /// Strips painted by pans since the picture was painted whole.
+    int stripsPainted() const { return m_strips; }
+
+  private:
+    void paintStrip(const QRectF& strip);
+
+    std::shared_ptr<const MapData> m_data;
+    QImage m_image;
+    MapViewport m_view;
+    QSizeF m_size;
+    double m_dot = 1.5; ///< kept while panning, so the dots keep their size
+    int m_strips = 0;
+};
+
+} // namespace trovela

@@ -1,0 +1,53 @@
+#pragma once
+
+// Reads the file and paints the network away from the window's thread, so that an
+// edit, which makes the map read the file again, shows in the main window as soon as
+// it is written; the map shows the new network once it is painted.
+
+#include "map/map_layer.h"
+
+#include <QObject>
+#include <QThreadPool>
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace trovela {
+
+class MapWorker : public QObject {
+  public:
+    /// The map of a file (null when it could not be read) and its network painted.
+    using Loaded = std::function<void(std::shared_ptr<const MapData>, NetworkLayer)>;
+    using Painted = std::function<void(NetworkLayer)>;
+    /// Where to paint a map just read; called in the background.
+    using ViewFor = std::function<MapViewport(const MapData&)>;
+
+    /// loaded and painted are called on the thread that made the worker.
+    MapWorker(Loaded loaded, Painted painted);
+    /// Waits for the work under way; what was asked and not begun is dropped.
+    ~MapWorker() override;
+    MapWorker(const MapWorker&) = delete;
+    MapWorker& operator=(const MapWorker&) = delete;
+
+    /// Reads path, builds its map and paints it for a canvas of size at ratio dpr in
+    /// the view viewFor gives. A later load makes an earlier one give nothing.
+    void load(std::filesystem::path path, ViewFor viewFor, QSize size, qreal dpr);
+    /// Paints data's network in view. A later paint, or load, makes it give nothing.
+    void paint(std::shared_ptr<const MapData> data, MapViewport view, QSize size, qreal dpr);
+    /// Whether something asked is not yet delivered.
+    bool isBusy() const { return m_pending > 0; }
+
+  private:
+    /// Runs job in the background and then delivers its result on this thread.
+    void run(std::function<std::function<void()>()> job);
+
+    Loaded m_loaded;
+    Painted m_painted;
+    QThreadPool m_pool;
+    std::atomic<std::uint64_t> m_loads{0}, m_paints{0};
+    int m_pending = 0; ///< touched on this thread only
+};
+
+} // namespace trovela
