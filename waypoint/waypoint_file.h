@@ -100,10 +100,6 @@ void storeFloat32(std::uint8_t* bytes, float value);
 constexpr std::int64_t pointOffset(std::int64_t k) {
     return layout::headerSize + layout::pointRecordSize * k;
 }
-/// Index of the point whose record starts at offset p.
-constexpr std::int64_t pointIndexAt(std::int64_t p) {
-    return (p - layout::headerSize) / layout::pointRecordSize;
-}
 /// Offset of the link block: 8 + 30 * pointCount.
 constexpr std::int64_t linkBlockOffset(std::int64_t pointCount) { return pointOffset(pointCount); }
 /// Size of a well-formed file.
