@@ -2,6 +2,7 @@
 #include "lang/ui_texts.h"
 #include "waypoint/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace trovela {
@@ -66,30 +67,32 @@ Status Editor::saveNp(double value, Feedback& feedback) {
         if (!file) {
             return file.error();
         }
-        // 0 marks a point without a number, so it is never held. The point on show is
-        // scanned like any other: its own non-zero number counts as held. scanBuffer
-        // ends holding the record that holds the number, or else the last one.
-        auto scan = file->scanPoints(0, m_pointCount, [np](std::int32_t, auto record) {
-            return np > 0 && loadInt16(record.data() + layout::pointNp) == np;
-        });
-        if (!scan) {
-            return scan.error();
-        }
-        const bool held = scan->stopped;
-        std::int32_t readable = scan->visited;
-        if (held && readable < m_pointCount) {
-            // The whole table must be readable before anything is decided.
-            auto rest = file->scanPoints(readable, m_pointCount - readable,
-                                         [](std::int32_t, auto) { return false; });
-            if (!rest) {
-                return rest.error();
+        // The whole table must be readable before anything is decided. 0 marks a point
+        // without a number, so it is never held. The point on show is scanned like any
+        // other: its own non-zero number counts as held. scanBuffer ends holding the
+        // record that holds the number, or else the last one.
+        bool held = false;
+        PointBytes scanned{};
+        auto read = file->scanPointSlices(0, m_pointCount, [&](const PointSlice& slice) {
+            for (std::size_t i = 0; !held && np > 0 && i < slice.size(); ++i) {
+                if (loadInt16(slice.record(i).data() + layout::pointNp) == np) {
+                    held = true;
+                    std::copy(slice.record(i).begin(), slice.record(i).end(), scanned.begin());
+                }
             }
-            readable += rest->visited;
+            if (!held && slice.size() > 0) {
+                const auto record = slice.record(slice.size() - 1);
+                std::copy(record.begin(), record.end(), scanned.begin());
+            }
+            return std::optional<std::size_t>();
+        });
+        if (!read) {
+            return read.error();
         }
-        if (readable != m_pointCount) {
-            return Error{ErrorCode::ShortRead, pointOffset(readable)};
+        if (*read != m_pointCount) {
+            return Error{ErrorCode::ShortRead, pointOffset(*read)};
         }
-        m_buffers.scanBuffer = decodePoint(scan->last);
+        m_buffers.scanBuffer = decodePoint(scanned);
         if (held) {
             written = Error{ErrorCode::Refused};
         } else {

@@ -5,6 +5,7 @@
 
 #include "waypoint/waypoint_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -16,9 +17,9 @@ struct SearchOutcome {
     bool complete = false;             ///< every record up to the last point was read
 };
 
-/// Scans the records of points first to pointCount - 1 in file order, read in a few
-/// bulk reads, for the first whose raw record matches. pointBuffer ends holding the
-/// match, or after a miss the last record read, as a record-by-record scan leaves it.
+/// Scans the records of points first to pointCount - 1, read in a few bulk reads, in file
+/// order for the first whose raw record matches. pointBuffer ends holding the match,
+/// or after a miss the last record read, as a record-by-record scan leaves it.
 /// mayMatch(record) is a cheap first test that holds for every record that matches:
 /// it runs alone over the records, and matches(record) only where it holds.
 template <typename MayMatch, typename Matches>
@@ -34,23 +35,44 @@ SearchOutcome searchPoints(const std::filesystem::path& path, std::int32_t first
         outcome.complete = true;
         return outcome;
     }
-    const std::int32_t count = pointCount - first;
     // A file shorter than its count is scanned as far as it holds whole records; the
     // scan then ends as a failed read would, without a result.
-    auto scan = file->scanPoints(
-        first, count, [&](auto record) { return mayMatch(record.data()); },
-        [&](std::int32_t, auto record) { return matches(record.data()); });
-    if (!scan) {
+    PointBytes last{};
+    bool matched = false;
+    const auto read = file->scanPointSlices(
+        first, pointCount - first, [&](const PointSlice& slice) -> std::optional<std::size_t> {
+            const std::size_t size = slice.size();
+            for (std::size_t i = 0; i < size; ++i) {
+                // Measured: one test a record made the proximity search 1.4x its floor, not 1.25x.
+                while (i < size && !mayMatch(slice.record(i).data())) {
+                    ++i;
+                }
+                if (i == size) {
+                    break;
+                }
+                if (matches(slice.record(i).data())) {
+                    matched = true;
+                    std::copy(slice.record(i).begin(), slice.record(i).end(), last.begin());
+                    return i;
+                }
+            }
+            if (slice.size() > 0) {
+                const auto record = slice.record(slice.size() - 1);
+                std::copy(record.begin(), record.end(), last.begin());
+            }
+            return std::nullopt;
+        });
+    if (!read) {
         return outcome;
     }
-    if (scan->visited > 0) {
-        pointBuffer = decodePoint(scan->last);
+    if (*read > 0) {
+        pointBuffer = decodePoint(last);
     }
-    if (scan->stopped) {
-        outcome.found = first + scan->visited - 1;
-        return outcome;
+    if (matched) {
+        outcome.found = first + *read - 1;
+    } else {
+        outcome.complete = *read == pointCount - first;
     }
-    outcome.complete = scan->visited == count;
     return outcome;
 }
 

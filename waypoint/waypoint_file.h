@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace trovela {
@@ -100,12 +101,10 @@ void storeFloat32(std::uint8_t* bytes, float value);
 constexpr std::int64_t pointOffset(std::int64_t k) {
     return layout::headerSize + layout::pointRecordSize * k;
 }
-/// Index of the point whose record starts at offset p.
-constexpr std::int64_t pointIndexAt(std::int64_t p) {
-    return (p - layout::headerSize) / layout::pointRecordSize;
-}
 /// Offset of the link block: 8 + 30 * pointCount.
-constexpr std::int64_t linkBlockOffset(std::int64_t pointCount) { return pointOffset(pointCount); }
+constexpr std::int64_t linkBlockOffset(std::int64_t pointCount) {
+    return pointOffset(pointCount);
+}
 /// Size of a well-formed file.
 constexpr std::int64_t wellFormedSize(std::int64_t pointCount, std::int64_t linkCount) {
     return linkBlockOffset(pointCount) + layout::linkRecordSize * linkCount;
@@ -117,23 +116,29 @@ struct LinkPosition {
     PointRecord point; ///< the record of the point itself, the last one read
 };
 
-/// What a slice visitor of readPointSlices did with its slice.
-struct SliceVisit {
-    std::size_t taken = 0; ///< records of the slice visited
-    bool stop = false;     ///< the scan ends after them
-};
+/// Consecutive point records as read from the file: those of points first() to
+/// first() + size() - 1, 30 bytes each.
+class PointSlice {
+  public:
+    PointSlice(std::int32_t first, std::span<const std::uint8_t> bytes)
+        : m_first(first), m_bytes(bytes) {}
+    std::int32_t first() const { return m_first; }
+    /// The records held, as size_t: an int32 index made the type search 1.5x its floor, not 1.25x.
+    std::size_t size() const { return m_bytes.size() / layout::pointRecordSize; }
+    /// The record of point first() + i, for i below size().
+    std::span<const std::uint8_t, layout::pointRecordSize> record(std::size_t i) const {
+        return m_bytes.subspan(i * layout::pointRecordSize).first<layout::pointRecordSize>();
+    }
 
-/// How a scan of point records ended.
-struct PointScan {
-    std::int32_t visited = 0; ///< records read and handed to the visitor
-    bool stopped = false;     ///< the visitor asked to stop at the last one visited
-    PointBytes last{};        ///< the last record visited (all zero when none was)
+  private:
+    std::int32_t m_first = 0;
+    std::span<const std::uint8_t> m_bytes;
 };
 
 /// The document opened for one action: record access at computed offsets.
 /// Every read checks that its bytes exist; every write lands inside the file.
 class WaypointFile {
-public:
+  public:
     static Result<WaypointFile> open(const std::filesystem::path& path, Access access);
 
     Result<std::int32_t> readPointCount() const;
@@ -149,116 +154,59 @@ public:
     Status writeLink(std::int64_t offset, const LinkRecord& link);
 
     /// Offset of point k's first link: linkBlockOffset(pointCount) + 8 * (sum of linkCount
-    /// of points 0..k-1), with points 0..k read in one bulk read.
+    /// of points 0..k-1), with points 0..k read in a few bulk reads.
     Result<LinkPosition> firstLinkOffset(std::int32_t k, std::int32_t pointCount) const;
 
-    /// Reads the records of points first to first + count - 1 in order and hands each
-    /// to visit(index, bytes) until visit returns true. The records come in a few large
-    /// reads through one cache-sized buffer, never one read per record. A file that
-    /// ends early ends the scan after its last whole record (visited < count).
+    /// Reads the records of points first to first + count - 1 in order, up to 8192 in
+    /// one read call, and hands them to visit(slice) a PointSlice at a time. visit
+    /// returns the index in its slice of the record at which the scan ends, or nothing
+    /// to go on. Returns how many records were scanned: through that record, else count,
+    /// or fewer where the file ends early (the last slice then holds the whole records
+    /// before the end).
     template <typename Visit>
-    Result<PointScan> scanPoints(std::int32_t first, std::int32_t count, Visit&& visit) const;
-    /// scanPoints for a test with a cheap first step: mayMatch(bytes) must hold for every
-    /// record that matches; it runs alone over the records, and matches(index, bytes)
-    /// only where it holds.
-    template <typename MayMatch, typename Matches>
-    Result<PointScan> scanPoints(std::int32_t first, std::int32_t count, MayMatch&& mayMatch,
-                                 Matches&& matches) const;
-    /// The reads under scanPoints: hands each slice of whole records to
-    /// visitSlice(firstIndex, bytes), which returns a SliceVisit: how many records it
-    /// took, and whether the scan stops there. Returns the number of records taken.
-    template <typename VisitSlice>
-    Result<std::int32_t> readPointSlices(std::int32_t first, std::int32_t count,
-                                         VisitSlice&& visitSlice) const;
+    Result<std::int32_t> scanPointSlices(std::int32_t first, std::int32_t count,
+                                         Visit&& visit) const;
 
     Result<std::int64_t> size() const { return m_file.size(); }
     std::int64_t sizeAtOpen() const { return m_file.sizeAtOpen(); }
     const FileHandle& handle() const { return m_file; }
 
-private:
+  private:
     explicit WaypointFile(FileHandle file) : m_file(std::move(file)) {}
     FileHandle m_file;
 };
 
-template <typename VisitSlice>
-Result<std::int32_t> WaypointFile::readPointSlices(std::int32_t first, std::int32_t count,
-                                                   VisitSlice&& visitSlice) const {
+template <typename Visit>
+Result<std::int32_t> WaypointFile::scanPointSlices(std::int32_t first, std::int32_t count,
+                                                   Visit&& visit) const {
     if (first < 0) {
         return Error{ErrorCode::ShortRead, pointOffset(first)};
     }
-    if (count <= 0) {
-        return 0;
-    }
-    // 8192 records: the slice stays in the cache while it is visited, and every slice
-    // starts at the same offset within a page as the first.
-    constexpr std::int64_t sliceRecords = 8192;
+    // Each slice starts at the same place within a page as the first (8192 x 30 bytes is
+    // 60 pages), so the buffer suits every read.
+    // Measured: one read of the whole table made the last point's show 1.4x its floor, not 1.1x.
+    constexpr std::int32_t sliceRecords = 8192;
     constexpr auto size = static_cast<std::size_t>(layout::pointRecordSize);
-    ReadBuffer slice(pointOffset(first),
-                     static_cast<std::size_t>(std::min<std::int64_t>(sliceRecords, count)) * size);
-    std::int64_t done = 0;
+    ReadBuffer buffer(pointOffset(first),
+                      static_cast<std::size_t>(std::clamp(count, 0, sliceRecords)) * size);
+    std::int32_t done = 0;
     while (done < count) {
-        const auto records = static_cast<std::size_t>(std::min(sliceRecords, count - done));
-        auto bytes = slice.bytes().first(records * size);
-        auto read = m_file.readSome(pointOffset(first + done), bytes);
+        const std::int32_t records = std::min(sliceRecords, count - done);
+        auto read = m_file.readSome(pointOffset(first + done),
+                                    buffer.bytes().first(static_cast<std::size_t>(records) * size));
         if (!read) {
             return read.error();
         }
-        const std::size_t whole = *read / size;
-        const SliceVisit visit =
-            visitSlice(static_cast<std::int32_t>(first + done),
-                       std::span<const std::uint8_t>(bytes.first(whole * size)));
-        done += static_cast<std::int64_t>(visit.taken);
-        if (visit.stop || whole < records) {
-            break; // the visitor stopped, or the file ends inside this slice
+        const PointSlice slice(first + done, buffer.bytes().first(*read / size * size));
+        if (const std::optional<std::size_t> end = visit(slice)) {
+            return done + static_cast<std::int32_t>(*end) + 1;
+        }
+        done += static_cast<std::int32_t>(slice.size());
+        if (slice.size() < static_cast<std::size_t>(records)) {
+            break; // the file ends inside this slice
         }
     }
-    return static_cast<std::int32_t>(done);
-}
-
-template <typename Visit>
-Result<PointScan> WaypointFile::scanPoints(std::int32_t first, std::int32_t count,
-                                           Visit&& visit) const {
-    return scanPoints(
-        first, count, [](std::span<const std::uint8_t, layout::pointRecordSize>) { return true; },
-        std::forward<Visit>(visit));
-}
-
-template <typename MayMatch, typename Matches>
-Result<PointScan> WaypointFile::scanPoints(std::int32_t first, std::int32_t count,
-                                           MayMatch&& mayMatch, Matches&& matches) const {
-    PointScan scan;
-    constexpr auto size = static_cast<std::size_t>(layout::pointRecordSize);
-    auto visited = readPointSlices(
-        first, count, [&](std::int32_t sliceFirst, std::span<const std::uint8_t> bytes) {
-            const std::size_t whole = bytes.size() / size;
-            const auto recordAt = [&](std::size_t i) {
-                return bytes.subspan(i * size).template first<layout::pointRecordSize>();
-            };
-            for (std::size_t i = 0; i < whole; ++i) {
-                // A loop of its own: with no call in it, nothing the cheap test needs is
-                // reloaded for every record.
-                while (i < whole && !mayMatch(recordAt(i))) {
-                    ++i;
-                }
-                if (i == whole) {
-                    break;
-                }
-                if (matches(sliceFirst + static_cast<std::int32_t>(i), recordAt(i))) {
-                    scan.stopped = true;
-                    std::copy(recordAt(i).begin(), recordAt(i).end(), scan.last.begin());
-                    return SliceVisit{i + 1, true};
-                }
-            }
-            if (whole > 0) {
-                std::copy(bytes.end() - layout::pointRecordSize, bytes.end(), scan.last.begin());
-            }
-            return SliceVisit{whole, false};
-        });
-    if (!visited) {
-        return visited.error();
-    }
-    scan.visited = *visited;
-    return scan;
+    return done;
 }
 
 /// Inserts block at offset into image: the bytes before it stay, the block follows,

@@ -1,8 +1,10 @@
 #include "browser/editor.h"
 #include "support/fixtures.h"
+#include "waypoint/point_search.h"
 #include "waypoint/waypoint_file.h"
 
 #include <QTest>
+#include <algorithm>
 
 using namespace trovela;
 using namespace trovela::test;
@@ -14,8 +16,10 @@ class SlicedScans : public QObject {
   private slots:
     void firstLinkOffsetSumsAcrossSlices_data();
     void firstLinkOffsetSumsAcrossSlices();
-    void scanStopsAtTheMatchInAnySlice_data();
-    void scanStopsAtTheMatchInAnySlice();
+    void slicesHoldEveryRecordOnceInOrder_data();
+    void slicesHoldEveryRecordOnceInOrder();
+    void searchStopsAtTheMatchInAnySlice_data();
+    void searchStopsAtTheMatchInAnySlice();
     void fileCutInsideARecordEndsTheScanThere();
     void searchesFindPointsPastTheFirstSlice();
     void npSaveRefusesANumberHeldPastTheFirstSlice();
@@ -59,7 +63,54 @@ void SlicedScans::firstLinkOffsetSumsAcrossSlices() {
     QCOMPARE(position->point.x, static_cast<float>(k));
 }
 
-void SlicedScans::scanStopsAtTheMatchInAnySlice_data() {
+void SlicedScans::slicesHoldEveryRecordOnceInOrder_data() {
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("stopAt"); // the visitor ends the scan at this point's record
+    QTest::newRow("whole table") << 0 << pointCount << -1;
+    QTest::newRow("from the middle of a slice") << 5000 << pointCount - 5000 << -1;
+    QTest::newRow("exactly one slice") << 100 << 8192 << -1;
+    QTest::newRow("one record past a slice") << 100 << 8193 << -1;
+    QTest::newRow("none") << 100 << 0 << -1;
+    QTest::newRow("stop in the second slice") << 0 << pointCount << 9000;
+    QTest::newRow("stop at the end of a slice") << 0 << pointCount << 8191;
+    QTest::newRow("stop at the first record") << 300 << pointCount - 300 << 300;
+}
+
+void SlicedScans::slicesHoldEveryRecordOnceInOrder() {
+    QFETCH(int, first);
+    QFETCH(int, count);
+    QFETCH(int, stopAt);
+    TempFolder folder;
+    const Bytes bytes = bigFile();
+    auto file = WaypointFile::open(folder.write("check.bin", bytes), Access::Read);
+    QVERIFY(file.ok());
+    int next = first; // the point whose record should come next
+    int slices = 0;
+    auto read = file->scanPointSlices(
+        first, count, [&](const PointSlice& slice) -> std::optional<std::size_t> {
+            ++slices;
+            for (std::size_t i = 0; i < slice.size(); ++i) {
+                const auto record = slice.record(i);
+                if (slice.first() + int(i) != next ||
+                    !std::equal(record.begin(), record.end(), bytes.begin() + pointOffset(next))) {
+                    return i; // a gap, an overlap or a wrong record: the counts below fail
+                }
+                if (next++ == stopAt) {
+                    return i;
+                }
+            }
+            return std::nullopt;
+        });
+    QVERIFY(read.ok());
+    // Every record once, byte for byte, in file order, and none after the stop.
+    const int expected = stopAt < 0 ? first + count : stopAt + 1;
+    QCOMPARE(next, expected);
+    QCOMPARE(*read, expected - first);
+    QCOMPARE(slices, (expected - first + 8191) / 8192);
+}
+
+void SlicedScans::searchStopsAtTheMatchInAnySlice_data() {
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("target");
     QTest::newRow("first record") << 0 << 0;
@@ -69,24 +120,24 @@ void SlicedScans::scanStopsAtTheMatchInAnySlice_data() {
     QTest::newRow("last record") << 100 << pointCount - 1;
 }
 
-void SlicedScans::scanStopsAtTheMatchInAnySlice() {
+void SlicedScans::searchStopsAtTheMatchInAnySlice() {
     QFETCH(int, first);
     QFETCH(int, target);
     TempFolder folder;
-    auto file = WaypointFile::open(folder.write("check.bin", bigFile()), Access::Read);
-    std::vector<int> seen;
-    auto scan = file->scanPoints(first, pointCount - first, [&](std::int32_t index, auto record) {
-        seen.push_back(index);
-        return loadFloat32(record.data() + layout::pointX) == static_cast<float>(target);
+    auto path = folder.write("check.bin", bigFile());
+    std::vector<float> seen;
+    PointRecord pointBuffer;
+    auto outcome = searchPoints(path, first, pointCount, pointBuffer, [&](const std::uint8_t* p) {
+        seen.push_back(loadFloat32(p + layout::pointX));
+        return seen.back() == static_cast<float>(target);
     });
-    QVERIFY(scan.ok());
-    QVERIFY(scan->stopped);
-    QCOMPARE(scan->visited, target - first + 1);
-    QCOMPARE(decodePoint(scan->last).x, static_cast<float>(target));
+    QCOMPARE(outcome.found, std::optional<std::int32_t>(target));
+    QVERIFY(!outcome.complete);
+    QCOMPARE(pointBuffer.x, static_cast<float>(target));
     // Every record once, in file order, and none after the match.
     QCOMPARE(int(seen.size()), target - first + 1);
     for (std::size_t i = 0; i < seen.size(); ++i) {
-        QCOMPARE(seen[i], first + int(i));
+        QCOMPARE(seen[i], static_cast<float>(first + int(i)));
     }
 }
 
@@ -96,11 +147,26 @@ void SlicedScans::fileCutInsideARecordEndsTheScanThere() {
     bytes.resize(static_cast<std::size_t>(pointOffset(9000) + 17)); // inside record 9000
     auto path = folder.write("check.bin", bytes);
     auto file = WaypointFile::open(path, Access::Read);
-    auto scan = file->scanPoints(0, pointCount, [](std::int32_t, auto) { return false; });
-    QVERIFY(scan.ok());
-    QVERIFY(!scan->stopped);
-    QCOMPARE(scan->visited, 9000);
-    QCOMPARE(decodePoint(scan->last).x, 8999.0f);
+    PointBytes last{};
+    auto read = file->scanPointSlices(0, pointCount, [&](const PointSlice& slice) {
+        const auto record = slice.record(slice.size() - 1);
+        std::copy(record.begin(), record.end(), last.begin());
+        return std::optional<std::size_t>();
+    });
+    QVERIFY(read.ok());
+    QCOMPARE(*read, 9000);
+    QCOMPARE(decodePoint(last).x, 8999.0f);
+    // A search over it reads the 9000 whole records, then fails as a failed read does.
+    PointRecord pointBuffer;
+    int examined = 0;
+    auto outcome = searchPoints(path, 0, pointCount, pointBuffer, [&](const std::uint8_t*) {
+        ++examined;
+        return false;
+    });
+    QVERIFY(!outcome.found);
+    QVERIFY(!outcome.complete);
+    QCOMPARE(examined, 9000);
+    QCOMPARE(pointBuffer.x, 8999.0f);
     QVERIFY(!file->firstLinkOffset(9000, pointCount).ok());
     QVERIFY(file->firstLinkOffset(8999, pointCount).ok());
 }
