@@ -14,7 +14,7 @@ FileHandle::~FileHandle() {
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
-    : m_native(other.m_native), m_sizeAtOpen(other.m_sizeAtOpen) {
+    : m_native(other.m_native), m_atOpen(other.m_atOpen) {
     other.m_native = -1;
 }
 
@@ -22,7 +22,7 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (this != &other) {
         close();
         m_native = other.m_native;
-        m_sizeAtOpen = other.m_sizeAtOpen;
+        m_atOpen = other.m_atOpen;
         other.m_native = -1;
     }
     return *this;

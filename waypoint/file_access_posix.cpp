@@ -57,6 +57,16 @@ ErrorCode openFailure(int error) {
     }
 }
 
+FileFingerprint fingerprintFrom(const struct stat& info) {
+    FileFingerprint seen;
+    seen.device = static_cast<std::uint64_t>(info.st_dev);
+    seen.file = static_cast<std::uint64_t>(info.st_ino);
+    seen.size = static_cast<std::int64_t>(info.st_size);
+    seen.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    seen.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    return seen;
+}
+
 } // namespace
 
 Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access access) {
@@ -88,7 +98,7 @@ Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access ac
         ::close(file);
         return Error{ErrorCode::OpenFailed};
     }
-    return FileHandle(file, static_cast<std::int64_t>(info.st_size));
+    return FileHandle(file, fingerprintFrom(info));
 }
 
 void FileHandle::close() {
@@ -96,6 +106,22 @@ void FileHandle::close() {
         ::close(fd(m_native));
         m_native = -1;
     }
+}
+
+Result<FileFingerprint> FileHandle::fingerprint() const {
+    struct stat info {};
+    if (::fstat(fd(m_native), &info) != 0) {
+        return Error{ErrorCode::ReadFailed};
+    }
+    return fingerprintFrom(info);
+}
+
+Result<FileFingerprint> fingerprintOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return Error{openFailure(errno)};
+    }
+    return fingerprintFrom(info);
 }
 
 Result<std::int64_t> FileHandle::size() const {
@@ -282,7 +308,9 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
     }
     PreparedReplacement prepared(target, options.flush);
     if (temporary.name.empty()) {
-        prepared.m_unnamed = FileHandle(file, static_cast<std::int64_t>(bytes.size()));
+        FileFingerprint written;
+        written.size = static_cast<std::int64_t>(bytes.size());
+        prepared.m_unnamed = FileHandle(file, written);
         return prepared;
     }
     if (::close(file) != 0) {

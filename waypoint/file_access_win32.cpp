@@ -78,6 +78,20 @@ ErrorCode openFailure(DWORD error, const std::filesystem::path& path) {
     }
 }
 
+FileFingerprint fingerprintFrom(const BY_HANDLE_FILE_INFORMATION& info) {
+    FileFingerprint seen;
+    seen.device = info.dwVolumeSerialNumber;
+    seen.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    seen.size = (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    // 100-nanosecond ticks since 1601.
+    const std::int64_t ticks = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+        info.ftLastWriteTime.dwLowDateTime);
+    seen.modifiedSeconds = ticks / 10'000'000;
+    seen.modifiedNanoseconds = (ticks % 10'000'000) * 100;
+    return seen;
+}
+
 } // namespace
 
 Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access access) {
@@ -96,9 +110,7 @@ Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access ac
         ::CloseHandle(file);
         return Error{ErrorCode::NotRegularFile};
     }
-    const std::int64_t size =
-        (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    return FileHandle(nativeOf(file), size);
+    return FileHandle(nativeOf(file), fingerprintFrom(info));
 }
 
 void FileHandle::close() {
@@ -106,6 +118,32 @@ void FileHandle::close() {
         ::CloseHandle(handleOf(m_native));
         m_native = noHandle;
     }
+}
+
+Result<FileFingerprint> FileHandle::fingerprint() const {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handleOf(m_native), &info)) {
+        return Error{ErrorCode::ReadFailed};
+    }
+    return fingerprintFrom(info);
+}
+
+Result<FileFingerprint> fingerprintOf(const std::filesystem::path& path) {
+    // No access asked for: the attributes alone, which even a file open elsewhere without
+    // sharing gives.
+    HANDLE file =
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return Error{openFailure(::GetLastError(), path)};
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool read = ::GetFileInformationByHandle(file, &info);
+    ::CloseHandle(file);
+    if (!read) {
+        return Error{ErrorCode::ReadFailed};
+    }
+    return fingerprintFrom(info);
 }
 
 Result<std::int64_t> FileHandle::size() const {
