@@ -237,6 +237,15 @@ Status PreparedReplacement::commitInPlace() {
     return success();
 }
 
+Status copyFileAtomically(const FileHandle& source, const std::filesystem::path& destination,
+                          const ReplaceOptions& options) {
+    auto prepared = PreparedReplacement::prepareCopy(source, destination, options);
+    if (!prepared) {
+        return prepared.error();
+    }
+    return prepared->commit();
+}
+
 Status replaceFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                              const ReplaceOptions& options) {
     auto prepared = PreparedReplacement::prepare(path, bytes, options);

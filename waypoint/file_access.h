@@ -168,6 +168,13 @@ class PreparedReplacement {
     PreparedReplacement& operator=(const PreparedReplacement&) = delete;
     ~PreparedReplacement();
 
+    /// Copies everything source holds to a temporary file beside destination (which
+    /// need not exist yet) with source's permission bits, and flushes it; commit() then
+    /// puts it in destination's place. Never written in place.
+    static Result<PreparedReplacement>
+    prepareCopy(const FileHandle& source, const std::filesystem::path& destination,
+                const ReplaceOptions& options = defaultReplaceOptions());
+
     /// Renames the temporary file over the original, in one step (or, in place,
     /// writes the changed bytes over it).
     Status commit();
@@ -207,6 +214,16 @@ class PreparedReplacement {
 /// folder takes no new file, the file is rewritten in place (see PreparedReplacement).
 Status replaceFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                              const ReplaceOptions& options = defaultReplaceOptions());
+
+/// Writes a copy of everything source holds as the file at destination in one step, as
+/// replaceFileAtomically writes, with source's permission bits. On any failure
+/// destination is as it was (or still missing) and no temporary file is left.
+Status copyFileAtomically(const FileHandle& source, const std::filesystem::path& destination,
+                          const ReplaceOptions& options = defaultReplaceOptions());
+
+/// The longest name, one part of a path, that the file system of folder takes: in
+/// bytes on POSIX, in UTF-16 units on Windows.
+std::size_t maxNameLength(const std::filesystem::path& folder);
 
 /// The folder that holds the running executable.
 std::filesystem::path executableFolder();

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace trovela {
 
@@ -321,6 +322,61 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
     return prepared;
 }
 
+Result<PreparedReplacement>
+PreparedReplacement::prepareCopy(const FileHandle& source, const std::filesystem::path& destination,
+                                 const ReplaceOptions& options) {
+    struct stat original {};
+    if (::fstat(fd(source.m_native), &original) != 0) {
+        return Error{ErrorCode::ReadFailed};
+    }
+    const mode_t mode = original.st_mode & 0777;
+    auto temporary = createTemporary(destination, mode, options.unnamedTemporary);
+    if (temporary.file < 0) {
+        return Error{ErrorCode::WriteFailed};
+    }
+    const int file = temporary.file;
+    auto fail = [&](ErrorCode code) -> Error {
+        ::close(file);
+        if (!temporary.name.empty()) {
+            ::unlink(temporary.name.c_str());
+        }
+        return Error{code};
+    };
+    constexpr std::size_t pieceSize = 1 << 20;
+    std::vector<std::uint8_t> piece(pieceSize);
+    std::int64_t offset = 0;
+    while (true) {
+        auto read = source.readSome(offset, piece);
+        if (!read) {
+            return fail(ErrorCode::ReadFailed);
+        }
+        if (*read == 0) {
+            break;
+        }
+        if (!writeAllAt(file, offset, std::span(piece).first(*read))) {
+            return fail(ErrorCode::WriteFailed);
+        }
+        offset += static_cast<std::int64_t>(*read);
+    }
+    // The umask may have taken bits away at the creation.
+    if (::fchmod(file, mode) != 0 || (options.flush && ::fsync(file) != 0)) {
+        return fail(ErrorCode::WriteFailed);
+    }
+    PreparedReplacement prepared(destination, options.flush);
+    if (temporary.name.empty()) {
+        FileFingerprint written;
+        written.size = offset;
+        prepared.m_unnamed = FileHandle(file, written);
+        return prepared;
+    }
+    if (::close(file) != 0) {
+        ::unlink(temporary.name.c_str());
+        return Error{ErrorCode::WriteFailed};
+    }
+    prepared.m_temporary = std::move(temporary.name);
+    return prepared;
+}
+
 Status PreparedReplacement::commitRename() {
     if (m_unnamed) {
         // The file gets a name only now, complete and flushed: a kill before this line
@@ -350,6 +406,11 @@ Status PreparedReplacement::commitRename() {
 
 void ignoreFileSizeSignal() {
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::size_t maxNameLength(const std::filesystem::path& folder) {
+    const long limit = ::pathconf(folderOf(folder / "x").c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : 255;
 }
 
 std::filesystem::path executableFolder() {

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 #include <windows.h>
 
 namespace trovela {
@@ -258,6 +259,55 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
     return prepared;
 }
 
+Result<PreparedReplacement>
+PreparedReplacement::prepareCopy(const FileHandle& source, const std::filesystem::path& destination,
+                                 const ReplaceOptions& options) {
+    std::filesystem::path temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = detail::temporaryPathFor(destination);
+        file = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        return Error{ErrorCode::WriteFailed};
+    }
+    auto fail = [&](ErrorCode code) -> Error {
+        ::CloseHandle(file);
+        ::DeleteFileW(temporary.c_str());
+        return Error{code};
+    };
+    constexpr std::size_t pieceSize = 1 << 20;
+    std::vector<std::uint8_t> piece(pieceSize);
+    std::int64_t offset = 0;
+    while (true) {
+        auto read = source.readSome(offset, piece);
+        if (!read) {
+            return fail(ErrorCode::ReadFailed);
+        }
+        if (*read == 0) {
+            break;
+        }
+        if (!writeAllAt(file, offset, std::span(piece).first(*read))) {
+            return fail(ErrorCode::WriteFailed);
+        }
+        offset += static_cast<std::int64_t>(*read);
+    }
+    if (options.flush && !::FlushFileBuffers(file)) {
+        return fail(ErrorCode::WriteFailed);
+    }
+    if (!::CloseHandle(file)) {
+        ::DeleteFileW(temporary.c_str());
+        return Error{ErrorCode::WriteFailed};
+    }
+    PreparedReplacement prepared(destination, options.flush);
+    prepared.m_temporary = std::move(temporary);
+    return prepared;
+}
+
 Status PreparedReplacement::commitRename() {
     const auto temporary = std::exchange(m_temporary, {});
     DWORD flags = MOVEFILE_REPLACE_EXISTING;
@@ -274,6 +324,11 @@ Status PreparedReplacement::commitRename() {
 
 void ignoreFileSizeSignal() {
     // Windows has no file-size signal: a write past a quota simply fails.
+}
+
+std::size_t maxNameLength(const std::filesystem::path&) {
+    // NTFS, exFAT and FAT with long names all stop at 255 UTF-16 units.
+    return 255;
 }
 
 std::filesystem::path executableFolder() {
