@@ -190,6 +190,10 @@ const std::vector<MenuSpec>& mainWindowMenus() {
         // A separator drawn as text: twelve underscores, never enabled.
         {"zzzzz", "file", "____________", false},
         {"otkl", "file", "Открыть файл локаций"},
+        // Undo and Redo name what they take back once there is something to.
+        {"edit", nullptr, "Правка"},
+        {"undo", "edit", "Отменить", false},
+        {"redo", "edit", "Повторить", false},
         {"view", nullptr, "Вид"},
         {"mapItem", "view", "Карта"},
         {"help", nullptr, "Помощь"},
