@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Checks, dumps and extends check.bin waypoint files.", "trovela-cli"};
     app.require_subcommand(1);
     app.footer("Exit status: 0 done; 1 errors found or request refused; 2 the file cannot\n"
-               "be read or written, or the command line is wrong.");
+               "be read or written, another program changed it while it was being changed,\n"
+               "or the command line is wrong.");
 
     Command chosen;
     defineInfoAndCheck(app, chosen);

@@ -39,16 +39,17 @@ std::filesystem::path backupPathFor(const std::filesystem::path& path) {
     return folder / (cutName(target.filename().native(), room) + suffix);
 }
 
-void RunBackups::beforeFirstWrite(const std::filesystem::path& path, const FileHandle& document) {
+bool RunBackups::beforeFirstWrite(const std::filesystem::path& path, const FileHandle& document) {
     if (!m_enabled || m_given.contains(path)) {
-        return;
+        return false;
     }
     m_given.insert(path);
     const auto target = detail::resolveSymlinks(path);
     if (!m_resolved.insert(target).second) {
-        return;
+        return false;
     }
     [[maybe_unused]] const Status copied = copyFileAtomically(document, backupPathFor(target));
+    return true;
 }
 
 bool RunBackups::done(const std::filesystem::path& path) const {

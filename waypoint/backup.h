@@ -25,9 +25,10 @@ std::filesystem::path backupPathFor(const std::filesystem::path& path);
 class RunBackups {
   public:
     /// Makes the backup of the document at path, open in document, unless this run made
-    /// or tried it already. Silent: a backup that cannot be written (a read-only folder,
-    /// a full disk) is not made, and the write it precedes goes ahead all the same.
-    void beforeFirstWrite(const std::filesystem::path& path, const FileHandle& document);
+    /// or tried it already; true when it tried now. Silent: a backup that cannot be
+    /// written (a read-only folder, a full disk) is not made, and the write it precedes
+    /// goes ahead all the same.
+    bool beforeFirstWrite(const std::filesystem::path& path, const FileHandle& document);
     /// True once this run made or tried the backup of the document at path.
     bool done(const std::filesystem::path& path) const;
     /// Turns the backups off (or on again); while off, nothing is made or remembered.

@@ -49,7 +49,16 @@ Result<DocumentStamp> commitInPlace(const std::filesystem::path& path, FileHandl
     if (document.fingerprintAtOpen() != seen.file) {
         return Error{ErrorCode::FileChanged};
     }
-    backups.beforeFirstWrite(path, document);
+    if (backups.beforeFirstWrite(path, document)) {
+        // The copy took a while: compared again just before the write.
+        auto now = document.fingerprint();
+        if (!now) {
+            return now.error();
+        }
+        if (*now != seen.file) {
+            return Error{ErrorCode::FileChanged};
+        }
+    }
     for (const Patch& patch : patches) {
         if (auto written = document.writeAt(patch.offset, patch.after); !written) {
             return written.error();
@@ -66,7 +75,7 @@ Result<DocumentStamp> commitReplacement(const std::filesystem::path& path,
                                         PreparedReplacement prepared, const DocumentStamp& seen,
                                         std::int32_t pointCount, RunBackups& backups) {
     if (backups.enabled() && !backups.done(path)) {
-        // The backup copies the file through the handle whose open is the comparison.
+        // Backed up only when it is still the file the action saw.
         auto document = FileHandle::open(path, Access::Read);
         if (!document) {
             return document.error();
@@ -75,14 +84,14 @@ Result<DocumentStamp> commitReplacement(const std::filesystem::path& path,
             return Error{ErrorCode::FileChanged};
         }
         backups.beforeFirstWrite(path, *document);
-    } else {
-        auto now = fingerprintOf(path);
-        if (!now) {
-            return now.error();
-        }
-        if (*now != seen.file) {
-            return Error{ErrorCode::FileChanged};
-        }
+    }
+    // Just before the rename, so that nothing but the rename itself lies between.
+    auto before = fingerprintOf(path);
+    if (!before) {
+        return before.error();
+    }
+    if (*before != seen.file) {
+        return Error{ErrorCode::FileChanged};
     }
     if (auto committed = prepared.commit(); !committed) {
         return committed.error();

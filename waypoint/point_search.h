@@ -16,20 +16,15 @@ struct SearchOutcome {
     bool complete = false;             ///< every record up to the last point was read
 };
 
-/// Scans the records of points first to pointCount - 1 in file order, read in a few
+/// Scans the records of points first to pointCount - 1 of file in file order, read in a few
 /// bulk reads, for the first whose raw record matches. pointBuffer ends holding the
 /// match, or after a miss the last record read, as a record-by-record scan leaves it.
 /// mayMatch(record) is a cheap first test that holds for every record that matches:
 /// it runs alone over the records, and matches(record) only where it holds.
 template <typename MayMatch, typename Matches>
-SearchOutcome searchPoints(const std::filesystem::path& path, std::int32_t first,
-                           std::int32_t pointCount, PointRecord& pointBuffer, MayMatch mayMatch,
-                           Matches matches) {
+SearchOutcome searchPoints(const WaypointFile& file, std::int32_t first, std::int32_t pointCount,
+                           PointRecord& pointBuffer, MayMatch mayMatch, Matches matches) {
     SearchOutcome outcome;
-    auto file = WaypointFile::open(path, Access::Read);
-    if (!file) {
-        return outcome;
-    }
     if (first >= pointCount) {
         outcome.complete = true;
         return outcome;
@@ -37,7 +32,7 @@ SearchOutcome searchPoints(const std::filesystem::path& path, std::int32_t first
     const std::int32_t count = pointCount - first;
     // A file shorter than its count is scanned as far as it holds whole records; the
     // scan then ends as a failed read would, without a result.
-    auto scan = file->scanPoints(
+    auto scan = file.scanPoints(
         first, count, [&](auto record) { return mayMatch(record.data()); },
         [&](std::int32_t, auto record) { return matches(record.data()); });
     if (!scan) {
@@ -56,10 +51,10 @@ SearchOutcome searchPoints(const std::filesystem::path& path, std::int32_t first
 
 /// searchPoints with no first test: matches runs on every record.
 template <typename Matches>
-SearchOutcome searchPoints(const std::filesystem::path& path, std::int32_t first,
-                           std::int32_t pointCount, PointRecord& pointBuffer, Matches matches) {
+SearchOutcome searchPoints(const WaypointFile& file, std::int32_t first, std::int32_t pointCount,
+                           PointRecord& pointBuffer, Matches matches) {
     return searchPoints(
-        path, first, pointCount, pointBuffer, [](const std::uint8_t*) { return true; }, matches);
+        file, first, pointCount, pointBuffer, [](const std::uint8_t*) { return true; }, matches);
 }
 
 } // namespace trovela
