@@ -121,6 +121,8 @@ MainWindow::MainWindow(std::filesystem::path programFolder, QWidget* parent)
                                            [this](std::int32_t point) { goToIndex(point); });
 
     wireEvents();
+    wireHistory();
+    m_editor.setNoticeFeedback(&actionFeedback());
     startUp();
 }
 
@@ -222,6 +224,7 @@ void MainWindow::applyLanguage() {
         types->setCurrentIndex(-1); // adding the first item would choose it
     }
     m_map->languageChanged(code);
+    showHistory();
 }
 
 void MainWindow::onLanguageChosen(char code) {
@@ -250,6 +253,7 @@ MainWindow::chooseLocationFileInDialog(const std::filesystem::path& last) {
 
 void MainWindow::setFeedback(Feedback* feedback) {
     m_feedback = feedback;
+    m_editor.setNoticeFeedback(&actionFeedback());
 }
 
 Feedback& MainWindow::actionFeedback() {

@@ -37,6 +37,7 @@ void MainWindow::onOpen() {
     }
     m_lastCheckBin = *chosen;
     const OpenOutcome outcome = m_editor.open(*chosen);
+    showHistory(); // a new document starts with none
     if (outcome.status == OpenStatus::Failed) {
         return; // the previous document stays, shown as it was
     }
@@ -93,6 +94,10 @@ void MainWindow::moveBrowserTo(int position, bool forceShow) {
 
 void MainWindow::showPoint(int position) {
     const PointView view = m_editor.showPoint(position);
+    afterAction(view.index + 1);
+    if (!m_editor.hasDocument()) {
+        return; // read again, and nothing left to browse
+    }
     m_map->pointShown(view.index);
     showPointFields(view.point);
     m_ui.index->setText(formatInt(view.index));
