@@ -54,6 +54,8 @@ class History {
 
     /// Steps held, done and undone.
     std::size_t size() const { return m_steps.size(); }
+    /// Steps done: Undo can take back this many in turn.
+    std::size_t done() const { return m_done; }
     /// Bytes of memory all steps hold.
     std::size_t memoryBytes() const { return m_bytes; }
     std::size_t limit() const { return m_limit; }
