@@ -280,7 +280,7 @@ PreparedReplacement::prepareCopy(const FileHandle& source, const std::filesystem
         ::DeleteFileW(temporary.c_str());
         return Error{code};
     };
-    constexpr std::size_t pieceSize = 1 << 20;
+    constexpr std::size_t pieceSize = 1 << 16;
     std::vector<std::uint8_t> piece(pieceSize);
     std::int64_t offset = 0;
     while (true) {

@@ -7,6 +7,7 @@ namespace trovela {
 
 namespace {
 
+/// Reads a varint at at, moving at past it; false when the bytes end inside it.
 void putVarint(std::vector<std::uint8_t>& out, std::uint64_t value) {
     while (value >= 0x80) {
         out.push_back(static_cast<std::uint8_t>(value | 0x80));
@@ -15,7 +16,10 @@ void putVarint(std::vector<std::uint8_t>& out, std::uint64_t value) {
     out.push_back(static_cast<std::uint8_t>(value));
 }
 
-/// Reads a varint at at, moving at past it; false when the bytes end inside it.
+std::uint64_t zigzag(std::int64_t value) {
+    return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
+}
+
 bool getVarint(const std::vector<std::uint8_t>& in, std::size_t& at, std::uint64_t& value) {
     value = 0;
     for (int shift = 0; shift < 64 && at < in.size(); shift += 7) {
@@ -26,10 +30,6 @@ bool getVarint(const std::vector<std::uint8_t>& in, std::size_t& at, std::uint64
         }
     }
     return false;
-}
-
-std::uint64_t zigzag(std::int64_t value) {
-    return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
 }
 
 std::int64_t unzigzag(std::uint64_t value) {
@@ -59,6 +59,33 @@ template <typename Change> bool ImageDelta::forEachRun(Change&& change) const {
     return true;
 }
 
+template <typename Raised> bool ImageDelta::forEachRaised(Raised&& raised) const {
+    std::size_t at = 0;
+    std::int64_t offset = 0;
+    while (at < m_raised.size()) {
+        std::uint64_t distance = 0;
+        if (!getVarint(m_raised, at, distance)) {
+            return false;
+        }
+        offset += static_cast<std::int64_t>(distance);
+        if (offset + 2 > m_sizeAfter) {
+            return false;
+        }
+        raised(offset);
+    }
+    return true;
+}
+
+namespace {
+
+void add16(std::uint8_t* number, int amount) {
+    const auto value = static_cast<std::uint16_t>((number[0] | (number[1] << 8)) + amount);
+    number[0] = static_cast<std::uint8_t>(value & 0xFF);
+    number[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+} // namespace
+
 bool ImageDelta::apply(std::vector<std::uint8_t>& image) const {
     if (static_cast<std::int64_t>(image.size()) != m_sizeBefore) {
         return false;
@@ -68,12 +95,15 @@ bool ImageDelta::apply(std::vector<std::uint8_t>& image) const {
         image.insert(image.begin() + static_cast<std::ptrdiff_t>(block.offset), block.bytes.begin(),
                      block.bytes.end());
     }
+    const bool raised =
+        forEachRaised([&](std::int64_t offset) { add16(image.data() + offset, 1); });
     return forEachRun([&](std::int64_t offset, std::span<const std::uint8_t> bytes) {
-        std::uint8_t* target = image.data() + offset;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            target[i] ^= bytes[i];
-        }
-    });
+               std::uint8_t* target = image.data() + offset;
+               for (std::size_t i = 0; i < bytes.size(); ++i) {
+                   target[i] ^= bytes[i];
+               }
+           }) &&
+           raised;
 }
 
 bool ImageDelta::revert(std::vector<std::uint8_t>& image) const {
@@ -86,21 +116,24 @@ bool ImageDelta::revert(std::vector<std::uint8_t>& image) const {
             return false;
         }
     }
+    // The other way round: the overwrites, then the raised numbers, then the blocks.
     const bool runs = forEachRun([&](std::int64_t offset, std::span<const std::uint8_t> bytes) {
         std::uint8_t* target = image.data() + offset;
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             target[i] ^= bytes[i];
         }
     });
+    const bool raised =
+        forEachRaised([&](std::int64_t offset) { add16(image.data() + offset, -1); });
     for (auto block = m_blocks.rbegin(); block != m_blocks.rend(); ++block) {
         const auto begin = image.begin() + static_cast<std::ptrdiff_t>(block->offset);
         image.erase(begin, begin + static_cast<std::ptrdiff_t>(block->bytes.size()));
     }
-    return runs;
+    return runs && raised;
 }
 
 std::size_t ImageDelta::memoryBytes() const {
-    std::size_t total = sizeof(*this) + m_runs.capacity();
+    std::size_t total = sizeof(*this) + m_runs.capacity() + m_raised.capacity();
     for (const Block& block : m_blocks) {
         total += sizeof(Block) + block.bytes.capacity();
     }
@@ -112,7 +145,7 @@ ImageEditor::ImageEditor(std::vector<std::uint8_t> image) : m_image(std::move(im
 }
 
 void ImageEditor::insert(std::int64_t offset, std::span<const std::uint8_t> block) {
-    assert(!m_overwritten && "insertions come before every overwrite");
+    assert(m_stage == Stage::Inserting && "insertions come before every other change");
     assert(offset >= 0 && offset <= size());
     if (block.empty()) {
         return;
@@ -147,7 +180,7 @@ void ImageEditor::insert(std::int64_t offset, std::span<const std::uint8_t> bloc
 
 void ImageEditor::overwrite(std::int64_t offset, std::span<const std::uint8_t> bytes) {
     assert(offset >= 0 && offset + static_cast<std::int64_t>(bytes.size()) <= size());
-    m_overwritten = true;
+    m_stage = Stage::Overwriting;
     const auto end = offset + static_cast<std::int64_t>(bytes.size());
     // The parts outside every inserted block are changes; inside one the block's final
     // bytes say it all.
@@ -199,7 +232,6 @@ std::pair<std::vector<std::uint8_t>, ImageDelta> ImageEditor::finish() && {
         const auto begin = m_image.begin() + static_cast<std::ptrdiff_t>(start);
         m_delta.m_blocks.push_back({start, {begin, begin + static_cast<std::ptrdiff_t>(count)}});
     }
-    m_delta.m_runs.shrink_to_fit();
     return {std::move(m_image), std::move(m_delta)};
 }
 

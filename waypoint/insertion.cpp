@@ -166,6 +166,9 @@ Result<Insertion> insertPoint(std::vector<std::uint8_t> image, const InsertionIn
     }
 
     // Renumbering: every whole slot of the link block, the new placeholders included.
+    // The record of the edit keeps only which targets went up: most slots of a large
+    // file do, and each costs a byte of it.
+    edit.reserveRaised(static_cast<std::size_t>(allLinks));
     for (std::int64_t at = block; at + layout::linkRecordSize <= edit.size();
          at += layout::linkRecordSize) {
         buffer = linkAt(edit, at);
@@ -174,7 +177,7 @@ Result<Insertion> insertPoint(std::vector<std::uint8_t> image, const InsertionIn
                 return Error{ErrorCode::Refused, at};
             }
             ++buffer.target;
-            putLink(edit, at, buffer);
+            edit.raise16(at + layout::linkTarget);
         }
     }
 

@@ -93,6 +93,23 @@ void ImageDeltaTest::handWrittenEdits_data() {
                e.overwrite(4, Bytes{4});
            })
         << ten;
+    QTest::newRow("numbers raised, one of them wrapping")
+        << Bytes{0xFF, 0xFF, 0x01, 0x00, 0xFF, 0x00, 9} << Edit([](ImageEditor& e) {
+               e.raise16(0);
+               e.raise16(2);
+               e.raise16(4);
+           })
+        << Bytes{0x00, 0x00, 0x02, 0x00, 0x00, 0x01, 9};
+    QTest::newRow("raised inside a block and outside, then overwritten")
+        << ten << Edit([](ImageEditor& e) {
+               e.insert(4, Bytes{0x10, 0x20});
+               e.raise16(2);
+               e.raise16(4);
+               e.raise16(8);
+               e.overwrite(1, Bytes{0xAA, 0xBB});
+               e.overwrite(8, Bytes{0xCC});
+           })
+        << Bytes{0, 0xAA, 0xBB, 3, 0x11, 0x20, 4, 5, 0xCC, 7, 8, 9};
     QTest::newRow("overlapping overwrites out of order") << ten << Edit([](ImageEditor& e) {
         e.overwrite(6, Bytes{0xD, 0xD, 0xD});
         e.overwrite(1, Bytes{0xE, 0xE});
@@ -115,10 +132,21 @@ void ImageDeltaTest::randomEditsRoundTrip() {
     for (int round = 0; round < 500; ++round) {
         const Bytes start = randomBytes(random, random() % 200);
         ImageEditor edit(start);
+        std::vector<bool> inBlock(start.size(), false);
         const int insertions = static_cast<int>(random() % 4);
         for (int i = 0; i < insertions; ++i) {
-            edit.insert(static_cast<std::int64_t>(random() % (edit.bytes().size() + 1)),
-                        randomBytes(random, 1 + random() % 40));
+            const auto at = static_cast<std::int64_t>(random() % (edit.bytes().size() + 1));
+            const Bytes block = randomBytes(random, 1 + random() % 40);
+            edit.insert(at, block);
+            inBlock.insert(inBlock.begin() + at, block.size(), true);
+        }
+        // Raised numbers in ascending order, some in the blocks, none across a block's edge.
+        for (std::int64_t at = static_cast<std::int64_t>(random() % 5); at + 2 <= edit.size();
+             at += 2 + static_cast<std::int64_t>(random() % 9)) {
+            if (random() % 3 == 0 && inBlock[static_cast<std::size_t>(at)] ==
+                                         inBlock[static_cast<std::size_t>(at + 1)]) {
+                edit.raise16(at);
+            }
         }
         const int overwrites = static_cast<int>(random() % 30);
         for (int i = 0; i < overwrites && edit.size() > 0; ++i) {
