@@ -87,6 +87,11 @@ HistoryOutcome Editor::stepThroughHistory(HistoryDirection direction) {
     m_routeOptions = target.options;
     m_pointCount = target.pointCount;
     const std::int32_t point = std::min(step->point, m_pointCount - 1);
+    // The point to show next; its links are found when it is shown.
+    m_currentPoint = point;
+    m_currentPointOffset = pointOffset(point);
+    m_currentFirstLinkOffset = -1;
+    m_shownLinkRows = 0;
     if (back) {
         m_history.undone();
     } else {

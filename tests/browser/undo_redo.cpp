@@ -127,6 +127,7 @@ class UndoRedo : public QObject {
     void undoingTheMiddleStepLetsTheRouteGoOnFromItsStart();
     void severalStepsBackAndForth();
     void openingAFileClearsTheHistory();
+    void linkRowsWaitForTheirPointAfterUndo();
     void backupHoldsTheFileFromBeforeTheFirstWrite();
 };
 
@@ -402,6 +403,24 @@ void UndoRedo::openingAFileClearsTheHistory() {
     openLikeTheWindow(editor, path);
     QVERIFY(!editor.history().redoStep());
     QVERIFY(!editor.redo().done);
+}
+
+void UndoRedo::linkRowsWaitForTheirPointAfterUndo() {
+    // Undo moves the links back: the rows shown before stand for no link of the file
+    // until the point is shown again.
+    TempFolder folder;
+    const auto path = folder.write("check.bin", fivePoints());
+    RecordingFeedback feedback;
+    Editor editor;
+    openLikeTheWindow(editor, path);
+    add(at(-5, RoutePosition::Start, PointKind::Np))(editor, feedback);
+    QCOMPARE(editor.showPoint(3).links.size(), std::size_t(2));
+    QVERIFY(editor.undo().done);
+    const Bytes undone = readBytes(path);
+    QCOMPARE(editor.saveLinkRow(0, 1.0, 4, 1).error().code, ErrorCode::Refused);
+    QCOMPARE(readBytes(path), undone);
+    QCOMPARE(editor.showPoint(3).links.size(), std::size_t(2));
+    QVERIFY(editor.saveLinkRow(0, 1.0, 4, 1).ok());
 }
 
 void UndoRedo::backupHoldsTheFileFromBeforeTheFirstWrite() {
