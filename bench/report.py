@@ -120,9 +120,7 @@ ROWS = [
     cli_row("cli", "trovela-cli dump --format csv", "cli_dump_csv", 3.0,
             "every field passes through std::to_string and string concatenation, and each << "
             "on std::cout (synced with stdio) is an fwrite call of its own"),
-    cli_row("cli", "trovela-cli add{add_arguments}, one N.P. point at the front", "cli_add", 1.3,
-            "reads the file three times and writes it three times (a working copy in the "
-            "temporary folder, the editor's rewrite of it, the flushed replacement)"),
+    cli_row("cli", "trovela-cli add{add_arguments}, one N.P. point at the front", "cli_add", 1.3),
     cli_row("cli-backup", "trovela-cli add with its backup (floor: two replacements)",
             "cli_add_backup", 1.3),
 ]

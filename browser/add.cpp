@@ -1,5 +1,6 @@
 #include "browser/editor.h"
 #include "lang/ui_texts.h"
+#include "waypoint/commit.h"
 #include "waypoint/file_access.h"
 #include "waypoint/insertion.h"
 #include "waypoint/numbers.h"
@@ -28,17 +29,28 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
 
     // The rename that commits the new file would replace a read-only document too: one
     // that may not be written is refused here, as the saves refuse it. The image is read
-    // through that same handle, whose open checked that the file is not shorter than when
-    // it was read. Every byte of the action is then prepared in memory with no handle
-    // open: on Windows an open document would block the rename.
+    // through that same handle, whose open compared the file with what the editor last
+    // saw. Every byte of the action is then prepared in memory with no handle open: on
+    // Windows an open document would block the rename.
+    const RouteSnapshot before = routeSnapshot();
     auto image = [&]() -> Result<std::vector<std::uint8_t>> {
         auto file = openDocumentForWriting();
         if (!file) {
-            return file.error(); // gone, read-only, or shortened by another program
+            return file.error(); // gone, read-only, or changed by another program
         }
-        return readWholeFile(file->handle(), insertionGrowth);
+        auto bytes = readWholeFile(file->handle(), insertionGrowth);
+        if (bytes && (bytes->size() < static_cast<std::size_t>(layout::headerSize) ||
+                      loadInt32(bytes->data() + layout::pointCountOffset) != m_seen.pointCount)) {
+            // A new count behind a fingerprint that did not change.
+            reread(*file);
+            return Error{ErrorCode::FileChanged};
+        }
+        return bytes;
     }();
     if (!image) {
+        if (image.error().code == ErrorCode::FileChanged) {
+            return AddOutcome::refused(AddRefusal::FileChanged);
+        }
         return AddOutcome::refused(isOpenFailure(image.error().code) ? AddRefusal::Unwritable
                                                                      : AddRefusal::Unreadable);
     }
@@ -73,17 +85,26 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
         m_routeOptions = insertion->state.options;
         feedback.message(messageText(Message::RouteCreated, m_languageCode), {});
     }
-    if (!prepared->commit()) {
+    // Time has passed in the message box: the file is compared again just before.
+    auto committed = commitReplacement(m_documentPath, std::move(*prepared), m_seen,
+                                       m_pointCount + 1, m_backups);
+    if (!committed) {
         m_routeOptions = optionsBefore;
+        if (committed.error().code == ErrorCode::FileChanged) {
+            rereadFromDisk();
+            return AddOutcome::refused(AddRefusal::FileChanged);
+        }
         return AddOutcome::refused(AddRefusal::Unwritable);
     }
 
+    m_seen = *committed;
     m_pointCount += 1;
-    m_knownSize = static_cast<std::int64_t>(insertion->image.size());
     m_route = insertion->state.route;
     m_routeOptions = insertion->state.options;
     m_buffers.linkBuffer = insertion->state.linkBuffer;
     m_buffers.pointBuffer = insertion->record;
+    m_history.record({EditKind::Add, insertion->newIndex,
+                      ByteChange{{}, std::move(insertion->delta)}, before, routeSnapshot()});
     return {true, AddRefusal::None, insertion->newIndex, m_pointCount};
 }
 

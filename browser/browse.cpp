@@ -15,7 +15,9 @@ OpenOutcome Editor::open(const std::filesystem::path& path) {
         return {};
     }
     m_documentPath = path;
-    m_knownSize = file->sizeAtOpen();
+    m_seen = {file->handle().fingerprintAtOpen(), *count};
+    m_history.clear();
+    m_reread.reset();
     m_pointCount = *count;
     m_currentPoint = 0;
     m_shownLinkRows = 0;
@@ -25,20 +27,22 @@ OpenOutcome Editor::open(const std::filesystem::path& path) {
 
 PointView Editor::showPoint(std::int32_t position) {
     PointView view;
-    m_currentPoint = position - 1;
-    m_currentPointOffset = pointOffset(m_currentPoint);
     // Until the point's links are found, no offset describes them: a write there fails.
     m_currentFirstLinkOffset = -1;
     m_shownLinkRows = 0;
+    const bool isPoint = m_hasDocument && position >= 1 && position <= m_pointCount;
+    auto file =
+        isPoint ? openDocument(Access::Read) : Result<WaypointFile>(Error{ErrorCode::NoDocument});
+    if (file && position > m_pointCount) {
+        // Read again with fewer points: the point the re-read kept instead.
+        position = m_currentPoint + 1;
+    }
+    m_currentPoint = position - 1;
+    m_currentPointOffset = pointOffset(m_currentPoint);
     view.index = m_currentPoint;
-    if (!showsPoint()) {
+    if (!file || !showsPoint()) {
         return view;
     }
-    auto file = WaypointFile::open(m_documentPath, Access::Read);
-    if (!file) {
-        return view;
-    }
-    m_knownSize = file->sizeAtOpen();
     // One read from point 0 up to the point on show gives both its record and the
     // sum of the link counts before it.
     auto position_ = file->firstLinkOffset(m_currentPoint, m_pointCount);
@@ -72,20 +76,6 @@ PointView Editor::showPoint(std::int32_t position) {
     }
     m_shownLinkRows = rows;
     return view;
-}
-
-Result<WaypointFile> Editor::openDocumentForWriting() const {
-    if (!m_hasDocument) {
-        return Error{ErrorCode::NoDocument};
-    }
-    auto file = WaypointFile::open(m_documentPath, Access::ReadWrite);
-    if (!file) {
-        return file.error();
-    }
-    if (file->sizeAtOpen() < m_knownSize) {
-        return Error{ErrorCode::Malformed, file->sizeAtOpen()};
-    }
-    return file;
 }
 
 std::optional<std::int32_t> Editor::positionForIndex(std::optional<double> value) const {

@@ -6,7 +6,10 @@
 // forwards; nothing here knows about widgets.
 
 #include "browser/feedback.h"
+#include "browser/history.h"
 #include "location/location_file.h"
+#include "waypoint/backup.h"
+#include "waypoint/commit.h"
 #include "waypoint/result.h"
 #include "waypoint/route_state.h"
 #include "waypoint/waypoint_file.h"
@@ -15,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace trovela {
@@ -46,6 +50,23 @@ struct OpenOutcome {
     std::int32_t pointCount = 0; ///< for Opened and NotBrowsable
 };
 
+/// What the window must show once the editor found that another program changed the
+/// document and read it again as an open reads it.
+struct RereadNotice {
+    /// Opened: the count and the point to show; NotBrowsable: the count alone; Failed:
+    /// nothing could be read. In the last two no document is open any more.
+    OpenOutcome outcome;
+    /// The point on show when the file still has it, else point 0 (as position).
+    std::int32_t position = 1;
+};
+
+/// What Undo or Redo did.
+struct HistoryOutcome {
+    bool done = false;
+    std::int32_t pointCount = 0; ///< the count now
+    std::int32_t position = 0;   ///< the point the step touched, or the last one left
+};
+
 /// The seven nen fields as typed, in window order.
 struct NenInput {
     double nen1 = 0, nen2 = 0, nen31 = 0, nen32 = 0, nen4 = 0, nen5 = 0, nen6 = 0;
@@ -69,6 +90,7 @@ enum class AddRefusal {
     Malformed,      ///< the file's counts run past its end
     TargetTooLarge, ///< a link target would pass 32767
     RouteStep,      ///< the route cannot take this step (its distance does not fit a float32)
+    FileChanged,    ///< another program changed the file: it was read again, nothing added
 };
 
 struct AddOutcome {
@@ -138,11 +160,40 @@ class Editor {
     // ----- adding points and routes
     AddOutcome add(const AddInput& input, Feedback& feedback);
 
+    // ----- undo and redo of every write, through the same commit path
+    const History& history() const { return m_history; }
+    /// Takes the last write back: the file gets exactly the bytes it held before it, the
+    /// route state and options become what they were. Refused, with the history cleared,
+    /// when the file no longer holds what the write left.
+    HistoryOutcome undo();
+    /// Makes the last undone write again, bytes and route state as it left them.
+    HistoryOutcome redo();
+
+    // ----- another program's changes and the run's backups
+    /// Where the editor says that another program changed the document; nowhere if null.
+    void setNoticeFeedback(Feedback* feedback) { m_noticeFeedback = feedback; }
+    /// What the window must show since the document was last read again, once.
+    std::optional<RereadNotice> takeRereadNotice() { return std::exchange(m_reread, {}); }
+    RunBackups& backups() { return m_backups; }
+
   private:
-    /// Opens the document for an action that writes. Refused without a document, and
-    /// when another program has shortened the file since the editor last read its size:
-    /// offsets computed before would no longer describe it.
-    Result<WaypointFile> openDocumentForWriting() const;
+    /// Opens the document for an action and compares it with what the editor last saw:
+    /// identity, size and modification time from the open's own check. When another
+    /// program changed it, the document is read again through this handle as an open
+    /// reads it and the change is told; an action that reads goes on with the handle,
+    /// one that writes gets FileChanged and writes nothing.
+    Result<WaypointFile> openDocument(Access access);
+    Result<WaypointFile> openDocumentForWriting() { return openDocument(Access::ReadWrite); }
+    /// Reads the changed document again through file: its count, the route options to
+    /// Ready, the point on show kept when it still exists; the history is cleared.
+    void reread(const WaypointFile& file);
+    /// reread, opening the document afresh.
+    void rereadFromDisk();
+    /// Writes patch, an edit of the point on show, through the commit path and records it.
+    Status commitEdit(WaypointFile& file, EditKind kind, Patch patch);
+    /// Undo or redo.
+    HistoryOutcome stepThroughHistory(HistoryDirection direction);
+    RouteSnapshot routeSnapshot() const { return {m_route, m_routeOptions, m_pointCount}; }
     /// A document is open and the point on show is one of its points.
     bool showsPoint() const {
         return m_hasDocument && m_currentPoint >= 0 && m_currentPoint < m_pointCount;
@@ -156,8 +207,13 @@ class Editor {
     std::filesystem::path m_documentPath;
     bool m_hasDocument = false;
     std::int32_t m_pointCount = 0;
-    /// The file's size when the editor last read it (open, show, add).
-    std::int64_t m_knownSize = 0;
+    /// What the editor last saw of the document: after the open, and after each of its
+    /// own writes.
+    DocumentStamp m_seen;
+    History m_history;
+    RunBackups m_backups;
+    std::optional<RereadNotice> m_reread;
+    Feedback* m_noticeFeedback = nullptr;
     RecordBuffers m_buffers;
     std::int32_t m_currentPoint = 0;
     std::int64_t m_currentPointOffset = 0;

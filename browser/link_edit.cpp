@@ -5,10 +5,11 @@ namespace trovela {
 
 namespace {
 
-/// Reads the link at offset into linkBuffer, lets edit replace fields and writes it back.
-template <typename Edit>
+/// Reads the link at offset into linkBuffer, lets edit replace fields and writes it back
+/// through commit(file, patch).
+template <typename Edit, typename Commit>
 Status rewriteLink(Result<WaypointFile> file, std::int64_t offset, LinkRecord& linkBuffer,
-                   Edit edit) {
+                   Edit edit, Commit commit) {
     if (!file) {
         return file.error();
     }
@@ -16,9 +17,12 @@ Status rewriteLink(Result<WaypointFile> file, std::int64_t offset, LinkRecord& l
     if (!stored) {
         return stored.error();
     }
+    const LinkBytes before = encodeLink(*stored);
     linkBuffer = *stored;
     edit(linkBuffer);
-    return file->writeLink(offset, linkBuffer);
+    const LinkBytes after = encodeLink(linkBuffer);
+    return commit(*file,
+                  Patch{offset, {before.begin(), before.end()}, {after.begin(), after.end()}});
 }
 
 } // namespace
@@ -44,11 +48,15 @@ Status Editor::acceptLinkEdit(double target, std::optional<double> distance) {
     if (!newTarget || !newDistance) {
         return Error{ErrorCode::InvalidInput};
     }
-    return rewriteLink(openDocumentForWriting(), *offset, m_buffers.linkBuffer,
-                       [&](LinkRecord& link) {
-                           link.target = *newTarget;
-                           link.distance = newDistance->value_or(link.distance);
-                       });
+    return rewriteLink(
+        openDocumentForWriting(), *offset, m_buffers.linkBuffer,
+        [&](LinkRecord& link) {
+            link.target = *newTarget;
+            link.distance = newDistance->value_or(link.distance);
+        },
+        [&](WaypointFile& file, Patch patch) {
+            return commitEdit(file, EditKind::LinkTarget, std::move(patch));
+        });
 }
 
 Status Editor::saveLinkRow(std::int32_t row, std::optional<double> distance, double target,
@@ -65,12 +73,16 @@ Status Editor::saveLinkRow(std::int32_t row, std::optional<double> distance, dou
         return Error{ErrorCode::InvalidInput};
     }
     // The row save gives the link the type of the point it leaves, whatever it held.
-    return rewriteLink(openDocumentForWriting(), *offset, m_buffers.linkBuffer,
-                       [&](LinkRecord& link) {
-                           link.target = *newTarget;
-                           link.linkType = *linkType;
-                           link.distance = newDistance->value_or(link.distance);
-                       });
+    return rewriteLink(
+        openDocumentForWriting(), *offset, m_buffers.linkBuffer,
+        [&](LinkRecord& link) {
+            link.target = *newTarget;
+            link.linkType = *linkType;
+            link.distance = newDistance->value_or(link.distance);
+        },
+        [&](WaypointFile& file, Patch patch) {
+            return commitEdit(file, EditKind::LinkRow, std::move(patch));
+        });
 }
 
 } // namespace trovela

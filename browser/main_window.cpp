@@ -134,6 +134,8 @@ MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
 
     wireEvents();
     wireKeys();
+    wireHistory();
+    m_editor.setNoticeFeedback(&actionFeedback());
     startUp();
 }
 
@@ -238,6 +240,7 @@ void MainWindow::applyLanguage() {
         types->setCurrentIndex(-1); // adding the first item would choose it
     }
     m_map->languageChanged(code);
+    showHistory();
 }
 
 void MainWindow::onLanguageChosen(char code) {
@@ -266,6 +269,7 @@ MainWindow::chooseLocationFileInDialog(const std::filesystem::path& last) {
 
 void MainWindow::setFeedback(Feedback* feedback) {
     m_feedback = feedback;
+    m_editor.setNoticeFeedback(&actionFeedback());
 }
 
 Feedback& MainWindow::actionFeedback() {

@@ -12,6 +12,7 @@
 //   main_window_start.cpp      the start-up of the program: lang.ini's place, FILE
 //   main_window_location_list.cpp List1's model: the location file's names, read as shown
 //   main_window_map.cpp        the map window, kept in step with the main window
+//   main_window_history.cpp    Undo and Redo, and the document another program changed
 
 #include "browser/editor.h"
 #include "browser/main_window_controls.h"
@@ -148,6 +149,18 @@ class MainWindow : public QMainWindow {
     /// stored float, so an unedited box keeps it exactly. False for an edited box that
     /// does not hold a number.
     static bool readEditedFloat(const QLineEdit* box, std::optional<double>& value);
+
+    // ----- undo, redo and another program's changes (main_window_history.cpp)
+    /// Gives Undo and Redo their keys, everywhere in the window.
+    void wireHistory();
+    /// Undo's and Redo's texts and whether they can be chosen.
+    void showHistory();
+    void showHistoryOutcome(const HistoryOutcome& outcome);
+    /// After every action of the editor: shows the document as the editor read it again
+    /// if another program changed it, and the history as it stands. showing is the
+    /// position the browser is showing when the action is its own step.
+    void afterAction(std::optional<int> showing = std::nullopt);
+    void showReread(const RereadNotice& notice, std::optional<int> showing);
 
     // ----- searching, Add and the location list (main_window_search_add.cpp)
     void onFindNp();

@@ -322,6 +322,8 @@ MainWindowControls findControls(const ControlsByName& controls) {
     c.open = action("open1");
     c.openLocations = action("otkl");
     c.map = action("mapItem");
+    c.undo = action("undo");
+    c.redo = action("redo");
     c.about = action("opr");
     return c;
 }

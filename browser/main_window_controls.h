@@ -90,6 +90,8 @@ struct MainWindowControls {
     QAction* open = nullptr;          ///< open1
     QAction* openLocations = nullptr; ///< otkl
     QAction* map = nullptr;           ///< mapItem
+    QAction* undo = nullptr;          ///< undo
+    QAction* redo = nullptr;          ///< redo
     QAction* about = nullptr;         ///< opr
 };
 

@@ -44,6 +44,7 @@ void MainWindow::onSaveY() {
         if (m_editor.saveY(y)) {
             m_map->documentWritten();
         }
+        afterAction();
     }
 }
 
@@ -53,6 +54,7 @@ void MainWindow::onSaveZ() {
         if (m_editor.saveZ(z)) {
             m_map->documentWritten();
         }
+        afterAction();
     }
 }
 
@@ -61,6 +63,7 @@ void MainWindow::onSaveNp() {
         if (m_editor.saveNp(*np, actionFeedback())) {
             m_map->documentWritten();
         }
+        afterAction();
     }
 }
 
@@ -83,6 +86,7 @@ void MainWindow::onSaveNen() {
             {values[0], values[1], values[2], values[3], values[4], values[5], values[6]})) {
         m_map->documentWritten();
     }
+    afterAction();
 }
 
 // ----- the link grid
@@ -131,6 +135,7 @@ void MainWindow::onNumberInputAccepted(const QString& text) {
     if (written) {
         m_map->documentWritten();
     }
+    afterAction();
 }
 
 void MainWindow::endLinkEdit() {
@@ -162,6 +167,7 @@ void MainWindow::onSaveLinkRow(int row) {
         if (m_editor.saveLinkRow(row, distance, *target, *type)) {
             m_map->documentWritten();
         }
+        afterAction();
     }
 }
 

@@ -196,6 +196,10 @@ const std::vector<MenuSpec>& mainWindowMenus() {
         // A separator drawn as text: twelve underscores, never enabled.
         {"zzzzz", "file", "____________", nullptr, false},
         {"otkl", "file", "Открыть файл локаций", "Ctrl+L"},
+        // Undo and Redo name what they take back once there is something to.
+        {"edit", nullptr, "Правка"},
+        {"undo", "edit", "Отменить", nullptr, false},
+        {"redo", "edit", "Повторить", nullptr, false},
         {"view", nullptr, "Вид"},
         {"mapItem", "view", "Карта", "Ctrl+M"},
         {"help", nullptr, "Помощь"},

@@ -31,7 +31,9 @@ void MainWindow::onFindNp() {
     // The number shown for the point on show, typed again: go on after that point,
     // so that pressing again steps through the points that carry it.
     const bool startAfterCurrent = text == m_ui.fields.np->text();
-    if (const auto position = m_editor.findNp(*value, startAfterCurrent, actionFeedback())) {
+    const auto position = m_editor.findNp(*value, startAfterCurrent, actionFeedback());
+    afterAction();
+    if (position) {
         moveBrowserTo(*position);
     }
 }
@@ -41,7 +43,9 @@ void MainWindow::onTypeChosen() {
 }
 
 void MainWindow::onFindType() {
-    if (const auto position = m_editor.findNextType(m_ui.types->currentIndex())) {
+    const auto position = m_editor.findNextType(m_ui.types->currentIndex());
+    afterAction();
+    if (position) {
         moveBrowserTo(*position);
     }
 }
@@ -61,6 +65,7 @@ void MainWindow::onAdd() {
                                                      : RoutePosition::Start;
     const AddOutcome outcome = m_editor.add(input, actionFeedback());
     showRouteOptions();
+    afterAction();
     if (!outcome.inserted) {
         return;
     }
@@ -130,7 +135,9 @@ void MainWindow::onFindNearby() {
     const ProximityInput input{readNumber(x, CommaRule::RetryAsDecimalPoint),
                                readNumber(m_ui.z->text(), CommaRule::RetryAsDecimalPoint),
                                readNumber(m_ui.range->text())};
-    if (const auto position = m_editor.findNearby(input, actionFeedback())) {
+    const auto position = m_editor.findNearby(input, actionFeedback());
+    afterAction();
+    if (position) {
         moveBrowserTo(*position);
     }
 }

@@ -54,6 +54,7 @@ void MainWindow::resetRouteOptions() {
 void MainWindow::openChosen(const std::filesystem::path& file) {
     m_lastCheckBin = file;
     const OpenOutcome outcome = m_editor.open(file);
+    showHistory(); // a new document starts with none
     if (outcome.status == OpenStatus::Failed) {
         return; // the previous document stays, shown as it was
     }
@@ -111,6 +112,10 @@ void MainWindow::moveBrowserTo(int position, bool forceShow) {
 
 void MainWindow::showPoint(int position) {
     const PointView view = m_editor.showPoint(position);
+    afterAction(view.index + 1);
+    if (!m_editor.hasDocument()) {
+        return; // read again, and nothing left to browse
+    }
     m_map->pointShown(view.index);
     showPointFields(view.point);
     m_ui.index->setText(formatInt(view.index));

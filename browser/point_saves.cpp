@@ -10,11 +10,11 @@ namespace trovela {
 namespace {
 
 /// Writes the point on show back as the file holds it, with only the fields that
-/// edit replaces changed. The record is re-read first because other actions leave
-/// other points' records in pointBuffer.
-template <typename Edit>
+/// edit replaces changed, through commit(file, patch). The record is re-read first
+/// because other actions leave other points' records in pointBuffer.
+template <typename Edit, typename Commit>
 Status rewritePoint(Result<WaypointFile> file, std::int32_t index, PointRecord& pointBuffer,
-                    Edit edit) {
+                    Edit edit, Commit commit) {
     if (!file) {
         return file.error();
     }
@@ -22,9 +22,13 @@ Status rewritePoint(Result<WaypointFile> file, std::int32_t index, PointRecord& 
     if (!stored) {
         return stored.error();
     }
+    const PointBytes before = encodePoint(*stored);
     pointBuffer = *stored;
     edit(pointBuffer);
-    return file->writePoint(index, pointBuffer);
+    const PointBytes after = encodePoint(pointBuffer);
+    return commit(
+        *file,
+        Patch{pointOffset(index), {before.begin(), before.end()}, {after.begin(), after.end()}});
 }
 
 } // namespace
@@ -37,8 +41,11 @@ Status Editor::saveCoordinate(float PointRecord::*coordinate, std::optional<doub
     if (!value) {
         return value.error();
     }
-    return rewritePoint(openDocumentForWriting(), m_currentPoint, m_buffers.pointBuffer,
-                        [&](PointRecord& p) { p.*coordinate = value->value_or(p.*coordinate); });
+    const EditKind kind = coordinate == &PointRecord::y ? EditKind::Y : EditKind::Z;
+    return rewritePoint(
+        openDocumentForWriting(), m_currentPoint, m_buffers.pointBuffer,
+        [&](PointRecord& p) { p.*coordinate = value->value_or(p.*coordinate); },
+        [&](WaypointFile& file, Patch patch) { return commitEdit(file, kind, std::move(patch)); });
 }
 
 Status Editor::saveY(std::optional<double> y) {
@@ -96,8 +103,12 @@ Status Editor::saveNp(double value, Feedback& feedback) {
         if (held) {
             written = Error{ErrorCode::Refused};
         } else {
-            written = rewritePoint(std::move(file), m_currentPoint, m_buffers.pointBuffer,
-                                   [np](PointRecord& p) { p.np = np; });
+            written = rewritePoint(
+                std::move(file), m_currentPoint, m_buffers.pointBuffer,
+                [np](PointRecord& p) { p.np = np; },
+                [&](WaypointFile& held, Patch patch) {
+                    return commitEdit(held, EditKind::Np, std::move(patch));
+                });
             if (!written) {
                 return written;
             }
@@ -129,16 +140,20 @@ Status Editor::saveNen(const NenInput& values) {
     if (!nen1 || !nen2 || !nen31 || !nen32 || !nen4 || !nen5 || !nen6) {
         return Error{ErrorCode::InvalidInput};
     }
-    return rewritePoint(openDocumentForWriting(), m_currentPoint, m_buffers.pointBuffer,
-                        [&](PointRecord& p) {
-                            p.nen1 = *nen1;
-                            p.nen2 = *nen2;
-                            p.nen31 = *nen31;
-                            p.nen32 = *nen32;
-                            p.nen4 = *nen4;
-                            p.nen5 = *nen5;
-                            p.nen6 = *nen6;
-                        });
+    return rewritePoint(
+        openDocumentForWriting(), m_currentPoint, m_buffers.pointBuffer,
+        [&](PointRecord& p) {
+            p.nen1 = *nen1;
+            p.nen2 = *nen2;
+            p.nen31 = *nen31;
+            p.nen32 = *nen32;
+            p.nen4 = *nen4;
+            p.nen5 = *nen5;
+            p.nen6 = *nen6;
+        },
+        [&](WaypointFile& file, Patch patch) {
+            return commitEdit(file, EditKind::Nen, std::move(patch));
+        });
 }
 
 } // namespace trovela

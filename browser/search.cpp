@@ -8,14 +8,15 @@ namespace trovela {
 
 std::optional<std::int32_t> Editor::findNp(double value, bool startAfterCurrent,
                                            Feedback& feedback) {
-    if (!m_hasDocument) {
+    auto file = openDocument(Access::Read);
+    if (!file || !m_hasDocument) {
         return std::nullopt;
     }
     // The number is compared, not the text: 00012 finds 12, and a value no int16 can
     // hold finds nothing.
     const std::int32_t first = startAfterCurrent ? m_currentPoint + 1 : 0;
     auto outcome = searchPoints(
-        m_documentPath, first, m_pointCount, m_buffers.pointBuffer,
+        *file, first, m_pointCount, m_buffers.pointBuffer,
         [value](const std::uint8_t* p) { return loadInt16(p + layout::pointNp) == value; });
     if (outcome.found) {
         return *outcome.found + 1;
@@ -31,9 +32,13 @@ std::optional<std::int32_t> Editor::findNextType(std::int32_t comboIndex) {
         comboIndex >= static_cast<std::int32_t>(typeSearchTable.size())) {
         return std::nullopt;
     }
+    auto file = openDocument(Access::Read);
+    if (!file || !m_hasDocument) {
+        return std::nullopt;
+    }
     const std::uint16_t code = typeSearchTable[static_cast<std::size_t>(comboIndex)].code;
-    auto outcome = searchPoints(m_documentPath, m_currentPoint + 1, m_pointCount,
-                                m_buffers.pointBuffer, [code](const std::uint8_t* p) {
+    auto outcome = searchPoints(*file, m_currentPoint + 1, m_pointCount, m_buffers.pointBuffer,
+                                [code](const std::uint8_t* p) {
                                     return static_cast<std::uint16_t>(
                                                loadInt16(p + layout::pointType)) == code;
                                 });
@@ -51,6 +56,10 @@ std::optional<std::int32_t> Editor::findNearby(const ProximityInput& input, Feed
     if (!range) {
         return std::nullopt;
     }
+    auto file = openDocument(Access::Read);
+    if (!file || !m_hasDocument) {
+        return std::nullopt;
+    }
     const std::int32_t first = m_currentPoint + 1;
     // The typed coordinates matter only once a point is examined.
     const auto x0 = roundedCoordinate(input.x);
@@ -59,7 +68,7 @@ std::optional<std::int32_t> Editor::findNearby(const ProximityInput& input, Feed
         return std::nullopt;
     }
     const auto outcome =
-        scanNearby(m_documentPath, first, m_pointCount, m_buffers.pointBuffer, x0, z0, *range);
+        scanNearby(*file, first, m_pointCount, m_buffers.pointBuffer, x0, z0, *range);
     if (outcome.found) {
         return *outcome.found + 1;
     }

@@ -1,18 +1,19 @@
 #include "cli/add.h"
 
-#include "browser/editor.h"
-#include "browser/feedback.h"
+#include "waypoint/backup.h"
+#include "waypoint/commit.h"
 #include "waypoint/file_access.h"
 #include "waypoint/insertion.h"
 #include "waypoint/number_text.h"
+#include "waypoint/numbers.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
-#include <fstream>
 #include <memory>
+#include <optional>
 #include <ostream>
-#include <random>
-#include <system_error>
+#include <utility>
 
 namespace trovela::cli {
 
@@ -49,76 +50,71 @@ PointKind kindOf(const std::string& type) {
     return PointKind::Bars;
 }
 
-/// A copy of the document that the insertions work on, so that the document itself
-/// changes in one step at the end or not at all. Removed with the object.
-class WorkingCopy {
-  public:
-    ~WorkingCopy() {
-        if (!m_path.empty()) {
-            std::error_code ec;
-            std::filesystem::remove(m_path, ec);
-        }
+/// What the editor's link buffer holds once it has shown point index of image: the
+/// point's last link, or what it held before for a point whose links it cannot read.
+/// Add takes its placeholders' distance from there, and the editor shows every point it
+/// adds before the next Add.
+LinkRecord linkBufferAfterShowing(const std::vector<std::uint8_t>& image, std::int32_t index,
+                                  std::int32_t count, const LinkRecord& held) {
+    const auto size = static_cast<std::int64_t>(image.size());
+    if (index < 0 || pointOffset(index + 1) > size) {
+        return held;
     }
-    bool create(const std::vector<std::uint8_t>& bytes) {
-        std::error_code ec;
-        auto folder = std::filesystem::temp_directory_path(ec);
-        if (ec) {
-            return false;
-        }
-        std::random_device random;
-        const auto tag = (std::uint64_t{random()} << 32) ^ random();
-        m_path = folder / ("trovela-cli-add-" + std::to_string(tag) + ".bin");
-        std::ofstream file(m_path, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        file.close();
-        return static_cast<bool>(file);
+    std::int64_t linksBefore = 0;
+    for (std::int32_t k = 0; k < index; ++k) {
+        linksBefore += image[static_cast<std::size_t>(pointOffset(k) + layout::pointLinkCount)];
     }
-    const std::filesystem::path& path() const { return m_path; }
+    // The show reads every link of the point, the grid's 16 rows and any beyond them.
+    const int rows = image[static_cast<std::size_t>(pointOffset(index) + layout::pointLinkCount)];
+    const std::int64_t first = linkBlockOffset(count) + layout::linkRecordSize * linksBefore;
+    const std::int64_t whole =
+        first < size ? std::min<std::int64_t>(rows, (size - first) / layout::linkRecordSize) : 0;
+    if (whole <= 0) {
+        return held;
+    }
+    return decodeLink(std::span<const std::uint8_t, layout::linkRecordSize>(
+        image.data() + first + layout::linkRecordSize * (whole - 1), layout::linkRecordSize));
+}
 
-  private:
-    std::filesystem::path m_path;
-};
-
-/// Turns off the flush of rewrites for as long as it lives.
-class ScopedNoFlush {
-  public:
-    ScopedNoFlush() : m_saved(defaultReplaceOptions()) { defaultReplaceOptions().flush = false; }
-    ~ScopedNoFlush() { defaultReplaceOptions() = m_saved; }
-    ScopedNoFlush(const ScopedNoFlush&) = delete;
-    ScopedNoFlush& operator=(const ScopedNoFlush&) = delete;
-
-  private:
-    ReplaceOptions m_saved;
-};
-
-/// Why the editor refused an insertion, for the message; unreadable tells whether
-/// the working copy itself failed.
-std::string refusalReason(AddRefusal refusal, bool& unreadable) {
-    switch (refusal) {
-    case AddRefusal::NotFloat32:
-        return "X, Y and Z must be finite numbers within float32's range";
-    case AddRefusal::Full:
-        return "the file already holds 32767 points, the most the editor can reach";
-    case AddRefusal::Unreadable:
-        unreadable = true;
-        return "the working copy cannot be read";
-    case AddRefusal::Unwritable:
-        unreadable = true;
-        return "the working copy cannot be written";
-    case AddRefusal::Malformed:
-        return "its counts run past the end of the file";
-    case AddRefusal::TargetTooLarge:
+/// Why an insertion was refused, for the message.
+std::string refusalReason(ErrorCode code) {
+    switch (code) {
+    case ErrorCode::Refused:
         return "a link target would pass 32767";
+    case ErrorCode::Malformed:
+        return "its counts run past the end of the file";
     default:
         return "the distance to the previous route point does not fit a float32";
     }
 }
 
+/// Reads the document through one handle opened for writing: the editor replaces no
+/// file it may not write either. Says why on err when it cannot.
+std::optional<std::pair<std::vector<std::uint8_t>, FileFingerprint>>
+readDocument(const std::filesystem::path& file, std::size_t headroom, std::ostream& err) {
+    auto document = FileHandle::open(file, Access::ReadWrite);
+    if (!document) {
+        // What reading it says, or that it may be read but not written.
+        if (readFile(file, err)) {
+            complain(err, file, "cannot be written; nothing added");
+        }
+        return std::nullopt;
+    }
+    auto bytes = readWholeFile(*document, headroom);
+    if (!bytes) {
+        complain(err, file,
+                 bytes.error().code == ErrorCode::ShortRead ? "changed while it was read"
+                                                            : "cannot be read");
+        return std::nullopt;
+    }
+    return std::pair(std::move(*bytes), document->fingerprintAtOpen());
+}
+
 } // namespace
 
 int runAdd(const std::filesystem::path& file, const std::string& type,
-           const std::vector<std::string>& pointTexts, std::ostream& out, std::ostream& err) {
+           const std::vector<std::string>& pointTexts, bool backup, std::ostream& out,
+           std::ostream& err) {
     const PointKind kind = kindOf(type);
     std::vector<std::array<double, 3>> coordinates;
     for (const auto& text : pointTexts) {
@@ -138,88 +134,96 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
         return ExitRefused;
     }
 
-    auto original = readFile(file, err);
-    if (!original) {
+    // One read; every point goes in in memory; one commit at the end, or none.
+    constexpr std::size_t growthPerPoint = layout::pointRecordSize + 2 * layout::linkRecordSize;
+    auto read = readDocument(file, coordinates.size() * growthPerPoint, err);
+    if (!read) {
         return ExitUnreadable;
     }
-    // As in the editor, a document that may not be written is not replaced either.
-    if (!FileHandle::open(file, Access::ReadWrite)) {
-        complain(err, file, "cannot be written; nothing added");
-        return ExitUnreadable;
-    }
-    WorkingCopy copy;
-    if (!copy.create(*original)) {
-        complain(err, file, "cannot make a working copy in the temporary folder");
-        return ExitUnreadable;
-    }
-
-    // The working copy is thrown away whatever becomes of it, so its rewrites need no
-    // flush; only the final replacement of the file takes the usual options.
-    const ReplaceOptions fileOptions = defaultReplaceOptions();
-    const ScopedNoFlush noFlushOnTheCopy;
-
-    // The steps the window takes: open (which resets the route options), show point
-    // 0, then for each point Add and show the new point.
-    Editor editor;
-    SilentFeedback feedback;
-    editor.resetRouteOptions();
-    const OpenOutcome opened = editor.open(copy.path());
-    if (opened.status == OpenStatus::Failed) {
-        if (original->size() < static_cast<std::size_t>(layout::headerSize)) {
-            complain(err, file,
-                     "only " + std::to_string(original->size()) +
-                         " bytes, shorter than the 8-byte header; nothing added");
-            return ExitRefused;
-        }
-        complain(err, file, "cannot be read");
-        return ExitUnreadable;
-    }
-    if (opened.status == OpenStatus::NotBrowsable) {
+    auto& [image, fingerprint] = *read;
+    if (image.size() < static_cast<std::size_t>(layout::headerSize)) {
         complain(err, file,
-                 "pointCount " + std::to_string(opened.pointCount) +
-                     " is outside 1..32767; nothing added");
+                 "only " + std::to_string(image.size()) +
+                     " bytes, shorter than the 8-byte header; nothing added");
         return ExitRefused;
     }
-    editor.showPoint(1);
+    std::int32_t count = loadInt32(image.data() + layout::pointCountOffset);
+    if (count < 1 || count > layout::maxBrowsablePoints) {
+        complain(err, file,
+                 "pointCount " + std::to_string(count) + " is outside 1..32767; nothing added");
+        return ExitRefused;
+    }
+    const DocumentStamp seen{fingerprint, count};
 
+    // The editor's state as the window leaves it: opened (the route options Ready),
+    // point 0 shown, and after each Add the new point shown.
+    InsertionState state{RouteState{}, RouteOptions::ready(), {}};
+    state.linkBuffer = linkBufferAfterShowing(image, 0, count, state.linkBuffer);
     std::vector<std::int32_t> indexes;
     for (std::size_t i = 0; i < coordinates.size(); ++i) {
-        AddInput input;
-        input.x = coordinates[i][0];
-        input.y = coordinates[i][1];
-        input.z = coordinates[i][2];
-        input.kind = kind;
-        // An N.P. insertion takes no route position: the window passes the option
-        // selected underneath, which the insertion leaves alone.
-        input.position = kind == PointKind::Np         ? editor.routeOptions().selected
-                         : i == 0                      ? RoutePosition::Start
-                         : i + 1 == coordinates.size() ? RoutePosition::End
-                                                       : RoutePosition::Middle;
-        const AddOutcome added = editor.add(input, feedback);
-        if (!added.inserted) {
-            bool unreadable = false;
-            const std::string reason = refusalReason(added.refusal, unreadable);
+        const auto refuse = [&](const std::string& reason) {
             complain(err, file,
                      "--point " + pointTexts[i] + " refused: " + reason +
                          "; the file is unchanged");
-            return unreadable ? ExitUnreadable : ExitRefused;
+            return ExitRefused;
+        };
+        // An N.P. insertion takes no route position: the window passes the option
+        // selected underneath, which the insertion leaves alone.
+        const RoutePosition position = kind == PointKind::Np         ? state.options.selected
+                                       : i == 0                      ? RoutePosition::Start
+                                       : i + 1 == coordinates.size() ? RoutePosition::End
+                                                                     : RoutePosition::Middle;
+        if (state.options.isEnabled(position)) {
+            state.options.selected = position;
         }
+        const auto x = toFloat32(coordinates[i][0]);
+        const auto y = toFloat32(coordinates[i][1]);
+        const auto z = toFloat32(coordinates[i][2]);
+        if (!x || !y || !z) {
+            return refuse("X, Y and Z must be finite numbers within float32's range");
+        }
+        if (count >= layout::maxBrowsablePoints) {
+            return refuse("the file already holds 32767 points, the most the editor can reach");
+        }
+        const InsertionInput request{count,
+                                     kind,
+                                     position,
+                                     *x,
+                                     *y,
+                                     *z,
+                                     coordinates[i][0],
+                                     coordinates[i][1],
+                                     coordinates[i][2]};
+        auto insertion = insertPoint(std::move(image), request, state);
+        if (!insertion) {
+            return refuse(refusalReason(insertion.error().code));
+        }
+        image = std::move(insertion->image);
+        state = insertion->state;
+        count += 1;
         for (auto& index : indexes) {
-            if (index >= added.newIndex) {
+            if (index >= insertion->newIndex) {
                 ++index;
             }
         }
-        indexes.push_back(added.newIndex);
-        editor.showPoint(added.newIndex + 1);
+        indexes.push_back(insertion->newIndex);
+        state.linkBuffer =
+            linkBufferAfterShowing(image, insertion->newIndex, count, state.linkBuffer);
     }
 
-    auto result = readWholeFile(copy.path());
-    if (!result) {
-        complain(err, file, "the working copy cannot be read back; the file is unchanged");
+    auto prepared = PreparedReplacement::prepare(file, image);
+    if (!prepared) {
+        complain(err, file, "cannot be written; the file is unchanged");
         return ExitUnreadable;
     }
-    if (auto replaced = replaceFileAtomically(file, *result, fileOptions); !replaced) {
-        complain(err, file, "cannot be written; the file is unchanged");
+    RunBackups backups;
+    backups.setEnabled(backup);
+    auto committed = commitReplacement(file, std::move(*prepared), seen, count, backups);
+    if (!committed) {
+        complain(err, file,
+                 committed.error().code == ErrorCode::FileChanged
+                     ? "was changed by another program while the points were added; nothing added"
+                     : "cannot be written; the file is unchanged");
         return ExitUnreadable;
     }
     for (auto index : indexes) {
@@ -233,12 +237,15 @@ void defineAdd(CLI::App& app, Command& chosen) {
         std::string file;
         std::string type;
         std::vector<std::string> points;
+        bool noBackup = false;
     };
     auto arguments = std::make_shared<Arguments>();
     auto* add = app.add_subcommand(
         "add", "Adds points to FILE as the editor's Add does and prints their final indexes.\n"
                "With a route type the points make one route: the first its Start, the last\n"
-               "its End. With np each point is an N.P. point of its own.");
+               "its End. With np each point is an N.P. point of its own. FILE is copied to\n"
+               "FILE.trovela-backup beside it first; it is not changed at all when another\n"
+               "program changes it meanwhile (exit status 2).");
     add->add_option("FILE", arguments->file, "check.bin file")->required();
     add->add_option("--type", arguments->type, "point type")
         ->required()
@@ -248,10 +255,12 @@ void defineAdd(CLI::App& app, Command& chosen) {
         ->required()
         ->take_all()
         ->allow_extra_args(false);
+    add->add_flag("--no-backup", arguments->noBackup,
+                  "do not copy FILE to FILE.trovela-backup beside it before changing it");
     add->callback([arguments, &chosen] {
         chosen = [arguments](std::ostream& out, std::ostream& err) {
-            return runAdd(pathArgument(arguments->file), arguments->type, arguments->points, out,
-                          err);
+            return runAdd(pathArgument(arguments->file), arguments->type, arguments->points,
+                          !arguments->noBackup, out, err);
         };
     });
 }

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     app.set_version_flag("--version", "trovela-cli " TROVELA_VERSION);
     app.footer("Exit status: 0 done; 1 errors found or request refused; 2 the file cannot\n"
-               "be read or written, or the command line is wrong.");
+               "be read or written, another program changed it while it was being changed,\n"
+               "or the command line is wrong.");
 
     Command chosen;
     defineInfoAndCheck(app, chosen);

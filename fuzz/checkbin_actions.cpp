@@ -1,7 +1,9 @@
 // Arbitrary check.bin bytes followed by a sequence of editor actions decoded from
-// the input. Besides the sanitizers, checks after every action: only Add changes the
-// file's size, and an Add on a well-formed file leaves it well formed with every old
-// link leading to the same point as before.
+// the input, Undo and Redo among them. Besides the sanitizers, checks after every
+// action: only Add (and taking one back or making it again) changes the file's size;
+// an Add on a well-formed file leaves it well formed with every old link leading to
+// the same point as before; Undo gives back exactly the bytes before the write it
+// takes back, and Redo exactly those after it.
 
 #include "browser/editor.h"
 #include "waypoint/file_access.h"
@@ -187,9 +189,55 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     open();
 
+    // The file before and after each write the history holds, oldest first, with which
+    // points the run added; the first `done` of them are done.
+    struct Write {
+        Bytes before, after;
+        std::vector<bool> addedBefore, addedAfter;
+    };
+    std::vector<Write> writes;
+    std::size_t done = 0;
+    const auto followHistory = [&](const Bytes& before, const std::vector<bool>& addedBefore) {
+        const History& history = editor.history();
+        if (history.done() == done + 1 && history.size() == history.done()) {
+            writes.resize(done);
+            writes.push_back({before, readFile(path), addedBefore, added});
+            ++done;
+        } else if (history.size() == 0) {
+            writes.clear();
+            done = 0;
+        }
+        // Beyond its bound the history drops its oldest steps; these files stay far below.
+        if (history.size() != writes.size() || history.done() != done) {
+            fail("the history does not hold one step per write");
+        }
+    };
+
     for (int steps = 0; steps < 24 && !input.empty(); ++steps) {
         const Bytes before = readFile(path);
-        const std::uint8_t action = input.byte() % 14;
+        const std::uint8_t action = input.byte() % 16;
+        if (action == 14 || action == 15) {
+            const bool back = action == 14;
+            const bool possible = back ? done > 0 : done < writes.size();
+            const HistoryOutcome outcome = back ? editor.undo() : editor.redo();
+            if (outcome.done != possible) {
+                fail(possible ? "Undo or Redo refused a step of an unchanged file"
+                              : "Undo or Redo did something with nothing to do");
+            }
+            if (outcome.done) {
+                back ? --done : ++done;
+                const Write& write = writes[back ? done : done - 1];
+                if (readFile(path) != (back ? write.before : write.after)) {
+                    fail(back ? "Undo did not give back the bytes before the write"
+                              : "Redo did not give back the bytes after the write");
+                }
+                added = back ? write.addedBefore : write.addedAfter;
+                editor.showPoint(outcome.position);
+            } else if (readFile(path) != before) {
+                fail("a refused Undo or Redo changed the file");
+            }
+            continue;
+        }
         if (action == 13) {
             AddInput add;
             add.x = input.maybeNumber();
@@ -205,7 +253,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             auto network = decodeWellFormed(before);
             auto outcome = editor.add(add, feedback);
             const Bytes after = readFile(path);
+            const std::vector<bool> addedBefore = added;
             if (!outcome.inserted) {
+                followHistory(before, addedBefore);
                 if (after != before) {
                     fail("an Add that inserted nothing changed the file");
                 }
@@ -217,6 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             } else {
                 resetAdded();
             }
+            followHistory(before, addedBefore);
             editor.showPoint(outcome.newIndex + 1);
             continue;
         }
@@ -262,6 +313,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         default: break;
         }
+        followHistory(before, added);
         if (readFile(path).size() != before.size()) {
             fail("an action other than Add changed the file's size");
         }

@@ -62,6 +62,7 @@ constexpr ControlText languageRows[] = {
     {"opr", TextProperty::Caption, {"О программе...", "About...", " A propos de..."}},
     {"view", TextProperty::Caption, {"Вид", "View", "Affichage"}},
     {"mapItem", TextProperty::Caption, {"Карта", "Map", "Carte"}},
+    {"edit", TextProperty::Caption, {"Правка", "Edit", "Édition"}},
     {"Command10", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
     {"Command7", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
     {"Command8", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
@@ -95,6 +96,36 @@ constexpr KeyedTexts<Message> messageRows[] = {
     {Message::PointNotFound, {"Точка не найдена", "Point not found", "Introuvable"}},
     // Russian whatever the interface language.
     {Message::RouteCreated, {"Маршрут создан.", "Маршрут создан.", "Маршрут создан."}},
+    // Texts of this program's own: the French ones with their accents.
+    {Message::FileChangedCaption, {"Файл изменён", "File changed", "Fichier modifié"}},
+    {Message::FileChangedBody,
+     {"Файл был изменён другой программой и прочитан заново.",
+      "The file was changed by another program and has been read again.",
+      "Le fichier a été modifié par un autre programme et a été relu."}},
+    {Message::FileUnreadableBody,
+     {"Файл был изменён другой программой, и его больше нельзя просматривать.",
+      "The file was changed by another program and can no longer be browsed.",
+      "Le fichier a été modifié par un autre programme et ne peut plus être parcouru."}},
+};
+
+constexpr LanguageTexts undoVerb = {"Отменить", "Undo", "Annuler"};
+constexpr LanguageTexts redoVerb = {"Повторить", "Redo", "Rétablir"};
+
+// What an edit did, after the verb of Undo or Redo; %1 stands for the point's index.
+constexpr KeyedTexts<EditKind> editRows[] = {
+    {EditKind::Y, {"изменение Y точки %1", "Y of point %1", "la modification de Y du point %1"}},
+    {EditKind::Z, {"изменение Z точки %1", "Z of point %1", "la modification de Z du point %1"}},
+    {EditKind::Np,
+     {"изменение Н.Т. точки %1", "N.P. of point %1", "la modification du NdP du point %1"}},
+    {EditKind::Nen,
+     {"изменение полей nen точки %1", "nen fields of point %1",
+      "la modification des champs nen du point %1"}},
+    {EditKind::LinkTarget,
+     {"изменение цели связи точки %1", "link target of point %1",
+      "la nouvelle cible d'un lien du point %1"}},
+    {EditKind::LinkRow,
+     {"изменение связи точки %1", "link of point %1", "la modification d'un lien du point %1"}},
+    {EditKind::Add, {"добавление точки %1", "Add of point %1", "l'ajout du point %1"}},
 };
 
 constexpr KeyedTexts<Dialog> dialogRows[] = {
@@ -182,6 +213,19 @@ std::string_view typeSearchText(std::size_t index, char code) {
 
 std::string_view messageText(Message message, char code) {
     return lookUp(messageRows, message, code);
+}
+
+std::string historyItemText(HistoryDirection direction, std::optional<EditKind> edit,
+                            std::int32_t point, char code) {
+    std::string text(textOf(direction == HistoryDirection::Undo ? undoVerb : redoVerb, code));
+    if (!edit) {
+        return text;
+    }
+    std::string what(lookUp(editRows, *edit, code));
+    if (const auto mark = what.find("%1"); mark != std::string::npos) {
+        what.replace(mark, 2, std::to_string(point));
+    }
+    return text + " " + what;
 }
 
 std::string_view dialogTitle(Dialog dialog, char code) {

@@ -77,15 +77,37 @@ std::string_view typeSearchText(std::size_t index, char code);
 /// Message boxes. Each has one OK button; its text stands in the caption unless
 /// a body is named.
 enum class Message {
-    NpHeldBody,     ///< body of the box refusing an N.P. number another point holds
-    NpHeldCaption,  ///< its caption
-    NpSavedCaption, ///< caption of the box announcing that the N.P. number is written
-    NpNotFound,     ///< the N.P. search found no point
-    PointNotFound,  ///< the proximity search found no point
-    RouteCreated,   ///< a route has been completed (the same in every language)
+    NpHeldBody,         ///< body of the box refusing an N.P. number another point holds
+    NpHeldCaption,      ///< its caption
+    NpSavedCaption,     ///< caption of the box announcing that the N.P. number is written
+    NpNotFound,         ///< the N.P. search found no point
+    PointNotFound,      ///< the proximity search found no point
+    RouteCreated,       ///< a route has been completed (the same in every language)
+    FileChangedCaption, ///< caption of the box saying another program changed the document
+    FileChangedBody,    ///< its body when the document has been read again
+    FileUnreadableBody, ///< its body when the changed document can no longer be browsed
 };
 
 std::string_view messageText(Message message, char code);
+
+/// The edits that the Edit menu's Undo and Redo name.
+enum class EditKind {
+    Y,          ///< the Y save of a point
+    Z,          ///< the Z save
+    Np,         ///< the N.P. save
+    Nen,        ///< the save of the seven nen fields
+    LinkTarget, ///< a link's new target from the number-input dialog
+    LinkRow,    ///< the save of a link row
+    Add,        ///< Add of a point, with its route step
+};
+
+enum class HistoryDirection { Undo, Redo };
+
+/// The text of the Edit menu's Undo or Redo item: the verb alone while there is nothing
+/// to take back (or make again), else the verb and the edit with the index of its point,
+/// as in "Undo Add of point 57".
+std::string historyItemText(HistoryDirection direction, std::optional<EditKind> edit,
+                            std::int32_t point, char code);
 
 /// The file-open dialogs.
 enum class Dialog {

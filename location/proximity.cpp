@@ -41,9 +41,9 @@ std::optional<double> roundedCoordinate(std::optional<double> value) {
     return roundHalfEven(*value);
 }
 
-SearchOutcome scanNearby(const std::filesystem::path& path, std::int32_t first,
-                         std::int32_t pointCount, PointRecord& pointBuffer,
-                         std::optional<double> x0, std::optional<double> z0, double r) {
+SearchOutcome scanNearby(const WaypointFile& file, std::int32_t first, std::int32_t pointCount,
+                         PointRecord& pointBuffer, std::optional<double> x0,
+                         std::optional<double> z0, double r) {
     // All candidates in a few bulk reads; a file shorter than its count gives the
     // records that exist, and the search fails quietly after the last of them.
     // A coordinate more than r + 1 away cannot round to within r: most records are
@@ -52,7 +52,7 @@ SearchOutcome scanNearby(const std::filesystem::path& path, std::int32_t first,
     // then never asked.
     const Window xWindow(x0.value_or(0), r + 1), zWindow(z0.value_or(0), r + 1);
     return searchPoints(
-        path, first, pointCount, pointBuffer,
+        file, first, pointCount, pointBuffer,
         [&](const std::uint8_t* p) {
             return xWindow.mayHold(loadFloat32(p + layout::pointX)) &&
                    zWindow.mayHold(loadFloat32(p + layout::pointZ));

@@ -17,8 +17,8 @@ std::optional<double> roundedCoordinate(std::optional<double> value);
 /// Scans points first to pointCount - 1 for the first whose X and Z, each rounded half
 /// to even, lie strictly within range of x0 and z0 (already rounded). With no point to
 /// examine the coordinates are never looked at. pointBuffer ends as searchPoints leaves it.
-SearchOutcome scanNearby(const std::filesystem::path& path, std::int32_t first,
-                         std::int32_t pointCount, PointRecord& pointBuffer,
-                         std::optional<double> x0, std::optional<double> z0, double range);
+SearchOutcome scanNearby(const WaypointFile& file, std::int32_t first, std::int32_t pointCount,
+                         PointRecord& pointBuffer, std::optional<double> x0,
+                         std::optional<double> z0, double range);
 
 } // namespace trovela

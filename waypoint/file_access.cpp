@@ -14,7 +14,7 @@ FileHandle::~FileHandle() {
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
-    : m_native(other.m_native), m_sizeAtOpen(other.m_sizeAtOpen) {
+    : m_native(other.m_native), m_atOpen(other.m_atOpen) {
     other.m_native = -1;
 }
 
@@ -22,7 +22,7 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (this != &other) {
         close();
         m_native = other.m_native;
-        m_sizeAtOpen = other.m_sizeAtOpen;
+        m_atOpen = other.m_atOpen;
         other.m_native = -1;
     }
     return *this;
@@ -235,6 +235,15 @@ Status PreparedReplacement::commitInPlace() {
         return file.flush();
     }
     return success();
+}
+
+Status copyFileAtomically(const FileHandle& source, const std::filesystem::path& destination,
+                          const ReplaceOptions& options) {
+    auto prepared = PreparedReplacement::prepareCopy(source, destination, options);
+    if (!prepared) {
+        return prepared.error();
+    }
+    return prepared->commit();
 }
 
 Status replaceFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,

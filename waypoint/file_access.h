@@ -17,6 +17,21 @@ namespace trovela {
 
 enum class Access { Read, ReadWrite };
 
+/// What the file system says of a file, enough to tell that it changed since: its
+/// identity (device and inode, or volume serial number and file index), its size and
+/// the time of its last modification. A rename over the path gives a new identity, a
+/// write a new time (as fine as the file system keeps it) and often a new size.
+struct FileFingerprint {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    std::int64_t size = 0;
+    /// Last modification: seconds since the system's epoch and the nanoseconds within.
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+
+    bool operator==(const FileFingerprint&) const = default;
+};
+
 /// One open handle to a file. Closed by its destructor; never shared between actions.
 class FileHandle {
   public:
@@ -35,7 +50,11 @@ class FileHandle {
     Result<std::int64_t> size() const;
     /// The size when the handle was opened: the open checks the file anyway, so an
     /// action that only reads needs no second system call to learn it.
-    std::int64_t sizeAtOpen() const { return m_sizeAtOpen; }
+    std::int64_t sizeAtOpen() const { return m_atOpen.size; }
+    /// The fingerprint of the file when the handle was opened, from the same check.
+    const FileFingerprint& fingerprintAtOpen() const { return m_atOpen; }
+    /// The fingerprint now, after what this handle or others wrote (one system call).
+    Result<FileFingerprint> fingerprint() const;
     /// Reads exactly out.size() bytes at offset; fewer bytes in the file is ShortRead.
     Status readAt(std::int64_t offset, std::span<std::uint8_t> out) const;
     /// Reads up to out.size() bytes at offset into out and returns how many it read;
@@ -54,13 +73,17 @@ class FileHandle {
 
   private:
     friend class PreparedReplacement;
-    FileHandle(std::intptr_t native, std::int64_t size) : m_native(native), m_sizeAtOpen(size) {}
+    FileHandle(std::intptr_t native, const FileFingerprint& atOpen)
+        : m_native(native), m_atOpen(atOpen) {}
     void close();
     /// Writes all bytes at offset, which writeAt has checked to lie inside the file.
     Status writeInside(std::int64_t offset, std::span<const std::uint8_t> bytes);
     std::intptr_t m_native = -1;
-    std::int64_t m_sizeAtOpen = 0;
+    FileFingerprint m_atOpen;
 };
+
+/// The fingerprint of the file at path, a symlink followed, without reading it.
+Result<FileFingerprint> fingerprintOf(const std::filesystem::path& path);
 
 /// An uninitialised buffer for one bulk read at a known file offset. Its first byte
 /// sits at the same place within a 64-byte line as that offset does in the file:
@@ -145,6 +168,13 @@ class PreparedReplacement {
     PreparedReplacement& operator=(const PreparedReplacement&) = delete;
     ~PreparedReplacement();
 
+    /// Copies everything source holds to a temporary file beside destination (which
+    /// need not exist yet) with source's permission bits, and flushes it; commit() then
+    /// puts it in destination's place. Never written in place.
+    static Result<PreparedReplacement>
+    prepareCopy(const FileHandle& source, const std::filesystem::path& destination,
+                const ReplaceOptions& options = defaultReplaceOptions());
+
     /// Renames the temporary file over the original, in one step (or, in place,
     /// writes the changed bytes over it).
     Status commit();
@@ -184,6 +214,16 @@ class PreparedReplacement {
 /// folder takes no new file, the file is rewritten in place (see PreparedReplacement).
 Status replaceFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                              const ReplaceOptions& options = defaultReplaceOptions());
+
+/// Writes a copy of everything source holds as the file at destination in one step, as
+/// replaceFileAtomically writes, with source's permission bits. On any failure
+/// destination is as it was (or still missing) and no temporary file is left.
+Status copyFileAtomically(const FileHandle& source, const std::filesystem::path& destination,
+                          const ReplaceOptions& options = defaultReplaceOptions());
+
+/// The longest name, one part of a path, that the file system of folder takes: in
+/// bytes on POSIX, in UTF-16 units on Windows.
+std::size_t maxNameLength(const std::filesystem::path& folder);
 
 /// The folder that holds the running executable.
 std::filesystem::path executableFolder();

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace trovela {
 
@@ -57,6 +58,16 @@ ErrorCode openFailure(int error) {
     }
 }
 
+FileFingerprint fingerprintFrom(const struct stat& info) {
+    FileFingerprint seen;
+    seen.device = static_cast<std::uint64_t>(info.st_dev);
+    seen.file = static_cast<std::uint64_t>(info.st_ino);
+    seen.size = static_cast<std::int64_t>(info.st_size);
+    seen.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    seen.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    return seen;
+}
+
 } // namespace
 
 Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access access) {
@@ -88,7 +99,7 @@ Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access ac
         ::close(file);
         return Error{ErrorCode::OpenFailed};
     }
-    return FileHandle(file, static_cast<std::int64_t>(info.st_size));
+    return FileHandle(file, fingerprintFrom(info));
 }
 
 void FileHandle::close() {
@@ -96,6 +107,22 @@ void FileHandle::close() {
         ::close(fd(m_native));
         m_native = -1;
     }
+}
+
+Result<FileFingerprint> FileHandle::fingerprint() const {
+    struct stat info {};
+    if (::fstat(fd(m_native), &info) != 0) {
+        return Error{ErrorCode::ReadFailed};
+    }
+    return fingerprintFrom(info);
+}
+
+Result<FileFingerprint> fingerprintOf(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return Error{openFailure(errno)};
+    }
+    return fingerprintFrom(info);
 }
 
 Result<std::int64_t> FileHandle::size() const {
@@ -282,7 +309,64 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
     }
     PreparedReplacement prepared(target, options.flush);
     if (temporary.name.empty()) {
-        prepared.m_unnamed = FileHandle(file, static_cast<std::int64_t>(bytes.size()));
+        FileFingerprint written;
+        written.size = static_cast<std::int64_t>(bytes.size());
+        prepared.m_unnamed = FileHandle(file, written);
+        return prepared;
+    }
+    if (::close(file) != 0) {
+        ::unlink(temporary.name.c_str());
+        return Error{ErrorCode::WriteFailed};
+    }
+    prepared.m_temporary = std::move(temporary.name);
+    return prepared;
+}
+
+Result<PreparedReplacement>
+PreparedReplacement::prepareCopy(const FileHandle& source, const std::filesystem::path& destination,
+                                 const ReplaceOptions& options) {
+    struct stat original {};
+    if (::fstat(fd(source.m_native), &original) != 0) {
+        return Error{ErrorCode::ReadFailed};
+    }
+    const mode_t mode = original.st_mode & 0777;
+    auto temporary = createTemporary(destination, mode, options.unnamedTemporary);
+    if (temporary.file < 0) {
+        return Error{ErrorCode::WriteFailed};
+    }
+    const int file = temporary.file;
+    auto fail = [&](ErrorCode code) -> Error {
+        ::close(file);
+        if (!temporary.name.empty()) {
+            ::unlink(temporary.name.c_str());
+        }
+        return Error{code};
+    };
+    constexpr std::size_t pieceSize = 1 << 16;
+    std::vector<std::uint8_t> piece(pieceSize);
+    std::int64_t offset = 0;
+    while (true) {
+        auto read = source.readSome(offset, piece);
+        if (!read) {
+            return fail(ErrorCode::ReadFailed);
+        }
+        if (*read == 0) {
+            break;
+        }
+        if (!writeAllAt(file, offset, std::span(piece).first(*read))) {
+            return fail(ErrorCode::WriteFailed);
+        }
+        offset += static_cast<std::int64_t>(*read);
+    }
+    // The umask may have taken bits away at the creation.
+    if (::fchmod(file, mode) != 0 || (options.flush && ::fsync(file) != 0)) {
+        return fail(ErrorCode::WriteFailed);
+    }
+    PreparedReplacement prepared(destination, options.flush);
+    if (temporary.name.empty()) {
+        FileFingerprint written;
+        written.size = offset;
+        prepared.m_unnamed = FileHandle(file, written);
         return prepared;
     }
     if (::close(file) != 0) {
@@ -322,6 +406,11 @@ Status PreparedReplacement::commitRename() {
 
 void ignoreFileSizeSignal() {
     std::signal(SIGXFSZ, SIG_IGN);
+}
+
+std::size_t maxNameLength(const std::filesystem::path& folder) {
+    const long limit = ::pathconf(folderOf(folder / "x").c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : 255;
 }
 
 std::filesystem::path executableFolder() {

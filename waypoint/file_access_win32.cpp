@@ -14,6 +14,7 @@
 #include <array>
 #include <string>
 #include <utility>
+#include <vector>
 #include <windows.h>
 
 namespace trovela {
@@ -103,6 +104,20 @@ ErrorCode openFailure(DWORD error, const std::filesystem::path& path) {
     }
 }
 
+FileFingerprint fingerprintFrom(const BY_HANDLE_FILE_INFORMATION& info) {
+    FileFingerprint seen;
+    seen.device = info.dwVolumeSerialNumber;
+    seen.file = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    seen.size = (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    // 100-nanosecond ticks since 1601.
+    const std::int64_t ticks = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+        info.ftLastWriteTime.dwLowDateTime);
+    seen.modifiedSeconds = ticks / 10'000'000;
+    seen.modifiedNanoseconds = (ticks % 10'000'000) * 100;
+    return seen;
+}
+
 } // namespace
 
 Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access access) {
@@ -121,9 +136,7 @@ Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access ac
         ::CloseHandle(file);
         return Error{ErrorCode::NotRegularFile};
     }
-    const std::int64_t size =
-        (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    return FileHandle(nativeOf(file), size);
+    return FileHandle(nativeOf(file), fingerprintFrom(info));
 }
 
 void FileHandle::close() {
@@ -131,6 +144,32 @@ void FileHandle::close() {
         ::CloseHandle(handleOf(m_native));
         m_native = noHandle;
     }
+}
+
+Result<FileFingerprint> FileHandle::fingerprint() const {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(handleOf(m_native), &info)) {
+        return Error{ErrorCode::ReadFailed};
+    }
+    return fingerprintFrom(info);
+}
+
+Result<FileFingerprint> fingerprintOf(const std::filesystem::path& path) {
+    // No access asked for: the attributes alone, which even a file open elsewhere without
+    // sharing gives.
+    HANDLE file = ::CreateFileW(win32Path(path).c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return Error{openFailure(::GetLastError(), path)};
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool read = ::GetFileInformationByHandle(file, &info);
+    ::CloseHandle(file);
+    if (!read) {
+        return Error{ErrorCode::ReadFailed};
+    }
+    return fingerprintFrom(info);
 }
 
 Result<std::int64_t> FileHandle::size() const {
@@ -247,6 +286,55 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
     return prepared;
 }
 
+Result<PreparedReplacement>
+PreparedReplacement::prepareCopy(const FileHandle& source, const std::filesystem::path& destination,
+                                 const ReplaceOptions& options) {
+    std::filesystem::path temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = detail::temporaryPathFor(destination);
+        file = ::CreateFileW(win32Path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        return Error{ErrorCode::WriteFailed};
+    }
+    auto fail = [&](ErrorCode code) -> Error {
+        ::CloseHandle(file);
+        ::DeleteFileW(win32Path(temporary).c_str());
+        return Error{code};
+    };
+    constexpr std::size_t pieceSize = 1 << 16;
+    std::vector<std::uint8_t> piece(pieceSize);
+    std::int64_t offset = 0;
+    while (true) {
+        auto read = source.readSome(offset, piece);
+        if (!read) {
+            return fail(ErrorCode::ReadFailed);
+        }
+        if (*read == 0) {
+            break;
+        }
+        if (!writeAllAt(file, offset, std::span(piece).first(*read))) {
+            return fail(ErrorCode::WriteFailed);
+        }
+        offset += static_cast<std::int64_t>(*read);
+    }
+    if (options.flush && !::FlushFileBuffers(file)) {
+        return fail(ErrorCode::WriteFailed);
+    }
+    if (!::CloseHandle(file)) {
+        ::DeleteFileW(win32Path(temporary).c_str());
+        return Error{ErrorCode::WriteFailed};
+    }
+    PreparedReplacement prepared(destination, options.flush);
+    prepared.m_temporary = std::move(temporary);
+    return prepared;
+}
+
 namespace {
 
 /// Pauses between attempts at the replacement, about a second in all: long enough
@@ -348,6 +436,11 @@ Status PreparedReplacement::commitRename() {
 
 void ignoreFileSizeSignal() {
     // Windows has no file-size signal: a write past a quota simply fails.
+}
+
+std::size_t maxNameLength(const std::filesystem::path&) {
+    // NTFS, exFAT and FAT with long names all stop at 255 UTF-16 units.
+    return 255;
 }
 
 std::filesystem::path executableFolder() {

@@ -2,7 +2,9 @@
 
 #include "waypoint/numbers.h"
 
+#include <array>
 #include <cmath>
+#include <tuple>
 
 namespace trovela {
 
@@ -19,14 +21,13 @@ std::int64_t imageSize(const std::vector<std::uint8_t>& image) {
     return static_cast<std::int64_t>(image.size());
 }
 
-LinkRecord linkAt(const std::vector<std::uint8_t>& image, std::int64_t offset) {
+LinkRecord linkAt(const ImageEditor& image, std::int64_t offset) {
     return decodeLink(std::span<const std::uint8_t, layout::linkRecordSize>(
-        image.data() + offset, layout::linkRecordSize));
+        image.bytes().data() + offset, layout::linkRecordSize));
 }
 
-void putLink(std::vector<std::uint8_t>& image, std::int64_t offset, const LinkRecord& link) {
-    const auto bytes = encodeLink(link);
-    std::copy(bytes.begin(), bytes.end(), image.begin() + static_cast<std::ptrdiff_t>(offset));
+void putLink(ImageEditor& image, std::int64_t offset, const LinkRecord& link) {
+    image.overwrite(offset, encodeLink(link));
 }
 
 } // namespace
@@ -146,7 +147,8 @@ Result<Insertion> insertPoint(std::vector<std::uint8_t> image, const InsertionIn
     result.state = before;
     result.newIndex = static_cast<std::int32_t>(newIndex);
     result.record = newPointRecord(input.kind, input.position, input.x, input.y, input.z);
-    insertBlock(image, pointOffset(newIndex), encodePoint(result.record));
+    ImageEditor edit(std::move(image));
+    edit.insert(pointOffset(newIndex), encodePoint(result.record));
 
     const std::int64_t block = linkBlockOffset(count + 1);
     const std::int64_t first = block + layout::linkRecordSize * linksBefore;
@@ -160,19 +162,22 @@ Result<Insertion> insertPoint(std::vector<std::uint8_t> image, const InsertionIn
         for (int i = 0; i < slots; ++i) {
             placeholders.insert(placeholders.end(), encoded.begin(), encoded.end());
         }
-        insertBlock(image, first, placeholders);
+        edit.insert(first, placeholders);
     }
 
     // Renumbering: every whole slot of the link block, the new placeholders included.
-    for (std::int64_t at = block; at + layout::linkRecordSize <= imageSize(image);
+    // The record of the edit keeps only which targets went up: most slots of a large
+    // file do, and each costs a byte of it.
+    edit.reserveRaised(static_cast<std::size_t>(allLinks));
+    for (std::int64_t at = block; at + layout::linkRecordSize <= edit.size();
          at += layout::linkRecordSize) {
-        buffer = linkAt(image, at);
+        buffer = linkAt(edit, at);
         if (buffer.target >= newIndex) {
             if (buffer.target >= layout::maxBrowsablePoints) {
                 return Error{ErrorCode::Refused, at};
             }
             ++buffer.target;
-            putLink(image, at, buffer);
+            edit.raise16(at + layout::linkTarget);
         }
     }
 
@@ -203,14 +208,14 @@ Result<Insertion> insertPoint(std::vector<std::uint8_t> image, const InsertionIn
         // point's slots too when they went in before it.
         const std::int64_t forward = before.route.prevFirstLinkOffset + layout::pointRecordSize +
                                      (after ? 0 : layout::linkRecordSize * slots);
-        if (forward < block || forward + layout::linkRecordSize > imageSize(image)) {
+        if (forward < block || forward + layout::linkRecordSize > edit.size()) {
             return Error{ErrorCode::Malformed, forward};
         }
         const auto back = static_cast<std::int16_t>(before.route.prevIndex + (after ? 0 : 1));
         buffer = {static_cast<std::int16_t>(newIndex), type, *distance};
-        putLink(image, forward, buffer);
+        putLink(edit, forward, buffer);
         buffer = {back, type, *distance};
-        putLink(image,
+        putLink(edit,
                 input.position == RoutePosition::Middle ? first + layout::linkRecordSize : first,
                 buffer);
         if (input.position == RoutePosition::Middle) {
@@ -224,8 +229,10 @@ Result<Insertion> insertPoint(std::vector<std::uint8_t> image, const InsertionIn
         }
     }
 
-    storeInt32(image.data() + layout::pointCountOffset, static_cast<std::int32_t>(count + 1));
-    result.image = std::move(image);
+    std::array<std::uint8_t, 4> newCount{};
+    storeInt32(newCount.data(), static_cast<std::int32_t>(count + 1));
+    edit.overwrite(layout::pointCountOffset, newCount);
+    std::tie(result.image, result.delta) = std::move(edit).finish();
     return result;
 }
 

@@ -5,6 +5,7 @@
 // insertion moved is raised, and a route step joins the new point and the route's
 // previous point with a link each way. The caller commits the image in one step.
 
+#include "waypoint/image_delta.h"
 #include "waypoint/result.h"
 #include "waypoint/route_state.h"
 #include "waypoint/waypoint_file.h"
@@ -44,6 +45,7 @@ struct InsertionState {
 
 struct Insertion {
     std::vector<std::uint8_t> image; ///< the whole new file, header count included
+    ImageDelta delta;                ///< takes image back to the file it was made from
     std::int32_t newIndex = 0;
     std::int64_t firstLinkOffset = 0; ///< of the new point
     PointRecord record;

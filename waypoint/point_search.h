@@ -17,20 +17,15 @@ struct SearchOutcome {
     bool complete = false;             ///< every record up to the last point was read
 };
 
-/// Scans the records of points first to pointCount - 1, read in a few bulk reads, in file
-/// order for the first whose raw record matches. pointBuffer ends holding the match,
-/// or after a miss the last record read, as a record-by-record scan leaves it.
+/// Scans the records of points first to pointCount - 1 of file in file order, read in a few
+/// bulk reads, for the first whose raw record matches. pointBuffer ends holding the
+/// match, or after a miss the last record read, as a record-by-record scan leaves it.
 /// mayMatch(record) is a cheap first test that holds for every record that matches:
 /// it runs alone over the records, and matches(record) only where it holds.
 template <typename MayMatch, typename Matches>
-SearchOutcome searchPoints(const std::filesystem::path& path, std::int32_t first,
-                           std::int32_t pointCount, PointRecord& pointBuffer, MayMatch mayMatch,
-                           Matches matches) {
+SearchOutcome searchPoints(const WaypointFile& file, std::int32_t first, std::int32_t pointCount,
+                           PointRecord& pointBuffer, MayMatch mayMatch, Matches matches) {
     SearchOutcome outcome;
-    auto file = WaypointFile::open(path, Access::Read);
-    if (!file) {
-        return outcome;
-    }
     if (first >= pointCount) {
         outcome.complete = true;
         return outcome;
@@ -39,7 +34,7 @@ SearchOutcome searchPoints(const std::filesystem::path& path, std::int32_t first
     // scan then ends as a failed read would, without a result.
     PointBytes last{};
     bool matched = false;
-    const auto read = file->scanPointSlices(
+    const auto read = file.scanPointSlices(
         first, pointCount - first, [&](const PointSlice& slice) -> std::optional<std::size_t> {
             const std::size_t size = slice.size();
             for (std::size_t i = 0; i < size; ++i) {
@@ -78,10 +73,10 @@ SearchOutcome searchPoints(const std::filesystem::path& path, std::int32_t first
 
 /// searchPoints with no first test: matches runs on every record.
 template <typename Matches>
-SearchOutcome searchPoints(const std::filesystem::path& path, std::int32_t first,
-                           std::int32_t pointCount, PointRecord& pointBuffer, Matches matches) {
+SearchOutcome searchPoints(const WaypointFile& file, std::int32_t first, std::int32_t pointCount,
+                           PointRecord& pointBuffer, Matches matches) {
     return searchPoints(
-        path, first, pointCount, pointBuffer, [](const std::uint8_t*) { return true; }, matches);
+        file, first, pointCount, pointBuffer, [](const std::uint8_t*) { return true; }, matches);
 }
 
 } // namespace trovela

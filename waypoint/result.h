@@ -22,6 +22,7 @@ enum class ErrorCode {
     Malformed,        ///< counts that do not fit the file (a scan would run past its end)
     InvalidInput,     ///< a value that does not convert or does not fit its field
     Refused,          ///< the action is not allowed in this state (a full file, a wrapping target)
+    FileChanged,      ///< another program changed the file since the action last saw it
 };
 
 /// True for the codes of a file that could not be opened at all.

@@ -16,6 +16,8 @@ struct RouteState {
     std::int32_t prevFirstLinkOffset = 0;
     float prevX = 0, prevY = 0, prevZ = 0;
     bool middleAdded = false;
+
+    bool operator==(const RouteState&) const = default;
 };
 
 /// The route-position options: which one is selected and which are enabled.

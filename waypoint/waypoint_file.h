@@ -170,6 +170,7 @@ class WaypointFile {
     Result<std::int64_t> size() const { return m_file.size(); }
     std::int64_t sizeAtOpen() const { return m_file.sizeAtOpen(); }
     const FileHandle& handle() const { return m_file; }
+    FileHandle& handle() { return m_file; }
 
   private:
     explicit WaypointFile(FileHandle file) : m_file(std::move(file)) {}

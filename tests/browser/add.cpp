@@ -412,7 +412,11 @@ void AddPoint::lockedFolderAddsInPlace() {
         QVERIFY(editor.add(at(25, RoutePosition::Middle), feedback).inserted);
         QCOMPARE(editor.pointCount(), 4);
         lock.reset();
-        QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{"check.bin"});
+        // No temporary file is left; the backup is made only where the folder takes it.
+        const std::vector<std::string> left =
+            locked ? std::vector<std::string>{"check.bin"}
+                   : std::vector<std::string>{"check.bin", "check.bin.trovela-backup"};
+        QCOMPARE(folderEntries(folder.root()), left);
         if (locked) {
             QVERIFY(readBytes(path) == expected);
         } else {
@@ -438,7 +442,11 @@ void AddPoint::rewriteKeepsSymlinkAndPermissions() {
     QCOMPARE(readBytes(target).size(), std::size_t(130));
     QCOMPARE(fs::status(target).permissions(),
              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    QCOMPARE(folderEntries(folder.path("data")), std::vector<std::string>{"check.bin"});
+    // The backup lies beside the file the link leads to.
+    QCOMPARE(folderEntries(folder.path("data")),
+             (std::vector<std::string>{"check.bin", "check.bin.trovela-backup"}));
+    QCOMPARE(folderEntries(folder.root()), (std::vector<std::string>{"check.bin", "data"}));
+    QCOMPARE(readBytes(folder.path("data/check.bin.trovela-backup")), twoPointFile());
 }
 
 void AddPoint::flushedRewrite() {

@@ -15,6 +15,8 @@ using namespace trovela::test;
 
 namespace {
 
+namespace fs = std::filesystem;
+
 struct Run {
     int exitCode = -1;
     QString out;
@@ -509,6 +511,29 @@ class CliTest : public QObject {
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.contains(str(file)), qPrintable(run.err));
         QCOMPARE(readBytes(file), bytes);
+    }
+
+    void addBacksTheFileUpUnlessToldNot() {
+        TempFolder folder;
+        const Bytes original = buildFile({{point(0), {}}, {point(5), {}}});
+        const auto file = folder.write("check.bin", original);
+        const auto backup = folder.path("check.bin.trovela-backup");
+        QCOMPARE(runCli({"add", str(file), "--type", "np", "--point", "1,2,3"}).exitCode, 0);
+        QCOMPARE(readBytes(backup), original);
+        // Each run is a run of its own: the next one backs up what it found.
+        const Bytes once = readBytes(file);
+        QCOMPARE(runCli({"add", str(file), "--type", "np", "--point", "2,2,3"}).exitCode, 0);
+        QCOMPARE(readBytes(backup), once);
+        const Bytes twice = readBytes(file);
+        QCOMPARE(
+            runCli({"add", str(file), "--no-backup", "--type", "np", "--point", "3,2,3"}).exitCode,
+            0);
+        QCOMPARE(readBytes(backup), once);
+        QVERIFY(readBytes(file).size() == twice.size() + layout::pointRecordSize);
+        // A refused add is no write: no backup either.
+        fs::remove(backup);
+        QCOMPARE(runCli({"add", str(file), "--type", "bars", "--point", "1,2,3"}).exitCode, 1);
+        QVERIFY(!fs::exists(backup));
     }
 
     void addLeavesAReadOnlyFileAlone() {

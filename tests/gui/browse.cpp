@@ -1,6 +1,7 @@
 // Opening a check.bin and browsing it in the window: the open, the fields, the link
 // grid's two row looks, go to index, follow link, the scroll bar, and bad files.
 
+#include "support/message_boxes.h"
 #include "support/window_fixtures.h"
 #include "widgets/path_text.h"
 
@@ -378,9 +379,14 @@ void Browse::goToThePointOnShowReadsNothing() {
     QCOMPARE(shown(f).x, QStringLiteral("30"));
     typeAndGo(f, "2.6"); // 3.6 rounds to 4: still point 3
     QCOMPARE(shown(f).x, QStringLiteral("30"));
+    // The next step reads, finds the file changed, says so, and goes on in it.
+    MessageBoxCloser closer;
     typeAndGo(f, "2");
+    QCOMPARE(closer.seen().size(), std::size_t(1));
+    QCOMPARE(closer.seen()[0].caption, QStringLiteral("File changed"));
     typeAndGo(f, "3");
     QCOMPARE(shown(f).x, QStringLiteral("99"));
+    QCOMPARE(closer.seen().size(), std::size_t(1));
 }
 
 void Browse::goToBeforeAnyOpenDoesNothing() {

@@ -109,10 +109,11 @@ void MainWindowTest::clientAreaIsFixedUnderTheMenuBar() {
 void MainWindowTest::menusCarryTheirNamesAndTheDisabledSeparator() {
     WindowFixture f;
     const auto menus = f.window.menuBar()->actions();
-    QCOMPARE(menus.size(), 3);
+    QCOMPARE(menus.size(), 4);
     QCOMPARE(menus[0]->menu()->objectName(), QStringLiteral("file"));
-    QCOMPARE(menus[1]->menu()->objectName(), QStringLiteral("view"));
-    QCOMPARE(menus[2]->menu()->objectName(), QStringLiteral("help"));
+    QCOMPARE(menus[1]->menu()->objectName(), QStringLiteral("edit"));
+    QCOMPARE(menus[2]->menu()->objectName(), QStringLiteral("view"));
+    QCOMPARE(menus[3]->menu()->objectName(), QStringLiteral("help"));
     QStringList items;
     for (QAction* action : menus[0]->menu()->actions()) {
         items << action->objectName();
@@ -122,8 +123,13 @@ void MainWindowTest::menusCarryTheirNamesAndTheDisabledSeparator() {
     QCOMPARE(separator->text(), QStringLiteral("____________"));
     QVERIFY(!separator->isEnabled());
     QVERIFY(f.get<QAction>("open1")->isEnabled());
-    QCOMPARE(menus[1]->menu()->actions(), QList<QAction*>({f.get<QAction>("mapItem")}));
-    QCOMPARE(menus[2]->menu()->actions(), QList<QAction*>({f.get<QAction>("opr")}));
+    // Nothing to undo or redo before a file is open.
+    QCOMPARE(menus[1]->menu()->actions(),
+             QList<QAction*>({f.get<QAction>("undo"), f.get<QAction>("redo")}));
+    QVERIFY(!f.get<QAction>("undo")->isEnabled());
+    QVERIFY(!f.get<QAction>("redo")->isEnabled());
+    QCOMPARE(menus[2]->menu()->actions(), QList<QAction*>({f.get<QAction>("mapItem")}));
+    QCOMPARE(menus[3]->menu()->actions(), QList<QAction*>({f.get<QAction>("opr")}));
 }
 
 void MainWindowTest::designSelectionsOfTheOptions() {

@@ -93,8 +93,9 @@ void UiTexts::eachLanguageSetsEachTextOnce() {
                      std::string(t.control).c_str());
             QVERIFY(!t.text.empty());
         }
-        // 31 captions (the map's View menu and its item included) and 6 tooltips.
-        QCOMPARE(seen.size(), std::size_t(37));
+        // 32 captions (the View menu with its item and the Edit menu included) and 6
+        // tooltips; the Edit menu's items name what they undo and are set apart.
+        QCOMPARE(seen.size(), std::size_t(38));
     }
 }
 
@@ -201,6 +202,38 @@ void UiTexts::messagesAndTitles_data() {
         << q(dialogTitle(Dialog::OpenLocationFile, 'r')) << "Загрузить файл локаций Kolbrante'а";
     QTest::newRow("open location e")
         << q(dialogTitle(Dialog::OpenLocationFile, 'e')) << "Open Kolbrante's location file";
+    QTest::newRow("file changed f")
+        << q(messageText(Message::FileChangedBody, 'f'))
+        << "Le fichier a été modifié par un autre programme et a été relu.";
+    QTest::newRow("file changed e")
+        << q(messageText(Message::FileChangedBody, 'e'))
+        << "The file was changed by another program and has been read again.";
+    QTest::newRow("file changed caption r")
+        << q(messageText(Message::FileChangedCaption, 'r')) << "Файл изменён";
+    QTest::newRow("file unreadable f")
+        << q(messageText(Message::FileUnreadableBody, 'f'))
+        << "Le fichier a été modifié par un autre programme et ne peut plus être parcouru.";
+    using enum HistoryDirection;
+    const auto item = [](HistoryDirection d, std::optional<EditKind> edit, int point, char code) {
+        return QString::fromStdString(historyItemText(d, edit, point, code));
+    };
+    QTest::newRow("undo alone e") << item(Undo, std::nullopt, 0, 'e') << "Undo";
+    QTest::newRow("redo alone f") << item(Redo, std::nullopt, 0, 'f') << "Rétablir";
+    QTest::newRow("redo alone r") << item(Redo, std::nullopt, 0, 'r') << "Повторить";
+    QTest::newRow("undo add e") << item(Undo, EditKind::Add, 57, 'e') << "Undo Add of point 57";
+    QTest::newRow("undo y e") << item(Undo, EditKind::Y, 12, 'e') << "Undo Y of point 12";
+    QTest::newRow("redo add r") << item(Redo, EditKind::Add, 57, 'r')
+                                << "Повторить добавление точки 57";
+    QTest::newRow("undo nen r") << item(Undo, EditKind::Nen, 0, 'r')
+                                << "Отменить изменение полей nen точки 0";
+    QTest::newRow("undo add f") << item(Undo, EditKind::Add, 57, 'f')
+                                << "Annuler l'ajout du point 57";
+    QTest::newRow("redo link row f") << item(Redo, EditKind::LinkRow, 32766, 'f')
+                                     << "Rétablir la modification d'un lien du point 32766";
+    QTest::newRow("undo link target e")
+        << item(Undo, EditKind::LinkTarget, 3, 'e') << "Undo link target of point 3";
+    QTest::newRow("undo np f") << item(Undo, EditKind::Np, 9, 'f')
+                               << "Annuler la modification du NdP du point 9";
 }
 
 void UiTexts::messagesAndTitles() {

@@ -296,8 +296,10 @@ void MapDataTest::rangeSquareHoldsWhatTheSearchMatches() {
     const auto path = folder.write("check.bin", buildFile(points));
     const auto count = static_cast<std::int32_t>(points.size());
     PointRecord buffer;
+    const auto file = WaypointFile::open(path, Access::Read);
+    QVERIFY(file.ok());
     for (std::int32_t k = 0; k < count; ++k) {
-        const auto outcome = scanNearby(path, k, k + 1, buffer, roundedCoordinate(x0),
+        const auto outcome = scanNearby(*file, k, k + 1, buffer, roundedCoordinate(x0),
                                         roundedCoordinate(z0), roundHalfEven(range));
         const auto& p = points[std::size_t(k)].record;
         QVERIFY2(square->matches(p.x, p.z) == outcome.found.has_value(),

@@ -1,11 +1,13 @@
 // Kills the command-line tool at random moments while it adds a point to a large
 // file, and makes its writes fail part-way: the document is always either the old
-// file or the new one, byte for byte. A kill leaves at most one named temporary file,
-// beside the document or in the temporary folder, which never gets in the way of the
-// next Add; a write past the file-size limit fails the command instead of killing it.
+// file or the new one, byte for byte, and its backup, once there, the old one. A kill
+// leaves at most one named temporary file beside the document and nothing in the
+// temporary folder, and never gets in the way of the next Add; a write past the
+// file-size limit fails the command instead of killing it.
 
 #include "support/fixtures.h"
 #include "tools/generators/checkbin_generator.h"
+#include "waypoint/backup.h"
 #include "waypoint/file_access.h"
 
 #include <QElapsedTimer>
@@ -77,11 +79,8 @@ bool isTemporary(const std::string& name) {
     return name.starts_with(temporaryFileMarker);
 }
 
-/// The tool's working copy of the document, which it keeps in the temporary folder
-/// while it adds and which a kill leaves there.
-bool isWorkingCopy(const std::string& name) {
-    return name.starts_with("trovela-cli-add-");
-}
+/// The backup the tool makes of the document before it replaces it.
+const std::string backupName = std::string("check.bin") + backupSuffix;
 
 /// What a run added to the names of a folder.
 std::vector<std::string> added(const std::set<std::string>& before,
@@ -101,6 +100,7 @@ class CrashConsistency : public QObject {
     void killedAddLeavesTheOldFileOrTheNewOne();
     void writeThatFailsPartWayLeavesTheOriginal_data();
     void writeThatFailsPartWayLeavesTheOriginal();
+    void fileReplacedDuringAddIsNotWrittenOver();
 
   private:
     TempFolder m_folder;
@@ -135,7 +135,7 @@ void CrashConsistency::killedAddLeavesTheOldFileOrTheNewOne() {
     std::mt19937 random(12345);
     // Kill moments spread over the whole run, a little past its end too.
     std::uniform_int_distribution<long long> moment(0, m_runTime.count() * 5 / 4);
-    int oldSeen = 0, newSeen = 0, namedLeftovers = 0, workingCopies = 0;
+    int oldSeen = 0, newSeen = 0, namedLeftovers = 0, backupAt = -1;
     for (int kill = 0; kill < 200; ++kill) {
         const QByteArray which = QString("kill %1").arg(kill).toUtf8();
         writeBytes(path, m_old);
@@ -150,23 +150,23 @@ void CrashConsistency::killedAddLeavesTheOldFileOrTheNewOne() {
         QVERIFY2(now == m_old || now == m_new, which.constData());
         (now == m_old ? oldSeen : newSeen) += 1;
 
-        // The temporary files are unnamed until complete: a kill leaves at most the one
-        // that got its name and missed its rename, in either folder, and the tool's
-        // working copy. Nothing else, and nothing without a name that says what it is.
-        int named = 0, copies = 0;
+        // The temporary files (of the backup, then of the new file) are unnamed until
+        // complete: a kill leaves at most the one that got its name and missed its
+        // rename, and the backup. Nothing else, and nothing without a name that says
+        // what it is; nothing at all in the temporary folder, which the tool never uses.
+        int named = 0;
         for (const auto& name : added(besideBefore, namesBeside(folder, "check.bin"))) {
-            QVERIFY2(isTemporary(name), qPrintable(which + ": " + name.c_str()));
-            ++named;
-        }
-        for (const auto& name : added(temporaryBefore, namesBeside(temporaryFolder))) {
-            QVERIFY2(isTemporary(name) || isWorkingCopy(name),
+            QVERIFY2(isTemporary(name) || name == backupName,
                      qPrintable(which + ": " + name.c_str()));
-            (isTemporary(name) ? named : copies) += 1;
+            named += isTemporary(name) ? 1 : 0;
+            backupAt = name == backupName ? kill : backupAt;
         }
         QVERIFY2(named <= 1, which.constData());
-        QVERIFY2(copies <= 1, which.constData());
+        QVERIFY2(added(temporaryBefore, namesBeside(temporaryFolder)).empty(), which.constData());
+        if (fs::exists(folder / backupName)) {
+            QVERIFY2(readBytes(folder / backupName) == m_old, which.constData());
+        }
         namedLeftovers += named;
-        workingCopies += copies;
 
         // What the kills left so far must not stop the next Add from working.
         if (kill % 25 == 0) {
@@ -176,17 +176,17 @@ void CrashConsistency::killedAddLeavesTheOldFileOrTheNewOne() {
             QCOMPARE(readBytes(path), m_new);
         }
     }
-    qInfo("200 kills: %d left the old file, %d the new one; %d named temporary files and %d "
-          "working copies left behind",
-          oldSeen, newSeen, namedLeftovers, workingCopies);
+    qInfo("200 kills: %d left the old file, %d the new one; %d named temporary files left "
+          "behind; the backup first there after kill %d",
+          oldSeen, newSeen, namedLeftovers, backupAt);
     QVERIFY(oldSeen > 0);
     QVERIFY(newSeen > 0);
 }
 
 void CrashConsistency::writeThatFailsPartWayLeavesTheOriginal_data() {
     QTest::addColumn<qint64>("limit");
-    // Half the file: the working copy cannot be made. One byte more than the old file:
-    // the copy is made, the rewrite that adds the point fails with EFBIG.
+    // Half the file, or one byte more than the old file: the new file cannot be
+    // written in full (EFBIG), and the backup that would precede its rename is not made.
     QTest::newRow("half the file") << qint64(-1);
     QTest::newRow("one byte past the old file") << qint64(1);
 }
@@ -207,6 +207,58 @@ void CrashConsistency::writeThatFailsPartWayLeavesTheOriginal() {
     QCOMPARE(readBytes(path), m_old);
     QCOMPARE(namesBeside(folder, "check.bin"), std::set<std::string>{"tmp"});
     QVERIFY(namesBeside(temporaryFolder).empty());
+}
+
+void CrashConsistency::fileReplacedDuringAddIsNotWrittenOver() {
+    // Another program renames its own version over the document at a random moment of
+    // the tool's run. Between the tool's read and its commit, the tool refuses with
+    // status 2 and leaves that version as it is; before the read it adds to it; after
+    // the commit it has added to the old file, and the other program's version follows.
+    // Nothing locks the file: a rename in the microseconds between the tool's last
+    // comparison and its own rename is still lost under the tool's new file.
+    const auto folder = m_folder.path("replaced");
+    const auto temporaryFolder = m_folder.path("replaced-tmp");
+    fs::create_directories(folder);
+    fs::create_directories(temporaryFolder);
+    const auto path = folder / "check.bin";
+    const auto theirs = folder / "theirs.bin";
+    Bytes other = m_old;
+    other[pointOffset(0) + layout::pointY] ^= 0x40;
+    const auto addedToTheirs = [&] {
+        writeBytes(path, other);
+        const int status = waitFor(startAdd(path, temporaryFolder));
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? readBytes(path) : Bytes{};
+    }();
+    QVERIFY(!addedToTheirs.empty());
+
+    std::mt19937 random(777);
+    std::uniform_int_distribution<long long> moment(0, m_runTime.count());
+    int refused = 0, done = 0;
+    for (int run = 0; run < 40; ++run) {
+        const QByteArray which = QString("run %1").arg(run).toUtf8();
+        writeBytes(path, m_old);
+        writeBytes(theirs, other);
+        const pid_t child = startAdd(path, temporaryFolder);
+        std::this_thread::sleep_for(std::chrono::nanoseconds(moment(random)));
+        fs::rename(theirs, path);
+        const int status = waitFor(child);
+        QVERIFY2(WIFEXITED(status), which.constData());
+        const Bytes now = readBytes(path);
+        if (WEXITSTATUS(status) == 2) {
+            QVERIFY2(now == other, which.constData());
+            ++refused;
+        } else {
+            QVERIFY2(WEXITSTATUS(status) == 0, which.constData());
+            QVERIFY2(now == addedToTheirs || now == other || now == m_new, which.constData());
+            ++done;
+        }
+        for (const auto& name : namesBeside(folder, "check.bin")) {
+            QVERIFY2(name == backupName, qPrintable(which + ": " + name.c_str()));
+        }
+        QVERIFY2(namesBeside(temporaryFolder).empty(), which.constData());
+    }
+    qInfo("40 replacements: %d refused, %d added", refused, done);
+    QVERIFY(refused > 0);
 }
 
 QTEST_GUILESS_MAIN(CrashConsistency)

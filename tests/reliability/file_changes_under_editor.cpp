@@ -1,10 +1,13 @@
 // Another program shortens, truncates, replaces or deletes the check.bin between two
-// actions, or puts a pipe in its place: the next action fails quietly, at once, and
-// writes nothing.
+// actions, or puts a pipe in its place: the next action writes nothing. A file that
+// can still be read is read again as an open reads it, and the change is told; an
+// action that only reads then goes on in the file as it is now.
 
 #include "browser/editor.h"
 #include "browser/feedback.h"
 #include "support/fixtures.h"
+#include "support/recording_feedback.h"
+#include "waypoint/insertion.h"
 
 #include <QTest>
 #include <functional>
@@ -19,16 +22,83 @@ enum class Change { Truncate, CutPointOnShow, CutLinks, Delete, ReplaceWithFifo 
 
 using Action = std::function<void(Editor&, Feedback&)>;
 
+/// Five points at x 0 to 40, each linked to its neighbours; point 4 carries N.P. 40.
+Bytes fivePoints() {
+    std::vector<FixturePoint> points;
+    for (int i = 0; i < 5; ++i) {
+        FixturePoint p{point(float(i * 10)), {}};
+        p.record.np = static_cast<std::int16_t>(i == 4 ? 40 : 0);
+        if (i > 0) {
+            p.links.push_back({static_cast<std::int16_t>(i - 1), 1, 10});
+        }
+        if (i < 4) {
+            p.links.push_back({static_cast<std::int16_t>(i + 1), 1, 10});
+        }
+        points.push_back(p);
+    }
+    return buildFile(points);
+}
+
+/// What another program makes of the file: its own version, written in place or
+/// renamed over it.
+enum class Rewrite {
+    AddsAPoint,      ///< another editor's Add: a point more at the front, and its link
+    AppendsBytes,    ///< grows without a new count
+    CutsTheLastLink, ///< shrinks
+    RenamesSameSize, ///< a file of the same size renamed over it
+    KeepsTwoPoints,  ///< a file with fewer points than the index on show
+    LeavesNoPoints,  ///< a header that counts no point: nothing to browse
+};
+
+Bytes rewritten(const Bytes& file, Rewrite rewrite) {
+    Bytes bytes = file;
+    switch (rewrite) {
+    case Rewrite::AddsAPoint: {
+        InsertionInput input{loadInt32(file.data() + layout::pointCountOffset),
+                             PointKind::Np,
+                             RoutePosition::Start,
+                             -5,
+                             0,
+                             0,
+                             -5,
+                             0,
+                             0};
+        InsertionState state;
+        state.options = RouteOptions::ready();
+        auto added = insertPoint(file, input, state);
+        return added ? added->image : Bytes{};
+    }
+    case Rewrite::AppendsBytes:
+        bytes.insert(bytes.end(), 8, 0);
+        return bytes;
+    case Rewrite::CutsTheLastLink:
+        bytes.resize(bytes.size() - 8);
+        return bytes;
+    case Rewrite::RenamesSameSize:
+        // The last point's number changes hands: point 4 keeps its place, N.P. 41.
+        storeInt16(bytes.data() + pointOffset(4) + layout::pointNp, 41);
+        return bytes;
+    case Rewrite::KeepsTwoPoints:
+        return buildFile({{point(0), {{1, 1, 10}}}, {point(10), {{0, 1, 10}}}});
+    case Rewrite::LeavesNoPoints:
+        return buildFile({});
+    }
+    return bytes;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
 Q_DECLARE_METATYPE(Action)
+Q_DECLARE_METATYPE(Rewrite)
 
 class FileChangesUnderEditor : public QObject {
     Q_OBJECT
   private slots:
     void nextActionWritesNothing_data();
     void nextActionWritesNothing();
+    void changedFileIsReadAgain_data();
+    void changedFileIsReadAgain();
 };
 
 void FileChangesUnderEditor::nextActionWritesNothing_data() {
@@ -138,6 +208,133 @@ void FileChangesUnderEditor::nextActionWritesNothing() {
         ++files;
     }
     QCOMPARE(files, existed ? 1 : 0);
+}
+
+void FileChangesUnderEditor::changedFileIsReadAgain_data() {
+    QTest::addColumn<Rewrite>("rewrite");
+    QTest::addColumn<Action>("action");
+    QTest::addColumn<bool>("writes");
+    const std::pair<const char*, Rewrite> rewrites[] = {
+        {"another Add", Rewrite::AddsAPoint},
+        {"grown", Rewrite::AppendsBytes},
+        {"shrunk", Rewrite::CutsTheLastLink},
+        {"renamed over, same size", Rewrite::RenamesSameSize},
+        {"fewer points than on show", Rewrite::KeepsTwoPoints},
+        {"no points", Rewrite::LeavesNoPoints}};
+    const std::tuple<const char*, Action, bool> actions[] = {
+        {"save Y", [](Editor& e, Feedback&) { QVERIFY(!e.saveY(5.0)); }, true},
+        {"save Z", [](Editor& e, Feedback&) { QVERIFY(!e.saveZ(5.0)); }, true},
+        {"save N.P.", [](Editor& e, Feedback& f) { QVERIFY(!e.saveNp(77, f)); }, true},
+        {"save nen",
+         [](Editor& e, Feedback&) {
+             QVERIFY(!e.saveNen({1, 2, 3, 4, 5, 6, 7}));
+         },
+         true},
+        {"new target",
+         [](Editor& e, Feedback&) {
+             e.beginLinkEdit(0);
+             QVERIFY(!e.acceptLinkEdit(3, 9.0));
+         },
+         true},
+        {"save link row", [](Editor& e, Feedback&) { QVERIFY(!e.saveLinkRow(0, 4.0, 0, 1)); },
+         true},
+        {"add",
+         [](Editor& e, Feedback& f) {
+             const auto added = e.add({15.0, 0.0, 0.0, PointKind::Bars, RoutePosition::Middle}, f);
+             QVERIFY(!added.inserted);
+             QCOMPARE(added.refusal, AddRefusal::FileChanged);
+         },
+         true},
+        {"show", [](Editor&, Feedback&) {}, false},
+        {"find N.P.", [](Editor&, Feedback&) {}, false},
+    };
+    for (const auto& [rewriteName, rewrite] : rewrites) {
+        for (const auto& [actionName, action, writes] : actions) {
+            QTest::addRow("%s, %s", rewriteName, actionName) << rewrite << action << writes;
+        }
+    }
+}
+
+void FileChangesUnderEditor::changedFileIsReadAgain() {
+    QFETCH(Rewrite, rewrite);
+    QFETCH(Action, action);
+    QFETCH(bool, writes);
+    const QByteArray row = QTest::currentDataTag();
+    defaultReplaceOptions().flush = false;
+    TempFolder folder;
+    const auto path = folder.write("check.bin", fivePoints());
+    Editor editor;
+    RecordingFeedback feedback;
+    editor.setNoticeFeedback(&feedback);
+    editor.resetRouteOptions();
+    QCOMPARE(editor.open(path).status, OpenStatus::Opened);
+    // A route under way, point 3 of six on show.
+    QVERIFY(editor.add({25.0, 0.0, 0.0, PointKind::Bars, RoutePosition::Start}, feedback).inserted);
+    QVERIFY(editor.showPoint(4).point.has_value());
+    const RouteState route = editor.routeState();
+    QCOMPARE(editor.routeOptions(), RouteOptions::routeOpen(RoutePosition::Middle));
+
+    const Bytes theirs = rewritten(readBytes(path), rewrite);
+    QVERIFY(!theirs.empty());
+    const std::int32_t count = loadInt32(theirs.data() + layout::pointCountOffset);
+    if (rewrite == Rewrite::RenamesSameSize) {
+        writeBytes(folder.path("theirs.bin"), theirs);
+        std::filesystem::rename(folder.path("theirs.bin"), path);
+    } else {
+        writeBytes(path, theirs);
+    }
+    feedback.events.clear();
+
+    PointView shown;
+    std::optional<std::int32_t> found;
+    if (row.endsWith("show")) {
+        shown = editor.showPoint(2);
+    } else if (row.endsWith("find N.P.")) {
+        found = editor.findNp(41, false, feedback);
+    } else {
+        action(editor, feedback);
+    }
+
+    QVERIFY2(readBytes(path) == theirs, "nothing is written");
+    const bool browsable = count >= 1;
+    // Told first, once; a search that goes on may tell what it found afterwards.
+    const auto told = [&] {
+        const auto captions = feedback.captions();
+        return std::count(captions.begin(), captions.end(),
+                          std::string(messageText(Message::FileChangedCaption, 'e')));
+    };
+    QCOMPARE(told(), 1);
+    QCOMPARE(feedback.captions().front(),
+             std::string(messageText(Message::FileChangedCaption, 'e')));
+    QCOMPARE(feedback.messages()[0].body,
+             std::string(messageText(
+                 browsable ? Message::FileChangedBody : Message::FileUnreadableBody, 'e')));
+    const auto notice = editor.takeRereadNotice();
+    QVERIFY(notice.has_value());
+    QCOMPARE(notice->outcome.status, browsable ? OpenStatus::Opened : OpenStatus::NotBrowsable);
+    QCOMPARE(notice->outcome.pointCount, count);
+    QCOMPARE(editor.hasDocument(), browsable);
+    // The point on show stays where it still exists.
+    QCOMPARE(notice->position, count > 3 ? 4 : 1);
+    QCOMPARE(editor.routeOptions(), RouteOptions::ready());
+    QVERIFY(editor.routeState() == route);
+    QVERIFY(!editor.history().undoStep());
+
+    if (!writes && browsable) {
+        if (row.endsWith("show")) {
+            // The step goes on in the file as it is now.
+            QCOMPARE(shown.index, 1);
+            QVERIFY(shown.point.has_value());
+            QVERIFY(encodePoint(*shown.point) == encodePoint(decodeFile(theirs)[1].record));
+        } else if (rewrite == Rewrite::RenamesSameSize) {
+            QCOMPARE(found, std::optional<std::int32_t>(5)); // point 4, their N.P. 41
+        }
+    }
+    // The next action compares with the file as read again: nothing more to tell.
+    if (browsable) {
+        QVERIFY(editor.saveY(6.0).ok());
+        QCOMPARE(told(), 1);
+    }
 }
 
 QTEST_GUILESS_MAIN(FileChangesUnderEditor)

@@ -83,7 +83,6 @@ int runTool(const std::vector<std::string>& arguments, const fs::path& temporary
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-
 } // namespace
 
 Q_DECLARE_METATYPE(Hostile)
@@ -236,7 +235,11 @@ void HostilePaths::toolAddsInALockedFolder() {
                          folder.path("tmp")),
                  0);
         lock.reset();
-        QCOMPARE(folderEntries(folder.path("data")), std::vector<std::string>{"check.bin"});
+        // The backup only where the folder takes it; the tool uses no temporary folder.
+        const std::vector<std::string> left =
+            locked ? std::vector<std::string>{"check.bin"}
+                   : std::vector<std::string>{"check.bin", "check.bin.trovela-backup"};
+        QCOMPARE(folderEntries(folder.path("data")), left);
         QVERIFY(folderEntries(folder.path("tmp")).empty());
         if (locked) {
             QVERIFY(readBytes(path) == expected);

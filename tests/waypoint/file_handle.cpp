@@ -132,10 +132,12 @@ fs::path makePath(const fs::path& folder, PathKind kind, const Bytes& content) {
     return file;
 }
 
+enum class Change { None, Grown, Shrunk, SameSizeNewTime, ReplacedByRename, SymlinkRetargeted };
 
 } // namespace
 
 Q_DECLARE_METATYPE(PathKind)
+Q_DECLARE_METATYPE(Change)
 
 class FileHandleTest : public QObject {
     Q_OBJECT
@@ -146,6 +148,8 @@ class FileHandleTest : public QObject {
     void eachPathKindHasItsCode();
     void resizeGrowsWithZerosAndShrinks();
     void growthPastTheSizeLimitLeavesTheFile();
+    void fingerprintTellsWhatChanged_data();
+    void fingerprintTellsWhatChanged();
 };
 
 void FileHandleTest::eachPathKindHasItsCode_data() {
@@ -239,6 +243,76 @@ void FileHandleTest::growthPastTheSizeLimitLeavesTheFile() {
     }
     QCOMPARE(*file->size(), qint64(original.size()));
     QCOMPARE(readBytes(path), original);
+}
+
+void FileHandleTest::fingerprintTellsWhatChanged_data() {
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("sameIdentity");
+    QTest::newRow("nothing") << Change::None << true;
+    QTest::newRow("grown by a byte") << Change::Grown << true;
+    QTest::newRow("shrunk by a byte") << Change::Shrunk << true;
+    QTest::newRow("rewritten in place, same size, later") << Change::SameSizeNewTime << true;
+    QTest::newRow("replaced by rename, same bytes") << Change::ReplacedByRename << false;
+    QTest::newRow("the symlink now leads to a copy") << Change::SymlinkRetargeted << false;
+}
+
+void FileHandleTest::fingerprintTellsWhatChanged() {
+    QFETCH(Change, change);
+    QFETCH(bool, sameIdentity);
+    TempFolder folder;
+    const Bytes content = twoPointFile();
+    folder.write("data.bin", content);
+    folder.write("copy.bin", content);
+    const auto path = folder.path("check.bin");
+    fs::create_symlink("data.bin", path);
+
+    auto file = FileHandle::open(path, Access::Read);
+    QVERIFY(file.ok());
+    const FileFingerprint seen = file->fingerprintAtOpen();
+    QCOMPARE(seen.size, static_cast<std::int64_t>(content.size()));
+    QCOMPARE(*file->fingerprint(), seen);
+    QCOMPARE(*fingerprintOf(path), seen);
+
+    const auto data = folder.path("data.bin");
+    switch (change) {
+    case Change::None:
+        break;
+    case Change::Grown: {
+        Bytes longer = content;
+        longer.push_back(0);
+        writeBytes(data, longer);
+        break;
+    }
+    case Change::Shrunk:
+        writeBytes(data, Bytes(content.begin(), content.end() - 1));
+        break;
+    case Change::SameSizeNewTime: {
+        // The clock the file system stamps with may not have moved since the file was
+        // written: the time is set, as a program that writes a second later would.
+        Bytes other = content;
+        other[10] ^= 1;
+        writeBytes(data, other);
+        fs::last_write_time(data, fs::last_write_time(data) + std::chrono::seconds(1));
+        break;
+    }
+    case Change::ReplacedByRename:
+        fs::rename(folder.path("copy.bin"), data);
+        break;
+    case Change::SymlinkRetargeted:
+        fs::remove(path);
+        fs::create_symlink("copy.bin", path);
+        break;
+    }
+    auto now = fingerprintOf(path);
+    QVERIFY(now.ok());
+    QCOMPARE(*now == seen, change == Change::None);
+    QCOMPARE(now->device == seen.device && now->file == seen.file, sameIdentity);
+    auto reopened = FileHandle::open(path, Access::Read);
+    QVERIFY(reopened.ok());
+    QCOMPARE(reopened->fingerprintAtOpen(), *now);
+    // The handle opened before still sees its own file.
+    QCOMPARE(file->fingerprint()->file, seen.file);
+    QCOMPARE(fingerprintOf(folder.path("missing.bin")).error().code, ErrorCode::NotFound);
 }
 
 QTEST_GUILESS_MAIN(FileHandleTest)

@@ -91,6 +91,7 @@ class InsertionTest : public QObject {
     void refusals_data();
     void refusals();
     void trailingPartialSlotIsLeftAsItIs();
+    void eachStepsRecordTakesTheImageBack();
 };
 
 void InsertionTest::singleInsertionLayout_data() {
@@ -379,6 +380,28 @@ void InsertionTest::trailingPartialSlotIsLeftAsItIs() {
     Bytes expected = buildFile({{addedRecord(1, 5, 1), {ph(1)}}, {point(10), {{1, 1, 1.0f}}}});
     expected.insert(expected.end(), {0, 0, 0});
     QVERIFY2(result->image == expected, imageDifference(result->image, expected));
+}
+
+void InsertionTest::eachStepsRecordTakesTheImageBack() {
+    // A route back and forth over the points, an N.P. point inside it, and a point
+    // before every other: each record undoes its step and redoes it, byte for byte.
+    Chain chain = chainOn(threePoints());
+    const std::pair<PointKind, RoutePosition> steps[] = {
+        {PointKind::Pedestrian, RoutePosition::Start}, {PointKind::Np, RoutePosition::Middle},
+        {PointKind::Bars, RoutePosition::Middle},      {PointKind::Techno, RoutePosition::Middle},
+        {PointKind::Pedestrian, RoutePosition::End},   {PointKind::Np, RoutePosition::Start}};
+    const double xs[] = {25, 15, 5, 35, 0, -10};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const Bytes before = chain.image;
+        auto result = chain.add(steps[i].first, steps[i].second, xs[i], 1.5, -2);
+        QVERIFY(result.ok());
+        Bytes back = result->image;
+        QVERIFY(result->delta.revert(back));
+        QVERIFY2(back == before, imageDifference(back, before));
+        Bytes forward = before;
+        QVERIFY(result->delta.apply(forward));
+        QVERIFY2(forward == result->image, imageDifference(forward, result->image));
+    }
 }
 
 QTEST_GUILESS_MAIN(InsertionTest)

@@ -127,7 +127,9 @@ void SlicedScans::searchStopsAtTheMatchInAnySlice() {
     auto path = folder.write("check.bin", bigFile());
     std::vector<float> seen;
     PointRecord pointBuffer;
-    auto outcome = searchPoints(path, first, pointCount, pointBuffer, [&](const std::uint8_t* p) {
+    auto file = WaypointFile::open(path, Access::Read);
+    QVERIFY(file.ok());
+    auto outcome = searchPoints(*file, first, pointCount, pointBuffer, [&](const std::uint8_t* p) {
         seen.push_back(loadFloat32(p + layout::pointX));
         return seen.back() == static_cast<float>(target);
     });
@@ -159,7 +161,7 @@ void SlicedScans::fileCutInsideARecordEndsTheScanThere() {
     // A search over it reads the 9000 whole records, then fails as a failed read does.
     PointRecord pointBuffer;
     int examined = 0;
-    auto outcome = searchPoints(path, 0, pointCount, pointBuffer, [&](const std::uint8_t*) {
+    auto outcome = searchPoints(*file, 0, pointCount, pointBuffer, [&](const std::uint8_t*) {
         ++examined;
         return false;
     });

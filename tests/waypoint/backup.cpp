@@ -1,0 +1,220 @@
+// The run's backup of a document: its name beside the file the path leads to, cut to
+// what the file system takes; made once per file and run from the bytes the file held
+// then, replacing an older backup, with the document's permissions; and silently not
+// made where it cannot be written.
+
+#include "waypoint/backup.h"
+
+#include "support/file_size_limit.h"
+#include "support/fixtures.h"
+#include "support/read_only.h"
+
+#include <QTest>
+#include <sys/stat.h>
+
+using namespace trovela;
+using namespace trovela::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string repeated(std::string_view piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+/// True when text is well-formed UTF-8 (no cut character at its end).
+bool wholeCharacters(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (i + length > text.size()) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+/// Makes the backup of path through a handle, as the commit does.
+void backUp(RunBackups& backups, const fs::path& path) {
+    auto document = FileHandle::open(path, Access::Read);
+    QVERIFY(document.ok());
+    backups.beforeFirstWrite(path, *document);
+}
+
+mode_t modeOf(const fs::path& path) {
+    struct stat info {};
+    ::stat(path.c_str(), &info);
+    return info.st_mode & 07777;
+}
+
+} // namespace
+
+class BackupTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { defaultReplaceOptions().flush = false; }
+
+    void nameFitsTheFileSystem_data();
+    void nameFitsTheFileSystem();
+    void backupGoesBesideTheFileASymlinkLeadsTo();
+    void madeOncePerRunFromTheFirstBytes();
+    void replacesAnOlderBackupWithTheDocumentsPermissions();
+    void twoLinksToOneFileShareOneBackup();
+    void cannotBeWrittenSilently_data();
+    void cannotBeWrittenSilently();
+    void turnedOffMakesNothing();
+};
+
+void BackupTest::nameFitsTheFileSystem_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    const std::string suffix = backupSuffix; // 15 bytes
+    const std::string cyrillic = "ж";        // 2 bytes
+    QTest::newRow("check.bin") << "check.bin"
+                               << "check.bin.trovela-backup";
+    QTest::newRow("exactly fits: 240 bytes") << QString::fromStdString(repeated("a", 240))
+                                             << QString::fromStdString(repeated("a", 240) + suffix);
+    QTest::newRow("255 bytes, cut from the end")
+        << QString::fromStdString(repeated("a", 250) + "check")
+        << QString::fromStdString(repeated("a", 240) + suffix);
+    QTest::newRow("120 Cyrillic letters fit")
+        << QString::fromStdString(repeated(cyrillic, 120))
+        << QString::fromStdString(repeated(cyrillic, 120) + suffix);
+    QTest::newRow("127 Cyrillic letters, cut between letters")
+        << QString::fromStdString(repeated(cyrillic, 127))
+        << QString::fromStdString(repeated(cyrillic, 120) + suffix);
+    QTest::newRow("a cut that would split a letter")
+        << QString::fromStdString("a" + repeated(cyrillic, 127))
+        << QString::fromStdString("a" + repeated(cyrillic, 119) + suffix);
+}
+
+void BackupTest::nameFitsTheFileSystem() {
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    TempFolder folder;
+    const auto path = folder.root() / name.toStdString();
+    writeBytes(path, twoPointFile());
+    const auto backup = backupPathFor(path);
+    QCOMPARE(QString::fromStdString(backup.filename().string()), expected);
+    QCOMPARE(backup.parent_path(), fs::canonical(folder.root()));
+    QVERIFY(wholeCharacters(backup.filename().string()));
+
+    RunBackups backups;
+    backUp(backups, path);
+    QCOMPARE(readBytes(backup), twoPointFile());
+}
+
+void BackupTest::backupGoesBesideTheFileASymlinkLeadsTo() {
+    TempFolder folder;
+    fs::create_directory(folder.path("data"));
+    fs::create_directory(folder.path("game"));
+    const auto data = folder.path("data") / "original.bin";
+    writeBytes(data, twoPointFile());
+    const auto link = folder.path("game") / "check.bin";
+    fs::create_symlink(data, link);
+
+    QCOMPARE(backupPathFor(link),
+             fs::canonical(folder.path("data")) / "original.bin.trovela-backup");
+    RunBackups backups;
+    backUp(backups, link);
+    QCOMPARE(readBytes(folder.path("data") / "original.bin.trovela-backup"), twoPointFile());
+    QCOMPARE(folderEntries(folder.path("game")), std::vector<std::string>{"check.bin"});
+}
+
+void BackupTest::madeOncePerRunFromTheFirstBytes() {
+    TempFolder folder;
+    const Bytes first = twoPointFile();
+    const auto path = folder.write("check.bin", first);
+    RunBackups backups;
+    QVERIFY(!backups.done(path));
+    backUp(backups, path);
+    QVERIFY(backups.done(path));
+
+    Bytes second = first;
+    second[20] ^= 0xff;
+    writeBytes(path, second);
+    backUp(backups, path);
+    QCOMPARE(readBytes(folder.path("check.bin.trovela-backup")), first);
+
+    // Another run backs the file up again, from what it holds then.
+    RunBackups nextRun;
+    backUp(nextRun, path);
+    QCOMPARE(readBytes(folder.path("check.bin.trovela-backup")), second);
+    QCOMPARE(folderEntries(folder.root()),
+             (std::vector<std::string>{"check.bin", "check.bin.trovela-backup"}));
+}
+
+void BackupTest::replacesAnOlderBackupWithTheDocumentsPermissions() {
+    TempFolder folder;
+    const auto path = folder.write("check.bin", twoPointFile());
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    const auto backup = folder.write("check.bin.trovela-backup", Bytes(5000, 0x77));
+    fs::permissions(backup, fs::perms::all);
+    RunBackups backups;
+    backUp(backups, path);
+    QCOMPARE(readBytes(backup), twoPointFile());
+    QCOMPARE(modeOf(backup), mode_t(0600));
+}
+
+void BackupTest::twoLinksToOneFileShareOneBackup() {
+    TempFolder folder;
+    const Bytes first = twoPointFile();
+    const auto data = folder.write("data.bin", first);
+    fs::create_symlink("data.bin", folder.path("a.bin"));
+    fs::create_symlink("data.bin", folder.path("b.bin"));
+    RunBackups backups;
+    backUp(backups, folder.path("a.bin"));
+    Bytes second = first;
+    second[12] ^= 0xff;
+    writeBytes(data, second);
+    backUp(backups, folder.path("b.bin"));
+    QVERIFY(backups.done(data));
+    QCOMPARE(readBytes(folder.path("data.bin.trovela-backup")), first);
+}
+
+void BackupTest::cannotBeWrittenSilently_data() {
+    QTest::addColumn<bool>("lockFolder");
+    QTest::newRow("read-only folder") << true;
+    QTest::newRow("file-size limit below the file") << false;
+}
+
+void BackupTest::cannotBeWrittenSilently() {
+    QFETCH(bool, lockFolder);
+    TempFolder folder;
+    const Bytes original(4096, 0x42);
+    const auto path = folder.write("check.bin", original);
+    RunBackups backups;
+    if (lockFolder) {
+        LockedFolder lock(folder.root());
+        if (!lock.locked()) {
+            QSKIP("this file system cannot lock a folder against root");
+        }
+        backUp(backups, path);
+    } else {
+        FileSizeLimit limit(1000);
+        backUp(backups, path);
+    }
+    QVERIFY(backups.done(path)); // tried: a later write of the run does not try again
+    QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{"check.bin"});
+    QCOMPARE(readBytes(path), original);
+}
+
+void BackupTest::turnedOffMakesNothing() {
+    TempFolder folder;
+    const auto path = folder.write("check.bin", twoPointFile());
+    RunBackups backups;
+    backups.setEnabled(false);
+    backUp(backups, path);
+    QVERIFY(!backups.done(path));
+    QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{"check.bin"});
+}
+
+QTEST_GUILESS_MAIN(BackupTest)
+#include "backup.moc"

@@ -1,0 +1,207 @@
+// The commit path: in place and by replacement it writes only into the file it last
+// saw, backs that file up before the first write, and says what the file is after.
+
+#include "waypoint/commit.h"
+
+#include "support/fixtures.h"
+#include "support/read_only.h"
+#include "waypoint/waypoint_file.h"
+
+#include <QTest>
+#include <chrono>
+
+using namespace trovela;
+using namespace trovela::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Change { None, Grown, Shrunk, ReplacedSameSize, RewrittenLater };
+
+DocumentStamp stampOf(const fs::path& path) {
+    auto file = WaypointFile::open(path, Access::Read);
+    return {file->handle().fingerprintAtOpen(), *file->readPointCount()};
+}
+
+/// What another program does to the file between what the action saw and its commit.
+void changeBehindTheBack(const TempFolder& folder, const fs::path& path, Change change) {
+    Bytes bytes = readBytes(path);
+    switch (change) {
+    case Change::None:
+        return;
+    case Change::Grown:
+        bytes.insert(bytes.end(), 8, 0);
+        writeBytes(path, bytes);
+        return;
+    case Change::Shrunk:
+        bytes.resize(bytes.size() - 8);
+        writeBytes(path, bytes);
+        return;
+    case Change::ReplacedSameSize:
+        bytes[9] ^= 1;
+        writeBytes(folder.path("other.bin"), bytes);
+        fs::rename(folder.path("other.bin"), path);
+        return;
+    case Change::RewrittenLater:
+        bytes[9] ^= 1;
+        writeBytes(path, bytes);
+        fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(1));
+        return;
+    }
+}
+
+Patch yOfPoint0(const Bytes& file, float y) {
+    Patch patch{pointOffset(0) + layout::pointY, {}, {}};
+    patch.before.assign(file.begin() + patch.offset, file.begin() + patch.offset + 4);
+    patch.after.resize(4);
+    storeFloat32(patch.after.data(), y);
+    return patch;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Change)
+
+class CommitTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { defaultReplaceOptions().flush = false; }
+
+    void changes_data();
+    void inPlaceWritesOnlyIntoTheFileItSaw_data() { changes_data(); }
+    void inPlaceWritesOnlyIntoTheFileItSaw();
+    void replacementWritesOnlyIntoTheFileItSaw_data() { changes_data(); }
+    void replacementWritesOnlyIntoTheFileItSaw();
+    void replacementInPlaceWhereTheFolderTakesNoFile();
+    void reversedPatchesTakeTheFileBack();
+};
+
+void CommitTest::changes_data() {
+    QTest::addColumn<Change>("change");
+    QTest::newRow("unchanged") << Change::None;
+    QTest::newRow("grown") << Change::Grown;
+    QTest::newRow("shrunk") << Change::Shrunk;
+    QTest::newRow("replaced by rename, same size") << Change::ReplacedSameSize;
+    QTest::newRow("rewritten in place a second later") << Change::RewrittenLater;
+}
+
+void CommitTest::inPlaceWritesOnlyIntoTheFileItSaw() {
+    QFETCH(Change, change);
+    TempFolder folder;
+    const Bytes original = twoPointFile();
+    const auto path = folder.write("check.bin", original);
+    const DocumentStamp seen = stampOf(path);
+    changeBehindTheBack(folder, path, change);
+    const Bytes theirs = readBytes(path);
+
+    RunBackups backups;
+    auto file = FileHandle::open(path, Access::ReadWrite);
+    QVERIFY(file.ok());
+    const Patch patch = yOfPoint0(original, 12.5f);
+    auto committed = commitInPlace(path, *file, seen, std::span(&patch, 1), backups);
+    if (change != Change::None) {
+        QCOMPARE(committed.error().code, ErrorCode::FileChanged);
+        QCOMPARE(readBytes(path), theirs);
+        QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{"check.bin"});
+        return;
+    }
+    QVERIFY(committed.ok());
+    Bytes expected = original;
+    std::copy(patch.after.begin(), patch.after.end(), expected.begin() + patch.offset);
+    QCOMPARE(readBytes(path), expected);
+    QCOMPARE(readBytes(folder.path("check.bin.trovela-backup")), original);
+    QCOMPARE(*committed, stampOf(path));
+}
+
+void CommitTest::replacementWritesOnlyIntoTheFileItSaw() {
+    QFETCH(Change, change);
+    TempFolder folder;
+    const Bytes original = twoPointFile();
+    const auto path = folder.write("check.bin", original);
+    const DocumentStamp seen = stampOf(path);
+    Bytes grown = original;
+    grown.insert(grown.begin() + 38, 30, 0xee);
+    storeInt32(grown.data() + layout::pointCountOffset, 3);
+    // Prepared before the change, as Add prepares before its message box waits.
+    auto prepared = PreparedReplacement::prepare(path, grown);
+    QVERIFY(prepared.ok());
+    changeBehindTheBack(folder, path, change);
+    const Bytes theirs = readBytes(path);
+
+    RunBackups backups;
+    auto committed = commitReplacement(path, std::move(*prepared), seen, 3, backups);
+    if (change != Change::None) {
+        QCOMPARE(committed.error().code, ErrorCode::FileChanged);
+        QCOMPARE(readBytes(path), theirs);
+        QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{"check.bin"});
+        return;
+    }
+    QVERIFY(committed.ok());
+    QCOMPARE(readBytes(path), grown);
+    QCOMPARE(readBytes(folder.path("check.bin.trovela-backup")), original);
+    QCOMPARE(*committed, stampOf(path));
+    QCOMPARE(committed->pointCount, 3);
+
+    // The second commit of the run compares without a backup, which stays.
+    Bytes again = grown;
+    again[9] ^= 0xff;
+    auto second = PreparedReplacement::prepare(path, again);
+    QVERIFY(second.ok());
+    QVERIFY(commitReplacement(path, std::move(*second), *committed, 3, backups).ok());
+    QCOMPARE(readBytes(path), again);
+    QCOMPARE(readBytes(folder.path("check.bin.trovela-backup")), original);
+}
+
+void CommitTest::replacementInPlaceWhereTheFolderTakesNoFile() {
+    TempFolder folder;
+    const Bytes original = twoPointFile();
+    const auto path = folder.write("check.bin", original);
+    const DocumentStamp seen = stampOf(path);
+    Bytes shorter(original.begin(), original.end() - 8);
+    RunBackups backups;
+    {
+        LockedFolder lock(folder.root());
+        if (!lock.locked()) {
+            QSKIP("this file system cannot lock a folder against root");
+        }
+        auto prepared = PreparedReplacement::prepare(path, shorter);
+        QVERIFY(prepared.ok());
+        QVERIFY(prepared->inPlace());
+        auto committed = commitReplacement(path, std::move(*prepared), seen, 2, backups);
+        QVERIFY(committed.ok());
+        QCOMPARE(*committed, stampOf(path));
+    }
+    QCOMPARE(readBytes(path), shorter);
+    // The backup could not be written there: the write went ahead without it.
+    QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{"check.bin"});
+}
+
+void CommitTest::reversedPatchesTakeTheFileBack() {
+    TempFolder folder;
+    const Bytes original = twoPointFile();
+    const auto path = folder.write("check.bin", original);
+    RunBackups backups;
+    backups.setEnabled(false);
+    // Two patches over the same bytes: taken back in reverse order, the first one's
+    // before bytes win.
+    std::vector<Patch> patches{yOfPoint0(original, 1.0f), {}};
+    patches[1] = yOfPoint0(original, 2.0f);
+    patches[1].before = patches[0].after;
+    Patch count{layout::pointCountOffset, {2, 0, 0, 0}, {5, 0, 0, 0}};
+    patches.push_back(count);
+
+    auto file = FileHandle::open(path, Access::ReadWrite);
+    auto forward = commitInPlace(path, *file, stampOf(path), patches, backups);
+    QVERIFY(forward.ok());
+    QCOMPARE(forward->pointCount, 5);
+    file = FileHandle::open(path, Access::ReadWrite);
+    const auto back = reversedPatches(patches);
+    auto backward = commitInPlace(path, *file, *forward, back, backups);
+    QVERIFY(backward.ok());
+    QCOMPARE(backward->pointCount, 2);
+    QCOMPARE(readBytes(path), original);
+}
+
+QTEST_GUILESS_MAIN(CommitTest)
+#include "commit.moc"

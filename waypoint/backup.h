@@ -1,0 +1,46 @@
+#pragma once
+
+// The backup a run makes of each file before its first write to it: the file as it was
+// then, copied to NAME.trovela-backup beside it. Later writes of the same run leave the
+// backup alone, so that it keeps the state the run found.
+
+#include "waypoint/file_access.h"
+
+#include <filesystem>
+#include <set>
+
+namespace trovela {
+
+/// Ends the name of every backup; a file of that name is always a backup of this
+/// program's, never a file of the user's.
+inline constexpr const char* backupSuffix = ".trovela-backup";
+
+/// Where the backup of the document at path goes: beside the file that path leads to
+/// once its symlinks are followed, under that file's name and backupSuffix. When the
+/// whole would be longer than the file system takes, the name is shortened from its end
+/// (never in the middle of a character) and the suffix kept whole.
+std::filesystem::path backupPathFor(const std::filesystem::path& path);
+
+/// The backups of one run, one per file.
+class RunBackups {
+  public:
+    /// Makes the backup of the document at path, open in document, unless this run made
+    /// or tried it already; true when it tried now. Silent: a backup that cannot be
+    /// written (a read-only folder, a full disk) is not made, and the write it precedes
+    /// goes ahead all the same.
+    bool beforeFirstWrite(const std::filesystem::path& path, const FileHandle& document);
+    /// True once this run made or tried the backup of the document at path.
+    bool done(const std::filesystem::path& path) const;
+    /// Turns the backups off (or on again); while off, nothing is made or remembered.
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    bool enabled() const { return m_enabled; }
+
+  private:
+    /// Paths as the actions give them, so that a later write needs no look-up of
+    /// symlinks; and the files they lead to, so that two links to one file share one backup.
+    std::set<std::filesystem::path> m_given;
+    std::set<std::filesystem::path> m_resolved;
+    bool m_enabled = true;
+};
+
+} // namespace trovela
