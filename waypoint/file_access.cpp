@@ -117,6 +117,28 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& target) {
     return target.parent_path() / name;
 }
 
+Result<std::int64_t>
+copyInPieces(const FileHandle& source,
+             const std::function<Status(std::int64_t, std::span<const std::uint8_t>)>& write) {
+    constexpr std::size_t pieceSize = 1 << 16;
+    std::vector<std::uint8_t> piece(pieceSize);
+    std::int64_t offset = 0;
+    while (true) {
+        auto read = source.readSome(offset, piece);
+        if (!read) {
+            return Error{ErrorCode::ReadFailed};
+        }
+        if (*read == 0) {
+            return offset;
+        }
+        if (auto written = write(offset, std::span<const std::uint8_t>(piece).first(*read));
+            !written) {
+            return written.error();
+        }
+        offset += static_cast<std::int64_t>(*read);
+    }
+}
+
 } // namespace detail
 
 ReplaceOptions& defaultReplaceOptions() {

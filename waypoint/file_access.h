@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -140,6 +141,11 @@ std::filesystem::path resolveSymlinks(const std::filesystem::path& path);
 /// letters or digits, whatever target's own name (which may be as long as the file
 /// system allows).
 std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
+/// Copies every byte of source, 64 KiB at a time, through write(offset, piece); returns
+/// the bytes copied, ReadFailed, or write's error.
+Result<std::int64_t>
+copyInPieces(const FileHandle& source,
+             const std::function<Status(std::int64_t, std::span<const std::uint8_t>)>& write);
 } // namespace detail
 
 /// A rewrite whose bytes already lie flushed in a temporary file beside the document,

@@ -307,21 +307,13 @@ PreparedReplacement::prepareCopy(const FileHandle& source, const std::filesystem
         ::DeleteFileW(win32Path(temporary).c_str());
         return Error{code};
     };
-    constexpr std::size_t pieceSize = 1 << 16;
-    std::vector<std::uint8_t> piece(pieceSize);
-    std::int64_t offset = 0;
-    while (true) {
-        auto read = source.readSome(offset, piece);
-        if (!read) {
-            return fail(ErrorCode::ReadFailed);
-        }
-        if (*read == 0) {
-            break;
-        }
-        if (!writeAllAt(file, offset, std::span(piece).first(*read))) {
-            return fail(ErrorCode::WriteFailed);
-        }
-        offset += static_cast<std::int64_t>(*read);
+    const auto copied =
+        detail::copyInPieces(source, [&](std::int64_t at, std::span<const std::uint8_t> piece) {
+            return writeAllAt(file, at, piece);
+        });
+    if (!copied) {
+        return fail(copied.error().code == ErrorCode::ReadFailed ? ErrorCode::ReadFailed
+                                                                 : ErrorCode::WriteFailed);
     }
     if (options.flush && !::FlushFileBuffers(file)) {
         return fail(ErrorCode::WriteFailed);
