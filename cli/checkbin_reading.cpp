@@ -44,6 +44,17 @@ std::optional<CheckBinFile> openCheckBin(const std::filesystem::path& file, std:
     return CheckBinFile{std::move(*handle), headerOf(bytes, size)};
 }
 
+bool hasWholeHeader(const CheckBinFile& opened, const std::filesystem::path& file,
+                    std::ostream& err) {
+    if (opened.header.headerComplete) {
+        return true;
+    }
+    complain(err, file,
+             "only " + std::to_string(opened.header.fileSize) +
+                 " bytes, shorter than the 8-byte header");
+    return false;
+}
+
 PointSlices::PointSlices(const CheckBinFile& file)
     : m_file(file),
       m_buffer(pointOffset(0),

@@ -22,6 +22,10 @@ struct CheckBinFile {
 /// Opens FILE and reads its header; on failure says why on err. A file shorter than
 /// the header opens all the same (header.headerComplete is false).
 std::optional<CheckBinFile> openCheckBin(const std::filesystem::path& file, std::ostream& err);
+/// Whether opened holds a whole header; if not, says so on err (info and dump refuse
+/// such a file, where check reports it as a finding).
+bool hasWholeHeader(const CheckBinFile& opened, const std::filesystem::path& file,
+                    std::ostream& err);
 
 /// The point records of a file in file order, a slice of whole records at a time.
 class PointSlices {

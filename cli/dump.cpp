@@ -120,10 +120,7 @@ int runDump(const std::filesystem::path& file, const std::string& format, std::o
     if (!opened) {
         return ExitUnreadable;
     }
-    if (!opened->header.headerComplete) {
-        complain(err, file,
-                 "only " + std::to_string(opened->header.fileSize) +
-                     " bytes, shorter than the 8-byte header");
+    if (!hasWholeHeader(*opened, file, err)) {
         return ExitRefused;
     }
     WaypointImage outline = imageOutline(opened->header);

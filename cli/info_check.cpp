@@ -14,10 +14,7 @@ int runInfo(const std::filesystem::path& file, std::ostream& out, std::ostream& 
     if (!opened) {
         return ExitUnreadable;
     }
-    if (!opened->header.headerComplete) {
-        complain(err, file,
-                 "only " + std::to_string(opened->header.fileSize) +
-                     " bytes, shorter than the 8-byte header");
+    if (!hasWholeHeader(*opened, file, err)) {
         return ExitRefused;
     }
     // The point records alone: the link block is never read, as the counts say
