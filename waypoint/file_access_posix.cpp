@@ -71,31 +71,23 @@ FileFingerprint fingerprintFrom(const struct stat& info) {
 } // namespace
 
 Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access access) {
-    // The kind is checked before the open, since opening a device can act by itself (a
-    // tape rewinds, a modem dials), and again on the descriptor, since the path may have
-    // been replaced in between. O_NONBLOCK keeps a pipe that got there from holding the
-    // open until a writer comes.
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return Error{openFailure(errno)};
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return Error{ErrorCode::NotRegularFile};
-    }
+    // O_NONBLOCK keeps a pipe from holding the open until a writer comes; the kind is
+    // then checked on the descriptor itself, so a path replaced meanwhile cannot slip by.
     const int flags =
         (access == Access::Read ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
     const int file = ::open(path.c_str(), flags);
     if (file < 0) {
         return Error{openFailure(errno)};
     }
+    struct stat info {};
     if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(file);
         return Error{ErrorCode::NotRegularFile};
     }
     // Regular files take no notice of O_NONBLOCK, but a later read or write must not
-    // depend on that.
-    const int status = ::fcntl(file, F_GETFL);
-    if (status < 0 || ::fcntl(file, F_SETFL, status & ~O_NONBLOCK) != 0) {
+    // depend on that. No other status flag was set, so clearing them all clears it alone
+    // (one call where reading the flags first would take two: every action opens a file).
+    if (::fcntl(file, F_SETFL, 0) != 0) {
         ::close(file);
         return Error{ErrorCode::OpenFailed};
     }

@@ -93,6 +93,7 @@ fs::path makePath(const fs::path& folder, PathKind kind, const Bytes& content) {
         return file;
     case PathKind::Fifo:
         ::mkfifo(file.c_str(), 0666);
+        fs::permissions(file, fs::perms::all); // past the umask: open to everyone
         return file;
     case PathKind::DevZero:
         return "/dev/zero";
