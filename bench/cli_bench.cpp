@@ -231,10 +231,13 @@ void registerReadingCommands(const Programs& p, const Input& in, const fs::path&
         const std::string name = std::string(command) + "/" + in.label;
         const std::size_t printed = warmUp(arguments, scratch);
         // info prints a few lines and check nothing on a sound file: their floor is
-        // the read alone. dump's floor writes as much as it does.
+        // the read alone, of the point table for info, which reads no link. dump's floor
+        // writes as much as it does.
         const bool dumps = std::string_view(command).starts_with("cli_dump");
-        const Arguments floor = dumps ? Arguments{p.floor, "print", path, std::to_string(printed)}
-                                      : Arguments{p.floor, "read", path};
+        const bool info = std::string_view(command) == "cli_info";
+        const Arguments floor = dumps  ? Arguments{p.floor, "print", path, std::to_string(printed)}
+                                : info ? Arguments{p.floor, "table", path}
+                                       : Arguments{p.floor, "read", path};
         if (warmUp(floor, scratch) != (dumps ? printed : 0)) {
             fail("the floor of " + name + " wrote another number of bytes");
         }

@@ -2,7 +2,9 @@
 // do to give the command's result, with nothing of the project in it. Started by
 // trovela_cli_bench beside the command it judges.
 //
-//   trovela_cli_floor read FILE                 one read of FILE (info, check)
+//   trovela_cli_floor read FILE                 one read of FILE (check)
+//   trovela_cli_floor table FILE                one read of FILE's header and of the most
+//                                               point records a file can hold (info)
 //   trovela_cli_floor print FILE BYTES          one read, then BYTES to standard output (dump)
 //   trovela_cli_floor replace FILE BYTES [N]    one read, then N times (default 1): BYTES
 //                                               to a new file beside FILE, flushed, renamed
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,15 +41,16 @@ std::size_t byteCount(const char* text) {
     return static_cast<std::size_t>(value);
 }
 
-/// Reads the whole of path with one read call into the front of a buffer of at least
-/// capacity bytes; the rest of the buffer is zeros.
-std::vector<char> readOnce(const std::string& path, std::size_t capacity, std::size_t& size) {
+/// Reads the whole of path (at most limit bytes of it) with one read call into the front
+/// of a buffer of at least capacity bytes; the rest of the buffer is zeros.
+std::vector<char> readOnce(const std::string& path, std::size_t capacity, std::size_t& size,
+                           std::size_t limit = SIZE_MAX) {
     const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
     if (file < 0 || ::fstat(file, &info) != 0) {
         fail("cannot open " + path);
     }
-    size = static_cast<std::size_t>(info.st_size);
+    size = std::min(static_cast<std::size_t>(info.st_size), limit);
     std::vector<char> bytes(std::max(size, capacity));
     if (::read(file, bytes.data(), size) != static_cast<ssize_t>(size)) {
         fail("short read of " + path);
@@ -107,7 +111,7 @@ void replace(const std::string& target, const char* bytes, std::size_t size) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: trovela_cli_floor read FILE | print FILE BYTES |"
+    std::fprintf(stderr, "usage: trovela_cli_floor read FILE | table FILE | print FILE BYTES |"
                          " replace FILE BYTES [COPIES]\n");
     return 2;
 }
@@ -123,6 +127,11 @@ int main(int argc, char** argv) {
     std::size_t fileSize = 0;
     if (mode == "read" && argc == 3) {
         readOnce(path, 0, fileSize);
+        return 0;
+    }
+    if (mode == "table" && argc == 3) {
+        // The header and 32 767 records of 30 bytes: info reads no link.
+        readOnce(path, 0, fileSize, 8 + 30 * 32767);
         return 0;
     }
     if (mode == "print" && argc == 4) {

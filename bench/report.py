@@ -75,7 +75,10 @@ def map_open_rows(platform, group, where):
 # Every row the benchmarks must give, in the order of the table.
 ROWS = [
     Row("core", "open and show point 0", "open_show_first/{f}", "open_show_first/{f}/floor",
-        "max", 3.0, CORE_FILES),
+        "max", 3.0, CORE_FILES,
+        why="the open reads the header through one handle and the show of point 0 through "
+        "another, each open also checking the file's kind and noting its identity, beside a "
+        "floor of one open and one read of a few microseconds"),
     Row("core", "show the last point", "show_last/{f}", "show_last/{f}/floor", "max", 1.5,
         CORE_FILES, why=SHOW_WHY),
     Row("core", "step forward through 1000 points", "step_1000/{f}", "step_1000/{f}/floor",
@@ -108,18 +111,19 @@ ROWS = [
         ("largest",)),
     *map_open_rows("offscreen", "gui", "offscreen"),
     *map_open_rows("xcb", "gui-xvfb", "under Xvfb"),
-    cli_row("cli", "trovela-cli info", "cli_info", 2.0,
-            "it decodes every point and link into vectors where the counts and types would do"),
+    cli_row("cli", "trovela-cli info (floor: one read of the header and point table)",
+            "cli_info", 2.0,
+            "beside the read of the point table it decodes each record and counts its type"),
     cli_row("cli", "trovela-cli check", "cli_check", 2.0,
             "beside decoding the whole file, the checker compares every link's distance with "
             "the straight line to its target, a look-up anywhere in the table and a square "
-            "root each"),
+            "root each, and sorts its findings"),
     cli_row("cli", "trovela-cli dump --format json", "cli_dump_json", 3.0,
-            "each point becomes an nlohmann::json object that is built, serialised with every "
-            "key escaped, searched again for the number marks and destroyed"),
+            "most of its own time is the shortest text of every float (std::to_chars, about "
+            "40 ns each, 229 000 floats), more than the floor's write of the same bytes"),
     cli_row("cli", "trovela-cli dump --format csv", "cli_dump_csv", 3.0,
-            "every field passes through std::to_string and string concatenation, and each << "
-            "on std::cout (synced with stdio) is an fwrite call of its own"),
+            "most of its own time is the shortest text of every float (std::to_chars, about "
+            "40 ns each, 229 000 floats), more than the floor's write of the same bytes"),
     cli_row("cli", "trovela-cli add{add_arguments}, one N.P. point at the front", "cli_add", 1.3),
     cli_row("cli-backup", "trovela-cli add with its backup (floor: two replacements)",
             "cli_add_backup", 1.3),
