@@ -27,26 +27,9 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
         return AddOutcome::refused(AddRefusal::Full);
     }
 
-    // The rename that commits the new file would replace a read-only document too: one
-    // that may not be written is refused here, as the saves refuse it. The image is read
-    // through that same handle, whose open compared the file with what the editor last
-    // saw. Every byte of the action is then prepared in memory with no handle open: on
-    // Windows an open document would block the rename.
+    // Every byte of the action is prepared in memory with no handle open.
     const RouteSnapshot before = routeSnapshot();
-    auto image = [&]() -> Result<std::vector<std::uint8_t>> {
-        auto file = openDocumentForWriting();
-        if (!file) {
-            return file.error(); // gone, read-only, or changed by another program
-        }
-        auto bytes = readWholeFile(file->handle(), insertionGrowth);
-        if (bytes && (bytes->size() < static_cast<std::size_t>(layout::headerSize) ||
-                      loadInt32(bytes->data() + layout::pointCountOffset) != m_seen.pointCount)) {
-            // A new count behind a fingerprint that did not change.
-            reread(*file);
-            return Error{ErrorCode::FileChanged};
-        }
-        return bytes;
-    }();
+    auto image = readDocumentForRewrite(insertionGrowth);
     if (!image) {
         if (image.error().code == ErrorCode::FileChanged) {
             return AddOutcome::refused(AddRefusal::FileChanged);

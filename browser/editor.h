@@ -12,6 +12,7 @@
 #include "waypoint/commit.h"
 #include "waypoint/result.h"
 #include "waypoint/route_state.h"
+#include "waypoint/structural_edits.h"
 #include "waypoint/waypoint_file.h"
 
 #include <array>
@@ -102,6 +103,31 @@ struct AddOutcome {
     static AddOutcome refused(AddRefusal why) { return {false, why}; }
 };
 
+/// What a structural edit (deleting a point, adding or deleting a link) did.
+enum class StructuralStatus {
+    Done,
+    NoDocument,  ///< no document is open, or no point of it is on show
+    Refused,     ///< the file cannot take the edit: see the refusal
+    Unwritable,  ///< the document could not be opened for writing, or not replaced
+    Unreadable,  ///< the document could not be read
+    FileChanged, ///< another program changed the file: it was read again, nothing written
+};
+
+struct StructuralOutcome {
+    StructuralStatus status = StructuralStatus::NoDocument;
+    std::optional<Refusal> refusal; ///< why, for Refused
+    std::int32_t pointCount = 0;    ///< the count after the edit
+    std::int32_t position = 0;      ///< the point to show next, as position (index + 1)
+
+    bool done() const { return status == StructuralStatus::Done; }
+};
+
+/// What deleting the point on show takes with it.
+struct DeletionPreview {
+    std::int32_t point = 0;
+    std::int32_t linksInto = 0; ///< links of other points into it, deleted with it
+};
+
 /// The inputs of the proximity search. Each is nothing when its box is not a number.
 struct ProximityInput {
     std::optional<double> x, z;
@@ -160,6 +186,22 @@ class Editor {
     // ----- adding points and routes
     AddOutcome add(const AddInput& input, Feedback& feedback);
 
+    // ----- deleting points, adding and deleting links, each in one rewrite of the file
+    /// What deleting the point on show would take with it. Nothing when no point is on
+    /// show, when it is the file's only point, or when the file cannot be read and
+    /// written as the deletion needs (another program's change is then told).
+    std::optional<DeletionPreview> previewDeletion();
+    /// Deletes point index with every link into it. The point now at index is shown
+    /// next, the one before it when index was the last.
+    StructuralOutcome deletePoint(std::int32_t index);
+    /// Adds a link from point from to point to, and with bothWays one back from to to
+    /// from; from is shown next. A point that already has 255 links is told of through
+    /// feedback; every other refusal is quiet.
+    StructuralOutcome addLink(std::int32_t from, std::int32_t to, bool bothWays,
+                              Feedback& feedback);
+    /// Deletes the link in row of the grid of the point on show, which is shown next.
+    StructuralOutcome deleteLink(std::int32_t row);
+
     // ----- undo and redo of every write, through the same commit path
     const History& history() const { return m_history; }
     /// Takes the last write back: the file gets exactly the bytes it held before it, the
@@ -189,6 +231,18 @@ class Editor {
     void reread(const WaypointFile& file);
     /// reread, opening the document afresh.
     void rereadFromDisk();
+    /// The whole document for an edit that rewrites it, read through a handle opened for
+    /// writing (its open compares the file with what the editor saw), with headroom
+    /// bytes to grow; FileChanged, the document read again, when its header counts other
+    /// points than the editor saw.
+    Result<std::vector<std::uint8_t>> readDocumentForRewrite(std::size_t headroom);
+    /// Commits the image of a structural edit in place of the document, records it as
+    /// kind at point and puts index show next on show.
+    StructuralOutcome commitStructuralEdit(EditKind kind, std::int32_t point, StructuralEdit edit,
+                                           std::int32_t show);
+    /// The route being built after a structural edit: it ends when its previous point
+    /// went or gained or lost links, else it follows that point to its new place.
+    void followStructuralEdit(const StructuralEdit& edit);
     /// Writes patch, an edit of the point on show, through the commit path and records it.
     Status commitEdit(WaypointFile& file, EditKind kind, Patch patch);
     /// Undo or redo.

@@ -130,11 +130,17 @@ MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
     m_ui.browser->setPageStep(1);
     m_map = std::make_unique<MapPresenter>(
         *this, m_editor, MapPresenter::ProbeBoxes{m_ui.x, m_ui.y, m_ui.z, m_ui.range},
-        [this](std::int32_t point) { goToIndex(point); });
+        [this](std::int32_t point) { goToIndex(point); },
+        [this](std::int32_t point) {
+            if (m_editor.hasDocument()) {
+                addLinkFrom(m_editor.currentPoint(), point, false);
+            }
+        });
 
     wireEvents();
     wireKeys();
     wireHistory();
+    wireStructuralEdits();
     m_editor.setNoticeFeedback(&actionFeedback());
     startUp();
 }

@@ -13,6 +13,7 @@
 //   main_window_location_list.cpp List1's model: the location file's names, read as shown
 //   main_window_map.cpp        the map window, kept in step with the main window
 //   main_window_history.cpp    Undo and Redo, and the document another program changed
+//   main_window_structural.cpp deleting the point on show, adding and deleting links
 
 #include "browser/editor.h"
 #include "browser/main_window_controls.h"
@@ -26,6 +27,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+class QMenu;
 
 namespace trovela {
 
@@ -79,6 +82,10 @@ class MainWindow : public QMainWindow {
 
     /// The number-input dialog while it is open, else nothing.
     Vvod* numberInput() const;
+
+    /// The menu of a right click on row of the link grid: "Delete link". The caller
+    /// owns it.
+    QMenu* linkRowMenu(int row);
 
     const Editor& editor() const { return m_editor; }
     /// The window's own message boxes and beeps.
@@ -153,7 +160,8 @@ class MainWindow : public QMainWindow {
     // ----- undo, redo and another program's changes (main_window_history.cpp)
     /// Gives Undo and Redo their keys, everywhere in the window.
     void wireHistory();
-    /// Undo's and Redo's texts and whether they can be chosen.
+    /// Undo's and Redo's texts and whether they can be chosen, and whether the Edit
+    /// menu's structural edits can.
     void showHistory();
     void showHistoryOutcome(const HistoryOutcome& outcome);
     /// After every action of the editor: shows the document as the editor read it again
@@ -161,6 +169,21 @@ class MainWindow : public QMainWindow {
     /// position the browser is showing when the action is its own step.
     void afterAction(std::optional<int> showing = std::nullopt);
     void showReread(const RereadNotice& notice, std::optional<int> showing);
+
+    // ----- deleting points, adding and deleting links (main_window_structural.cpp)
+    void wireStructuralEdits();
+    void onDeletePoint();
+    /// Asks before the point is deleted, naming it and the links into it that go with
+    /// it; true to delete.
+    bool confirmDeletion(const DeletionPreview& preview);
+    void onAddLink();
+    /// Adds a link from point from to point to, and back with bothWays, and shows from
+    /// with its new grid; refused quietly but for a point with 255 links.
+    void addLinkFrom(std::int32_t from, std::int32_t to, bool bothWays);
+    void showStructuralOutcome(const StructuralOutcome& outcome);
+    /// After a write that rewrote the document: its count, the route options, the map,
+    /// and the point at position shown afresh even where the position stays.
+    void showRewrittenDocument(std::int32_t pointCount, int position);
 
     // ----- searching, Add and the location list (main_window_search_add.cpp)
     void onFindNp();

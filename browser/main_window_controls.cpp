@@ -252,7 +252,7 @@ void buildMenus(QMenuBar& menuBar, ControlsByName& controls) {
             controls.insert(name, current);
             continue;
         }
-        QAction* action = current->addAction(text);
+        QAction* action = design.text ? current->addAction(text) : current->addSeparator();
         action->setObjectName(name);
         action->setEnabled(design.enabled);
         if (design.shortcut) {
@@ -324,6 +324,8 @@ MainWindowControls findControls(const ControlsByName& controls) {
     c.map = action("mapItem");
     c.undo = action("undo");
     c.redo = action("redo");
+    c.deletePoint = action("deletePoint");
+    c.addLink = action("addLink");
     c.about = action("opr");
     return c;
 }

@@ -92,6 +92,8 @@ struct MainWindowControls {
     QAction* map = nullptr;           ///< mapItem
     QAction* undo = nullptr;          ///< undo
     QAction* redo = nullptr;          ///< redo
+    QAction* deletePoint = nullptr;   ///< deletePoint: the point on show
+    QAction* addLink = nullptr;       ///< addLink: from the point on show
     QAction* about = nullptr;         ///< opr
 };
 

@@ -76,22 +76,28 @@ void MainWindow::showHistory() {
     };
     show(m_ui.undo, HistoryDirection::Undo, m_editor.history().undoStep());
     show(m_ui.redo, HistoryDirection::Redo, m_editor.history().redoStep());
+    // The structural edits act on the point on show.
+    m_ui.deletePoint->setEnabled(m_editor.hasDocument());
+    m_ui.addLink->setEnabled(m_editor.hasDocument());
 }
 
 void MainWindow::showHistoryOutcome(const HistoryOutcome& outcome) {
     afterAction();
-    if (!outcome.done) {
-        return;
+    if (outcome.done) {
+        // The point the step touched.
+        showRewrittenDocument(outcome.pointCount, outcome.position);
     }
-    m_ui.pointCount->setText(formatInt(outcome.pointCount));
+}
+
+void MainWindow::showRewrittenDocument(std::int32_t pointCount, int position) {
+    m_ui.pointCount->setText(formatInt(pointCount));
     {
         const QSignalBlocker quiet(m_ui.browser);
-        m_ui.browser->setMaximum(outcome.pointCount);
+        m_ui.browser->setMaximum(pointCount);
     }
     showRouteOptions();
     m_map->documentWritten();
-    // The point the step touched, shown afresh even where the position stays.
-    moveBrowserTo(outcome.position, true);
+    moveBrowserTo(position, true);
 }
 
 void MainWindow::afterAction(std::optional<int> showing) {

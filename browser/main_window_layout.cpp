@@ -200,6 +200,10 @@ const std::vector<MenuSpec>& mainWindowMenus() {
         {"edit", nullptr, "Правка"},
         {"undo", "edit", "Отменить", nullptr, false},
         {"redo", "edit", "Повторить", nullptr, false},
+        {"editSeparator", "edit", nullptr},
+        // Enabled while a point is on show.
+        {"deletePoint", "edit", "Удалить точку", nullptr, false},
+        {"addLink", "edit", "Добавить связь…", nullptr, false},
         {"view", nullptr, "Вид"},
         {"mapItem", "view", "Карта", "Ctrl+M"},
         {"help", nullptr, "Помощь"},

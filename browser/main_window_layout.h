@@ -80,7 +80,7 @@ constexpr int linkGridRowY(int row) {
 struct MenuSpec {
     const char* name; ///< objectName of the menu (top level) or of its action
     const char* menu; ///< nullptr for a top-level menu, else the menu that holds the item
-    const char* text;
+    const char* text; ///< nullptr for a separator
     /// The item's shortcut as QKeySequence's portable text ("Ctrl+O"), shown beside it
     /// in the menu; nullptr for none.
     const char* shortcut = nullptr;

@@ -8,8 +8,10 @@
 namespace trovela {
 
 MapPresenter::MapPresenter(QWidget& window, const Editor& editor, ProbeBoxes probe,
-                           std::function<void(std::int32_t point)> goToPoint)
-    : m_window(window), m_editor(editor), m_probe(probe), m_goToPoint(std::move(goToPoint)) {}
+                           std::function<void(std::int32_t point)> goToPoint,
+                           std::function<void(std::int32_t point)> linkTo)
+    : m_window(window), m_editor(editor), m_probe(probe), m_goToPoint(std::move(goToPoint)),
+      m_linkTo(std::move(linkTo)) {}
 
 void MapPresenter::open() {
     if (m_map) {
@@ -23,6 +25,8 @@ void MapPresenter::open() {
     m_map->setLanguage(m_editor.languageCode());
     QObject::connect(m_map, &MapWindow::pointActivated, &m_window,
                      [this](std::int32_t point) { m_goToPoint(point); });
+    QObject::connect(m_map, &MapWindow::linkRequested, &m_window,
+                     [this](std::int32_t point) { m_linkTo(point); });
     QObject::connect(m_map, &MapWindow::coordinatesPicked, &m_window,
                      [this](double x, double z, std::optional<double> y) { useForAdd(x, z, y); });
     documentWritten();

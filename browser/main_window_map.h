@@ -29,9 +29,11 @@ class MapPresenter {
     };
     /// window is the main window: the map is its child window, disabled with it while
     /// the number-input dialog is open and deleted with it. goToPoint moves the browser
-    /// to a point the user picked on the map.
+    /// to a point the user picked on the map; linkTo adds a link from the point on show
+    /// to one picked on the map.
     MapPresenter(QWidget& window, const Editor& editor, ProbeBoxes probe,
-                 std::function<void(std::int32_t point)> goToPoint);
+                 std::function<void(std::int32_t point)> goToPoint,
+                 std::function<void(std::int32_t point)> linkTo);
 
     /// Opens the map, fitted to the network with the point on show ringed, or brings the
     /// open map to the front.
@@ -60,6 +62,7 @@ class MapPresenter {
     const Editor& m_editor;
     ProbeBoxes m_probe;
     std::function<void(std::int32_t)> m_goToPoint;
+    std::function<void(std::int32_t)> m_linkTo;
     QPointer<MapWindow> m_map; ///< the map while it is open
 };
 

@@ -53,9 +53,11 @@ HistoryOutcome Editor::stepThroughHistory(HistoryDirection direction) {
             }
             committed = commitInPlace(m_documentPath, file->handle(), m_seen, patches, m_backups);
         } else if (const auto& delta = step->change.image) {
-            const auto growth = static_cast<std::size_t>(
-                std::max<std::int64_t>(0, delta->sizeAfter() - delta->sizeBefore()));
-            auto image = readWholeFile(file->handle(), back ? 0 : growth);
+            // What the step adds to the file: an undone deletion grows it, a redone Add too.
+            const std::int64_t change = delta->sizeAfter() - delta->sizeBefore();
+            const auto growth =
+                static_cast<std::size_t>(std::max<std::int64_t>(0, back ? -change : change));
+            auto image = readWholeFile(file->handle(), growth);
             if (!image) {
                 return {};
             }

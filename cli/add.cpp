@@ -1,8 +1,6 @@
 #include "cli/add.h"
 
-#include "waypoint/backup.h"
-#include "waypoint/commit.h"
-#include "waypoint/file_access.h"
+#include "cli/rewrite.h"
 #include "waypoint/insertion.h"
 #include "waypoint/number_text.h"
 #include "waypoint/numbers.h"
@@ -18,6 +16,8 @@
 namespace trovela::cli {
 
 namespace {
+
+constexpr RewriteWords addWords{"nothing added", "while the points were added"};
 
 std::optional<std::array<double, 3>> parsePoint(const std::string& text) {
     std::array<double, 3> values{};
@@ -77,7 +77,7 @@ LinkRecord linkBufferAfterShowing(const std::vector<std::uint8_t>& image, std::i
 }
 
 /// Why an insertion was refused, for the message.
-std::string refusalReason(ErrorCode code) {
+std::string insertionRefusal(ErrorCode code) {
     switch (code) {
     case ErrorCode::Refused:
         return "a link target would pass 32767";
@@ -86,28 +86,6 @@ std::string refusalReason(ErrorCode code) {
     default:
         return "the distance to the previous route point does not fit a float32";
     }
-}
-
-/// Reads the document through one handle opened for writing: the editor replaces no
-/// file it may not write either. Says why on err when it cannot.
-std::optional<std::pair<std::vector<std::uint8_t>, FileFingerprint>>
-readDocument(const std::filesystem::path& file, std::size_t headroom, std::ostream& err) {
-    auto document = FileHandle::open(file, Access::ReadWrite);
-    if (!document) {
-        // What reading it says, or that it may be read but not written.
-        if (readFile(file, err)) {
-            complain(err, file, "cannot be written; nothing added");
-        }
-        return std::nullopt;
-    }
-    auto bytes = readWholeFile(*document, headroom);
-    if (!bytes) {
-        complain(err, file,
-                 bytes.error().code == ErrorCode::ShortRead ? "changed while it was read"
-                                                            : "cannot be read");
-        return std::nullopt;
-    }
-    return std::pair(std::move(*bytes), document->fingerprintAtOpen());
 }
 
 } // namespace
@@ -136,24 +114,12 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
 
     // One read; every point goes in in memory; one commit at the end, or none.
     constexpr std::size_t growthPerPoint = layout::pointRecordSize + 2 * layout::linkRecordSize;
-    auto read = readDocument(file, coordinates.size() * growthPerPoint, err);
+    auto read = readForRewrite(file, coordinates.size() * growthPerPoint, addWords, err);
     if (!read) {
-        return ExitUnreadable;
+        return read.error();
     }
-    auto& [image, fingerprint] = *read;
-    if (image.size() < static_cast<std::size_t>(layout::headerSize)) {
-        complain(err, file,
-                 "only " + std::to_string(image.size()) +
-                     " bytes, shorter than the 8-byte header; nothing added");
-        return ExitRefused;
-    }
-    std::int32_t count = loadInt32(image.data() + layout::pointCountOffset);
-    if (count < 1 || count > layout::maxBrowsablePoints) {
-        complain(err, file,
-                 "pointCount " + std::to_string(count) + " is outside 1..32767; nothing added");
-        return ExitRefused;
-    }
-    const DocumentStamp seen{fingerprint, count};
+    auto& [image, seen] = *read;
+    std::int32_t count = seen.pointCount;
 
     // The editor's state as the window leaves it: opened (the route options Ready),
     // point 0 shown, and after each Add the new point shown.
@@ -196,7 +162,7 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
                                      coordinates[i][2]};
         auto insertion = insertPoint(std::move(image), request, state);
         if (!insertion) {
-            return refuse(refusalReason(insertion.error().code));
+            return refuse(insertionRefusal(insertion.error().code));
         }
         image = std::move(insertion->image);
         state = insertion->state;
@@ -211,20 +177,9 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
             linkBufferAfterShowing(image, insertion->newIndex, count, state.linkBuffer);
     }
 
-    auto prepared = PreparedReplacement::prepare(file, image);
-    if (!prepared) {
-        complain(err, file, "cannot be written; the file is unchanged");
-        return ExitUnreadable;
-    }
-    RunBackups backups;
-    backups.setEnabled(backup);
-    auto committed = commitReplacement(file, std::move(*prepared), seen, count, backups);
-    if (!committed) {
-        complain(err, file,
-                 committed.error().code == ErrorCode::FileChanged
-                     ? "was changed by another program while the points were added; nothing added"
-                     : "cannot be written; the file is unchanged");
-        return ExitUnreadable;
+    if (const Exit written = commitRewrite(file, image, seen, count, backup, addWords, err);
+        written != ExitOk) {
+        return written;
     }
     for (auto index : indexes) {
         out << index << '\n';

@@ -1,9 +1,12 @@
-// trovela-cli: checks, dumps and extends check.bin files from the command line with
-// the same core as the editor.
+// trovela-cli: checks, dumps and edits check.bin files from the command line with the
+// same core as the editor.
 
 #include "cli/add.h"
+#include "cli/delete.h"
 #include "cli/dump.h"
 #include "cli/info_check.h"
+#include "cli/link.h"
+#include "cli/unlink.h"
 #include "cli/utf8_command_line.h"
 #include "waypoint/file_access.h"
 
@@ -37,7 +40,7 @@ std::optional<std::string> unknownCommand(const CLI::App& app, int argc, char** 
 int main(int argc, char** argv) {
     using namespace trovela::cli;
     trovela::ignoreFileSizeSignal();
-    CLI::App app{"Checks, dumps and extends check.bin waypoint files.", "trovela-cli"};
+    CLI::App app{"Checks, dumps and edits check.bin waypoint files.", "trovela-cli"};
     app.require_subcommand(1);
     app.set_version_flag("--version", "trovela-cli " TROVELA_VERSION);
     app.footer("Exit status: 0 done; 1 errors found or request refused; 2 the file cannot\n"
@@ -48,6 +51,9 @@ int main(int argc, char** argv) {
     defineInfoAndCheck(app, chosen);
     defineDump(app, chosen);
     defineAdd(app, chosen);
+    defineDelete(app, chosen);
+    defineLink(app, chosen);
+    defineUnlink(app, chosen);
 
     const Utf8CommandLine arguments(argc, argv);
     try {

@@ -1,14 +1,17 @@
 // Arbitrary check.bin bytes followed by a sequence of editor actions decoded from
 // the input, Undo and Redo among them. Besides the sanitizers, checks after every
-// action: only Add (and taking one back or making it again) changes the file's size;
-// an Add on a well-formed file leaves it well formed with every old link leading to
-// the same point as before; Undo gives back exactly the bytes before the write it
-// takes back, and Redo exactly those after it.
+// action: only Add and the structural edits (and taking one back or making it again)
+// change the file's size; an Add on a well-formed file leaves it well formed with every
+// old link leading to the same point as before; deleting a point, adding a link and
+// deleting one leave a well-formed file holding exactly the network the edit makes of
+// the one before; an edit that did nothing changed nothing; Undo gives back exactly
+// the bytes before the write it takes back, and Redo exactly those after it.
 
 #include "browser/editor.h"
 #include "waypoint/file_access.h"
 #include "waypoint/waypoint_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -147,6 +150,81 @@ void checkAdd(const Network& before, const std::vector<bool>& added, const Bytes
     }
 }
 
+bool sameNetwork(const Network& a, const Network& b) {
+    if (a.points.size() != b.points.size()) {
+        return false;
+    }
+    for (std::size_t k = 0; k < a.points.size(); ++k) {
+        if (encodePoint(a.points[k]) != encodePoint(b.points[k]) ||
+            a.links[k].size() != b.links[k].size()) {
+            return false;
+        }
+        for (std::size_t r = 0; r < a.links[k].size(); ++r) {
+            if (encodeLink(a.links[k][r]) != encodeLink(b.links[k][r])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+/// A point's counts once it gained (or lost) change links: linkCount2 follows only
+/// where it equalled linkCount.
+void recount(PointRecord& point, int change) {
+    if (point.linkCount2 == point.linkCount) {
+        point.linkCount2 = static_cast<std::uint8_t>(point.linkCount2 + change);
+    }
+    point.linkCount = static_cast<std::uint8_t>(point.linkCount + change);
+}
+
+/// The network once point j and every link into it are gone.
+Network withoutPoint(const Network& before, std::int32_t j) {
+    Network after;
+    for (std::size_t k = 0; k < before.points.size(); ++k) {
+        if (static_cast<std::int32_t>(k) == j) {
+            continue;
+        }
+        PointRecord point = before.points[k];
+        std::vector<LinkRecord> links;
+        for (LinkRecord link : before.links[k]) {
+            if (link.target == j) {
+                recount(point, -1);
+                continue;
+            }
+            if (link.target > j) {
+                --link.target;
+            }
+            links.push_back(link);
+        }
+        after.points.push_back(point);
+        after.links.push_back(links);
+    }
+    return after;
+}
+
+/// The network with a link from a to b after a's last one, as Add link makes it.
+void addLinkTo(Network& network, std::int32_t a, std::int32_t b) {
+    PointRecord& from = network.points[static_cast<std::size_t>(a)];
+    const PointRecord& to = network.points[static_cast<std::size_t>(b)];
+    const double dx = double(from.x) - double(to.x), dy = double(from.y) - double(to.y),
+                 dz = double(from.z) - double(to.z);
+    network.links[static_cast<std::size_t>(a)].push_back(
+        {static_cast<std::int16_t>(b), from.type,
+         static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz))});
+    recount(from, 1);
+}
+
+/// Checks a structural edit that was made: the file well formed, holding expected.
+void checkStructural(const Network& expected, const Bytes& after) {
+    auto network = decodeWellFormed(after);
+    if (!network) {
+        fail("a structural edit left a well-formed file malformed");
+    }
+    if (!sameNetwork(*network, expected)) {
+        fail("a structural edit did not make the network it should");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -215,7 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (int steps = 0; steps < 24 && !input.empty(); ++steps) {
         const Bytes before = readFile(path);
-        const std::uint8_t action = input.byte() % 16;
+        const std::uint8_t action = input.byte() % 19;
         if (action == 14 || action == 15) {
             const bool back = action == 14;
             const bool possible = back ? done > 0 : done < writes.size();
@@ -271,6 +349,63 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             editor.showPoint(outcome.newIndex + 1);
             continue;
         }
+        if (action >= 16) {
+            // Delete a point, add a link from the point on show, or delete one of its rows.
+            auto network = decodeWellFormed(before);
+            const std::int32_t count = editor.pointCount();
+            const std::int32_t current = editor.currentPoint();
+            const auto index = static_cast<std::int32_t>(static_cast<std::int16_t>(input.word()) %
+                                                         (std::max<std::int64_t>(count, 0) + 2));
+            const bool bothWays = input.byte() & 1;
+            Network expected;
+            StructuralOutcome outcome;
+            if (action == 16) {
+                outcome = editor.deletePoint(index);
+                if (network && outcome.done()) {
+                    expected = withoutPoint(*network, index);
+                }
+            } else if (action == 17) {
+                outcome = editor.addLink(current, index, bothWays, feedback);
+                if (network && outcome.done()) {
+                    expected = *network;
+                    addLinkTo(expected, current, index);
+                    if (bothWays) {
+                        addLinkTo(expected, index, current);
+                    }
+                }
+            } else {
+                const std::int32_t row = input.byte() % layout::linkGridRows;
+                outcome = editor.deleteLink(row);
+                if (network && outcome.done()) {
+                    expected = *network;
+                    auto& links = expected.links[static_cast<std::size_t>(current)];
+                    links.erase(links.begin() + row);
+                    recount(expected.points[static_cast<std::size_t>(current)], -1);
+                }
+            }
+            const Bytes after = readFile(path);
+            if (!outcome.done()) {
+                followHistory(before, added);
+                if (after != before) {
+                    fail("a structural edit that did nothing changed the file");
+                }
+                continue;
+            }
+            if (network) {
+                checkStructural(expected, after);
+            }
+            const std::vector<bool> addedBefore = added;
+            if (action == 16) {
+                if (network && static_cast<std::size_t>(index) < added.size()) {
+                    added.erase(added.begin() + index);
+                } else {
+                    resetAdded();
+                }
+            }
+            followHistory(before, addedBefore);
+            editor.showPoint(outcome.position);
+            continue;
+        }
         switch (action) {
         case 0: open(); break;
         case 1:
@@ -315,7 +450,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         followHistory(before, added);
         if (readFile(path).size() != before.size()) {
-            fail("an action other than Add changed the file's size");
+            fail("an action other than Add and the structural edits changed the file's size");
         }
     }
     return 0;

@@ -18,7 +18,9 @@ def run(cmd):
     except Exception:
         return False
 actions = bytes([13, 7, 7, 7, 1, 0, 13, 100, 7, 7, 1, 1, 13, 150, 7, 7, 2, 2,
-                 1, 3, 0, 4, 5, 5, 6, 9, 8, 3, 7, 2, 10, 4, 0, 11, 5, 12, 1, 1, 13])
+                 1, 3, 0, 4, 5, 5, 6, 9, 8, 3, 7, 2, 10, 4, 0, 11, 5, 12, 1, 1, 13,
+                 # delete a point, link from the point on show both ways, delete a row, undo, redo
+                 16, 1, 0, 0, 17, 0, 0, 1, 18, 0, 0, 0, 0, 14, 15])
 for i, (points, links) in enumerate([(2, 1), (5, 2), (12, 3), (40, 4)]):
     if os.path.exists(gen) and run([gen, "--points", str(points), "--links-per-point", str(links),
                                     "--seed", str(i + 1), "--out", tmp]):

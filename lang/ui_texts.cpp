@@ -63,6 +63,8 @@ constexpr ControlText languageRows[] = {
     {"view", TextProperty::Caption, {"Вид", "View", "Affichage"}},
     {"mapItem", TextProperty::Caption, {"Карта", "Map", "Carte"}},
     {"edit", TextProperty::Caption, {"Правка", "Edit", "Édition"}},
+    {"deletePoint", TextProperty::Caption, {"Удалить точку", "Delete point", "Supprimer le point"}},
+    {"addLink", TextProperty::Caption, {"Добавить связь…", "Add link…", "Ajouter un lien…"}},
     {"Command10", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
     {"Command7", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
     {"Command8", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
@@ -106,6 +108,16 @@ constexpr KeyedTexts<Message> messageRows[] = {
      {"Файл был изменён другой программой, и его больше нельзя просматривать.",
       "The file was changed by another program and can no longer be browsed.",
       "Le fichier a été modifié par un autre programme et ne peut plus être parcouru."}},
+    {Message::LinkLimitCaption, {"Добавление связи", "Add link", "Ajout d'un lien"}},
+    {Message::LinkLimitBody,
+     {"У точки %1 уже 255 связей, больше у точки быть не может.",
+      "Point %1 already has 255 links, the most a point can have.",
+      "Le point %1 a déjà 255 liens, le plus qu'un point puisse avoir."}},
+    {Message::DeletePointCaption, {"Удаление точки", "Delete point", "Suppression du point"}},
+    {Message::DeletePointBody,
+     {"Удалить точку %1?\nСвязей из других точек в неё, которые будут удалены вместе с ней: %2.",
+      "Delete point %1?\nLinks from other points into it that go with it: %2.",
+      "Supprimer le point %1 ?\nLiens d'autres points vers lui, supprimés avec lui : %2."}},
 };
 
 constexpr LanguageTexts undoVerb = {"Отменить", "Undo", "Annuler"};
@@ -126,6 +138,24 @@ constexpr KeyedTexts<EditKind> editRows[] = {
     {EditKind::LinkRow,
      {"изменение связи точки %1", "link of point %1", "la modification d'un lien du point %1"}},
     {EditKind::Add, {"добавление точки %1", "Add of point %1", "l'ajout du point %1"}},
+    {EditKind::DeletePoint,
+     {"удаление точки %1", "deletion of point %1", "la suppression du point %1"}},
+    {EditKind::AddLink,
+     {"новую связь точки %1", "new link of point %1", "le nouveau lien du point %1"}},
+    {EditKind::DeleteLink,
+     {"удаление связи точки %1", "link deletion of point %1",
+      "la suppression d'un lien du point %1"}},
+};
+
+constexpr KeyedTexts<EditText> editTextRows[] = {
+    {EditText::DeleteButton, {"Удалить", "Delete", "Supprimer"}},
+    {EditText::Cancel, {"Отмена", "Cancel", "Annuler"}},
+    {EditText::AddLinkTitle, {"Добавить связь", "Add link", "Ajouter un lien"}},
+    {EditText::AddLinkPrompt,
+     {"Связь из точки %1 в точку:", "Link from point %1 to point:",
+      "Lien du point %1 vers le point :"}},
+    {EditText::BothWays, {"В обе стороны", "Both ways", "Dans les deux sens"}},
+    {EditText::DeleteLink, {"Удалить связь", "Delete link", "Supprimer le lien"}},
 };
 
 constexpr KeyedTexts<Dialog> dialogRows[] = {
@@ -215,6 +245,30 @@ std::string_view messageText(Message message, char code) {
     return lookUp(messageRows, message, code);
 }
 
+namespace {
+
+std::string withNumbers(std::string_view text, std::initializer_list<std::int64_t> numbers) {
+    std::vector<std::string> arguments;
+    for (const std::int64_t number : numbers) {
+        arguments.push_back(std::to_string(number));
+    }
+    return fillTemplate(text, arguments);
+}
+
+} // namespace
+
+std::string messageText(Message message, char code, std::initializer_list<std::int64_t> numbers) {
+    return withNumbers(messageText(message, code), numbers);
+}
+
+std::string_view editText(EditText text, char code) {
+    return lookUp(editTextRows, text, code);
+}
+
+std::string editText(EditText text, char code, std::initializer_list<std::int64_t> numbers) {
+    return withNumbers(editText(text, code), numbers);
+}
+
 std::string historyItemText(HistoryDirection direction, std::optional<EditKind> edit,
                             std::int32_t point, char code) {
     std::string text(textOf(direction == HistoryDirection::Undo ? undoVerb : redoVerb, code));
@@ -270,6 +324,9 @@ constexpr KeyedTexts<MapText> mapRows[] = {
     {MapText::UseForAdd,
      {"Взять эти координаты для добавления", "Use these coordinates for Add",
       "Utiliser ces coordonnées pour l'ajout"}},
+    {MapText::AddLinkHere,
+     {"Добавить связь из текущей точки сюда", "Add link from the point on show to here",
+      "Ajouter un lien du point affiché jusqu'ici"}},
 };
 
 // The checker's messages; English is the checker's own text (findingTemplate).

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -86,19 +87,28 @@ enum class Message {
     FileChangedCaption, ///< caption of the box saying another program changed the document
     FileChangedBody,    ///< its body when the document has been read again
     FileUnreadableBody, ///< its body when the changed document can no longer be browsed
+    LinkLimitCaption,   ///< caption of the box refusing a link to a point with 255 links
+    LinkLimitBody,      ///< its body: %1 the point
+    DeletePointCaption, ///< caption of the box asking before a point is deleted
+    DeletePointBody,    ///< its body: %1 the point, %2 the links into it that go with it
 };
 
 std::string_view messageText(Message message, char code);
+/// A message's text with %1, %2, ... replaced by the numbers in turn.
+std::string messageText(Message message, char code, std::initializer_list<std::int64_t> numbers);
 
 /// The edits that the Edit menu's Undo and Redo name.
 enum class EditKind {
-    Y,          ///< the Y save of a point
-    Z,          ///< the Z save
-    Np,         ///< the N.P. save
-    Nen,        ///< the save of the seven nen fields
-    LinkTarget, ///< a link's new target from the number-input dialog
-    LinkRow,    ///< the save of a link row
-    Add,        ///< Add of a point, with its route step
+    Y,           ///< the Y save of a point
+    Z,           ///< the Z save
+    Np,          ///< the N.P. save
+    Nen,         ///< the save of the seven nen fields
+    LinkTarget,  ///< a link's new target from the number-input dialog
+    LinkRow,     ///< the save of a link row
+    Add,         ///< Add of a point, with its route step
+    DeletePoint, ///< the deletion of a point with the links into it
+    AddLink,     ///< a new link (both ways: two)
+    DeleteLink,  ///< the deletion of a link row
 };
 
 enum class HistoryDirection { Undo, Redo };
@@ -128,6 +138,22 @@ VvodTexts vvodTexts(char code);
 inline constexpr std::string_view vvodCaption = "Ввод значения";
 inline constexpr std::string_view vvodOk = "OK";
 
+/// Texts of the structural edits' dialogs and menus in the main window.
+enum class EditText {
+    DeleteButton,  ///< the button of the confirmation that deletes the point
+    Cancel,        ///< the button that does nothing, in the confirmation and the add-link dialog
+    AddLinkTitle,  ///< caption of the add-link dialog
+    AddLinkPrompt, ///< its prompt: %1 the point on show
+    BothWays,      ///< its choice of the link back as well
+    DeleteLink,    ///< the link grid's menu item
+};
+
+std::string_view editText(EditText text, char code);
+/// The same with %1, %2, ... replaced by the numbers in turn.
+std::string editText(EditText text, char code, std::initializer_list<std::int64_t> numbers);
+/// The add-link dialog's OK button reads the same in every language.
+inline constexpr std::string_view addLinkOk = "OK";
+
 /// Texts of the About window except the author and contact lines, which are
 /// settings of the build.
 struct AboutTexts {
@@ -153,13 +179,14 @@ enum class MapText {
     Fault,       ///< legend: the ring around a point that a finding names
     ErrorWord,   ///< a finding's level, as trovela-cli check prints it in English
     WarningWord,
-    FileWord,  ///< where a finding about the file as a whole stands
-    PointWord, ///< "point" before an index
-    LinkWord,  ///< "link" before a row
-    HoverNp,   ///< hover text: the N.P. number's label
-    HoverType, ///< hover text: the type's label
-    ShowPoint, ///< menu on a point: put it on show
-    UseForAdd, ///< menu on the ground: its X and Z (and the nearest point's Y) for Add
+    FileWord,    ///< where a finding about the file as a whole stands
+    PointWord,   ///< "point" before an index
+    LinkWord,    ///< "link" before a row
+    HoverNp,     ///< hover text: the N.P. number's label
+    HoverType,   ///< hover text: the type's label
+    ShowPoint,   ///< menu on a point: put it on show
+    UseForAdd,   ///< menu on the ground: its X and Z (and the nearest point's Y) for Add
+    AddLinkHere, ///< menu on a point: a link to it from the point on show
 };
 
 std::string_view mapText(MapText text, char code);

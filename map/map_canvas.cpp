@@ -182,6 +182,9 @@ QMenu* MapCanvas::menuAt(const QPointF& position) {
         QAction* show = menu->addAction(text(MapText::ShowPoint, m_language));
         show->setObjectName("mapShowPoint");
         connect(show, &QAction::triggered, this, [this, k = *point] { emit pointClicked(k); });
+        QAction* link = menu->addAction(text(MapText::AddLinkHere, m_language));
+        link->setObjectName("mapAddLink");
+        connect(link, &QAction::triggered, this, [this, k = *point] { emit linkRequested(k); });
     } else {
         QAction* use = menu->addAction(text(MapText::UseForAdd, m_language));
         use->setObjectName("mapUseForAdd");

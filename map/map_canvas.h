@@ -61,8 +61,9 @@ class MapCanvas : public QWidget {
     /// What the cursor at a position shows: the fields of the point under it, in the
     /// user's number format, and the names of the named positions there.
     QString hoverTextAt(const QPointF& position) const;
-    /// The menu of a right click at a position: "Show" on a point, "Use these
-    /// coordinates for Add" on the ground. The caller owns it.
+    /// The menu of a right click at a position: "Show" and "Add link from the point on
+    /// show to here" on a point, "Use these coordinates for Add" on the ground. The
+    /// caller owns it.
     QMenu* menuAt(const QPointF& position);
 
     /// How often the network was painted whole, and strips of it painted for pans.
@@ -72,6 +73,8 @@ class MapCanvas : public QWidget {
   signals:
     /// A click (not a drag) on a point, or "Show" in its menu.
     void pointClicked(std::int32_t point);
+    /// "Add link from the point on show to here" on a point.
+    void linkRequested(std::int32_t point);
     /// "Use these coordinates for Add" on the ground at X and Z; y is the Y of the point
     /// nearest in X and Z, none when the map has no point.
     void coordinatesPicked(double x, double z, std::optional<double> y);

@@ -57,6 +57,7 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_legend, &QPushButton::toggled, m_canvas, &MapCanvas::setLegendShown);
     connect(m_canvas, &MapCanvas::pointClicked, this, &MapWindow::pointActivated);
     connect(m_canvas, &MapCanvas::coordinatesPicked, this, &MapWindow::coordinatesPicked);
+    connect(m_canvas, &MapCanvas::linkRequested, this, &MapWindow::linkRequested);
     connect(m_canvas, &MapCanvas::dataReplaced, this, &MapWindow::showFindings);
     const auto showFinding = [this](QListWidgetItem* item) {
         const int point = item->data(Qt::UserRole).toInt();

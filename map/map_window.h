@@ -49,6 +49,8 @@ class MapWindow : public QWidget {
   signals:
     /// The user clicked a point (on the map or in the list of faults).
     void pointActivated(std::int32_t point);
+    /// The user asked for a link from the point on show to this point.
+    void linkRequested(std::int32_t point);
     /// The user chose a place on the ground for Add (see MapCanvas::coordinatesPicked).
     void coordinatesPicked(double x, double z, std::optional<double> y);
 

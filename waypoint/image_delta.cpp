@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace trovela {
 
@@ -34,6 +35,29 @@ bool getVarint(const std::vector<std::uint8_t>& in, std::size_t& at, std::uint64
 
 std::int64_t unzigzag(std::uint64_t value) {
     return static_cast<std::int64_t>(value >> 1) ^ -static_cast<std::int64_t>(value & 1);
+}
+
+/// Appends to runs old xor new for bytes[from, to) written over old at offset + from,
+/// trimmed to where they differ; lastRunEnd is the end of the run appended before.
+void appendRun(std::vector<std::uint8_t>& runs, std::int64_t& lastRunEnd, std::int64_t offset,
+               const std::uint8_t* old, std::span<const std::uint8_t> bytes, std::size_t from,
+               std::size_t to) {
+    while (from < to && old[from] == bytes[from]) {
+        ++from;
+    }
+    while (to > from && old[to - 1] == bytes[to - 1]) {
+        --to;
+    }
+    if (from == to) {
+        return;
+    }
+    const std::int64_t start = offset + static_cast<std::int64_t>(from);
+    putVarint(runs, zigzag(start - lastRunEnd));
+    putVarint(runs, to - from);
+    for (std::size_t i = from; i < to; ++i) {
+        runs.push_back(static_cast<std::uint8_t>(old[i] ^ bytes[i]));
+    }
+    lastRunEnd = offset + static_cast<std::int64_t>(to);
 }
 
 } // namespace
@@ -87,26 +111,62 @@ void add16(std::uint8_t* number, int amount) {
 } // namespace
 
 bool ImageDelta::apply(std::vector<std::uint8_t>& image) const {
+    return m_inverted ? removeBlocks(image) : insertBlocks(image);
+}
+
+bool ImageDelta::revert(std::vector<std::uint8_t>& image) const {
+    return m_inverted ? insertBlocks(image) : removeBlocks(image);
+}
+
+bool ImageDelta::insertBlocks(std::vector<std::uint8_t>& image) const {
     if (static_cast<std::int64_t>(image.size()) != m_sizeBefore) {
         return false;
     }
-    image.reserve(static_cast<std::size_t>(m_sizeAfter));
-    for (const Block& block : m_blocks) {
-        image.insert(image.begin() + static_cast<std::ptrdiff_t>(block.offset), block.bytes.begin(),
-                     block.bytes.end());
+    // One pass from the end: each stretch between blocks moves on by the blocks before it,
+    // so that a record of many blocks costs one move of the image, not one per block.
+    image.resize(static_cast<std::size_t>(m_sizeAfter));
+    std::uint8_t* data = image.data();
+    auto source = static_cast<std::size_t>(m_sizeBefore); // end of what is still to move
+    auto target = static_cast<std::size_t>(m_sizeAfter);  // where it ends once moved
+    for (auto block = m_blocks.rbegin(); block != m_blocks.rend(); ++block) {
+        const auto start = static_cast<std::size_t>(block->offset);
+        const std::size_t end = start + block->bytes.size();
+        const std::size_t stretch = target - end;
+        std::memmove(data + end, data + source - stretch, stretch);
+        std::copy(block->bytes.begin(), block->bytes.end(), data + start);
+        source -= stretch;
+        target = start;
     }
+    assert(source == target);
     const bool raised =
         forEachRaised([&](std::int64_t offset) { add16(image.data() + offset, 1); });
     return forEachRun([&](std::int64_t offset, std::span<const std::uint8_t> bytes) {
-               std::uint8_t* target = image.data() + offset;
+               std::uint8_t* at = image.data() + offset;
                for (std::size_t i = 0; i < bytes.size(); ++i) {
-                   target[i] ^= bytes[i];
+                   at[i] ^= bytes[i];
                }
            }) &&
            raised;
 }
 
-bool ImageDelta::revert(std::vector<std::uint8_t>& image) const {
+void ImageDelta::eraseBlocks(std::vector<std::uint8_t>& image, const std::vector<Block>& blocks) {
+    if (blocks.empty()) {
+        return;
+    }
+    // One pass from the front: each stretch after a block moves back by the blocks so far.
+    std::uint8_t* data = image.data();
+    auto kept = static_cast<std::size_t>(blocks.front().offset);
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const auto from = static_cast<std::size_t>(blocks[i].offset) + blocks[i].bytes.size();
+        const auto to =
+            i + 1 < blocks.size() ? static_cast<std::size_t>(blocks[i + 1].offset) : image.size();
+        std::memmove(data + kept, data + from, to - from);
+        kept += to - from;
+    }
+    image.resize(kept);
+}
+
+bool ImageDelta::removeBlocks(std::vector<std::uint8_t>& image) const {
     if (static_cast<std::int64_t>(image.size()) != m_sizeAfter) {
         return false;
     }
@@ -118,17 +178,14 @@ bool ImageDelta::revert(std::vector<std::uint8_t>& image) const {
     }
     // The other way round: the overwrites, then the raised numbers, then the blocks.
     const bool runs = forEachRun([&](std::int64_t offset, std::span<const std::uint8_t> bytes) {
-        std::uint8_t* target = image.data() + offset;
+        std::uint8_t* at = image.data() + offset;
         for (std::size_t i = 0; i < bytes.size(); ++i) {
-            target[i] ^= bytes[i];
+            at[i] ^= bytes[i];
         }
     });
     const bool raised =
         forEachRaised([&](std::int64_t offset) { add16(image.data() + offset, -1); });
-    for (auto block = m_blocks.rbegin(); block != m_blocks.rend(); ++block) {
-        const auto begin = image.begin() + static_cast<std::ptrdiff_t>(block->offset);
-        image.erase(begin, begin + static_cast<std::ptrdiff_t>(block->bytes.size()));
-    }
+    eraseBlocks(image, m_blocks);
     return runs && raised;
 }
 
@@ -206,24 +263,7 @@ void ImageEditor::overwrite(std::int64_t offset, std::span<const std::uint8_t> b
 
 void ImageEditor::recordRun(std::int64_t offset, std::span<const std::uint8_t> bytes,
                             std::size_t from, std::size_t to) {
-    const std::uint8_t* old = m_image.data() + offset;
-    while (from < to && old[from] == bytes[from]) {
-        ++from;
-    }
-    while (to > from && old[to - 1] == bytes[to - 1]) {
-        --to;
-    }
-    if (from == to) {
-        return;
-    }
-    const std::int64_t start = offset + static_cast<std::int64_t>(from);
-    auto& runs = m_delta.m_runs;
-    putVarint(runs, zigzag(start - m_lastRunEnd));
-    putVarint(runs, to - from);
-    for (std::size_t i = from; i < to; ++i) {
-        runs.push_back(static_cast<std::uint8_t>(old[i] ^ bytes[i]));
-    }
-    m_lastRunEnd = offset + static_cast<std::int64_t>(to);
+    appendRun(m_delta.m_runs, m_lastRunEnd, offset, m_image.data() + offset, bytes, from, to);
 }
 
 std::pair<std::vector<std::uint8_t>, ImageDelta> ImageEditor::finish() && {
@@ -232,6 +272,52 @@ std::pair<std::vector<std::uint8_t>, ImageDelta> ImageEditor::finish() && {
         const auto begin = m_image.begin() + static_cast<std::ptrdiff_t>(start);
         m_delta.m_blocks.push_back({start, {begin, begin + static_cast<std::ptrdiff_t>(count)}});
     }
+    return {std::move(m_image), std::move(m_delta)};
+}
+
+ImageCutter::ImageCutter(std::vector<std::uint8_t> image) : m_image(std::move(image)) {}
+
+void ImageCutter::cut(std::int64_t offset, std::int64_t length) {
+    assert(offset >= 0 && length >= 0 && offset + length <= size());
+    assert(m_cuts.empty() || offset >= m_cuts.back().first + m_cuts.back().second);
+    if (length == 0) {
+        return;
+    }
+    if (!m_cuts.empty() && m_cuts.back().first + m_cuts.back().second == offset) {
+        m_cuts.back().second += length;
+    } else {
+        m_cuts.emplace_back(offset, length);
+    }
+}
+
+void ImageCutter::lower16(std::int64_t offset) {
+    assert(offset >= 0 && offset + 2 <= size());
+    assert(m_delta.m_raised.empty() || offset >= m_lastLowered + 2);
+    add16(m_image.data() + offset, -1);
+    // Recorded as a number the uncut image holds one higher.
+    putVarint(m_delta.m_raised, static_cast<std::uint64_t>(offset - m_lastLowered));
+    m_lastLowered = offset;
+}
+
+void ImageCutter::overwrite(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+    assert(offset >= 0 && offset + static_cast<std::int64_t>(bytes.size()) <= size());
+    std::uint8_t* at = m_image.data() + offset;
+    appendRun(m_delta.m_runs, m_lastRunEnd, offset, at, bytes, 0, bytes.size());
+    std::copy(bytes.begin(), bytes.end(), at);
+}
+
+std::pair<std::vector<std::uint8_t>, ImageDelta> ImageCutter::finish() && {
+    // Recorded as the insertion that would take the cut image back to this one.
+    m_delta.m_inverted = true;
+    m_delta.m_sizeAfter = size();
+    std::int64_t cutBytes = 0;
+    for (const auto& [start, count] : m_cuts) {
+        const auto begin = m_image.begin() + static_cast<std::ptrdiff_t>(start);
+        m_delta.m_blocks.push_back({start, {begin, begin + static_cast<std::ptrdiff_t>(count)}});
+        cutBytes += count;
+    }
+    m_delta.m_sizeBefore = size() - cutBytes;
+    ImageDelta::eraseBlocks(m_image, m_delta.m_blocks);
     return {std::move(m_image), std::move(m_delta)};
 }
 

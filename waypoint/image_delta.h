@@ -5,6 +5,8 @@
 // changed in place. Changed bytes are kept as the exclusive or of old and new, so that
 // one record takes the image either way, and only where they differ; a raised number
 // costs a byte, so that renumbering every link of a large file costs a fraction of it.
+// An edit that cuts blocks out and lowers numbers is recorded as the same kind of
+// difference read the other way: the image it ends as is the one without the blocks.
 
 #include <cassert>
 #include <cstddef>
@@ -18,40 +20,52 @@ namespace trovela {
 class ImageDelta {
   public:
     /// Turns the image the record started from into the one it ended as. False, with the
-    /// image untouched, when the image does not have the size the record started from.
+    /// image untouched, when the image does not have the size the record started from
+    /// or, for a cut, does not hold the bytes cut where they were.
     bool apply(std::vector<std::uint8_t>& image) const;
     /// Turns the image the record ended as back into the one it started from. False, with
     /// the image untouched, when the image does not have the size the record ended with
-    /// or does not hold the inserted blocks where the record put them.
+    /// or, for an insertion, does not hold the inserted blocks where the record put them.
     bool revert(std::vector<std::uint8_t>& image) const;
 
-    std::int64_t sizeBefore() const { return m_sizeBefore; }
-    std::int64_t sizeAfter() const { return m_sizeAfter; }
+    std::int64_t sizeBefore() const { return m_inverted ? m_sizeAfter : m_sizeBefore; }
+    std::int64_t sizeAfter() const { return m_inverted ? m_sizeBefore : m_sizeAfter; }
     /// Bytes of memory the record holds.
     std::size_t memoryBytes() const;
 
   private:
     friend class ImageEditor;
-    /// A block the edit inserted: its offset and bytes in the image it ended as.
+    friend class ImageCutter;
+    // Below, the record is read as that of an insertion: the image "with the blocks" is
+    // the one an insertion ends as and a cut starts from (m_inverted).
+
+    /// A block: its offset and bytes in the image with the blocks.
     struct Block {
         std::int64_t offset = 0;
         std::vector<std::uint8_t> bytes;
     };
+    /// The image without the blocks made the one with them, and back.
+    bool insertBlocks(std::vector<std::uint8_t>& image) const;
+    bool removeBlocks(std::vector<std::uint8_t>& image) const;
+    /// Takes blocks, at their offsets in image, out of it in one pass.
+    static void eraseBlocks(std::vector<std::uint8_t>& image, const std::vector<Block>& blocks);
     /// Calls change(offset, xorBytes) for every run of changed bytes.
     template <typename Change> bool forEachRun(Change&& change) const;
     /// Calls raised(offset) for every raised number, in ascending order.
     template <typename Raised> bool forEachRaised(Raised&& raised) const;
 
     std::vector<Block> m_blocks; ///< in ascending order of offset, none touching another
-    /// The raised numbers: the distance of each from the one before (from 0 for the
-    /// first), as varints. Offsets of the image the edit ended as, outside every block.
+    /// The numbers one higher in the image with the blocks: the distance of each from the
+    /// one before (from 0 for the first), as varints. Offsets of the image with the
+    /// blocks, outside every block.
     std::vector<std::uint8_t> m_raised;
     /// The runs of changed bytes, one after another: the distance from the end of the
     /// previous run (signed, as a zigzag varint), the length (varint) and the bytes of
-    /// old xor new. Offsets of the image the edit ended as, outside every block.
+    /// old xor new. Offsets of the image with the blocks, outside every block.
     std::vector<std::uint8_t> m_runs;
-    std::int64_t m_sizeBefore = 0;
-    std::int64_t m_sizeAfter = 0;
+    std::int64_t m_sizeBefore = 0; ///< of the image without the blocks
+    std::int64_t m_sizeAfter = 0;  ///< of the image with them
+    bool m_inverted = false;       ///< the edit cut the blocks out: it starts with them
 };
 
 /// An image under edit: every change goes through it and is recorded. The insertions
@@ -93,6 +107,38 @@ class ImageEditor {
     std::int64_t m_lastRaised = 0;
     std::int64_t m_lastRunEnd = 0;
     enum class Stage { Inserting, Raising, Overwriting } m_stage = Stage::Inserting;
+};
+
+/// An image from which blocks are cut, numbers lowered and bytes overwritten, each
+/// change recorded. Every offset is one of the image as it was given: the cuts ascend
+/// and do not overlap (they may touch); the lowered numbers ascend, two bytes apart at
+/// least; the lowered numbers and the overwrites lie outside every cut. Nothing moves
+/// until finish, which cuts the blocks out in one pass.
+class ImageCutter {
+  public:
+    explicit ImageCutter(std::vector<std::uint8_t> image);
+
+    /// The image as given, with the lowered numbers and overwrites, the cuts still in it.
+    const std::vector<std::uint8_t>& bytes() const { return m_image; }
+    std::int64_t size() const { return static_cast<std::int64_t>(m_image.size()); }
+
+    /// Cuts length bytes at offset out of the image.
+    void cut(std::int64_t offset, std::int64_t length);
+    /// Takes one from the little-endian 16-bit number at offset, modulo 2^16.
+    void lower16(std::int64_t offset);
+    /// Writes bytes at offset, inside the image.
+    void overwrite(std::int64_t offset, std::span<const std::uint8_t> bytes);
+
+    /// The image with the cuts made, and the record that takes it back to where it started.
+    std::pair<std::vector<std::uint8_t>, ImageDelta> finish() &&;
+
+  private:
+    std::vector<std::uint8_t> m_image;
+    /// The cuts as offset and length, touching ones joined.
+    std::vector<std::pair<std::int64_t, std::int64_t>> m_cuts;
+    ImageDelta m_delta;
+    std::int64_t m_lastLowered = 0;
+    std::int64_t m_lastRunEnd = 0;
 };
 
 // Inline: an insertion into a large file raises a hundred thousand link targets.

@@ -38,10 +38,10 @@ struct Error {
 };
 
 /// A value or the reason there is none. std::expected is C++23; this is the small subset we use.
-template <typename T> class [[nodiscard]] Result {
+template <typename T, typename E = Error> class [[nodiscard]] Result {
   public:
     Result(T value) : m_state(std::move(value)) {}
-    Result(Error error) : m_state(error) {}
+    Result(E error) : m_state(std::move(error)) {}
 
     bool ok() const { return m_state.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -54,10 +54,10 @@ template <typename T> class [[nodiscard]] Result {
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 
-    Error error() const { return std::get<1>(m_state); }
+    E error() const { return std::get<1>(m_state); }
 
   private:
-    std::variant<T, Error> m_state;
+    std::variant<T, E> m_state;
 };
 
 struct Done {};

@@ -188,6 +188,30 @@ void UndoRedo::everyWriteIsUndoneAndRedoneByteForByte_data() {
     QTest::newRow("save Y, in a folder that takes no new file")
         << nothing << onPoint(2, [](Editor& e, Feedback&) { QVERIFY(e.saveY(5.5).ok()); })
         << EditKind::Y << 2 << true << false;
+
+    const auto deleting = [](std::int32_t j) {
+        return Action([j](Editor& e, Feedback&) { QVERIFY(e.deletePoint(j).done()); });
+    };
+    const auto linking = [](std::int32_t from, std::int32_t to, bool bothWays) {
+        return Action(
+            [=](Editor& e, Feedback& f) { QVERIFY(e.addLink(from, to, bothWays, f).done()); });
+    };
+    QTest::newRow("delete a point")
+        << nothing << onPoint(2, deleting(2)) << EditKind::DeletePoint << 2 << false << false;
+    // After the Start step the new point is point 3, between x 20 and 30.
+    QTest::newRow("delete a point inside an open route")
+        << start << deleting(1) << EditKind::DeletePoint << 1 << false << false;
+    QTest::newRow("delete the route's previous point")
+        << start << deleting(3) << EditKind::DeletePoint << 3 << false << false;
+    QTest::newRow("add a link") << nothing << linking(0, 3, false) << EditKind::AddLink << 0
+                                << false << false;
+    QTest::newRow("add a link both ways inside an open route")
+        << start << linking(4, 1, true) << EditKind::AddLink << 4 << false << false;
+    QTest::newRow("delete a link row")
+        << nothing << onPoint(2, [](Editor& e, Feedback&) { QVERIFY(e.deleteLink(1).done()); })
+        << EditKind::DeleteLink << 2 << false << false;
+    QTest::newRow("delete a point, in a folder that takes no new file")
+        << nothing << onPoint(1, deleting(1)) << EditKind::DeletePoint << 1 << true << false;
 }
 
 void UndoRedo::everyWriteIsUndoneAndRedoneByteForByte() {

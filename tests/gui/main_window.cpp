@@ -123,11 +123,16 @@ void MainWindowTest::menusCarryTheirNamesAndTheDisabledSeparator() {
     QCOMPARE(separator->text(), QStringLiteral("____________"));
     QVERIFY(!separator->isEnabled());
     QVERIFY(f.get<QAction>("open1")->isEnabled());
-    // Nothing to undo or redo before a file is open.
+    // Nothing to undo or redo before a file is open, and no point to delete or link;
+    // the structural edits stand below a separator.
     QCOMPARE(menus[1]->menu()->actions(),
-             QList<QAction*>({f.get<QAction>("undo"), f.get<QAction>("redo")}));
-    QVERIFY(!f.get<QAction>("undo")->isEnabled());
-    QVERIFY(!f.get<QAction>("redo")->isEnabled());
+             QList<QAction*>({f.get<QAction>("undo"), f.get<QAction>("redo"),
+                              f.get<QAction>("editSeparator"), f.get<QAction>("deletePoint"),
+                              f.get<QAction>("addLink")}));
+    QVERIFY(f.get<QAction>("editSeparator")->isSeparator());
+    for (const char* item : {"undo", "redo", "deletePoint", "addLink"}) {
+        QVERIFY2(!f.get<QAction>(item)->isEnabled(), item);
+    }
     QCOMPARE(menus[2]->menu()->actions(), QList<QAction*>({f.get<QAction>("mapItem")}));
     QCOMPARE(menus[3]->menu()->actions(), QList<QAction*>({f.get<QAction>("opr")}));
 }

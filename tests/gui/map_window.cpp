@@ -332,7 +332,7 @@ void MapWindowTest::aRightClickOnAPointShowsIt() {
     const auto& p = map->data().points[2];
     std::unique_ptr<QMenu> menu(
         canvas->menuAt(canvas->viewport().toScreen(p.x, p.z, QSizeF(canvas->size()))));
-    QCOMPARE(menu->actions().size(), 1);
+    QCOMPARE(menu->actions().size(), 2);
     QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Show"));
     menu->actions()[0]->trigger();
     QCOMPARE(f.get<QLabel>("Label8(0)")->text(), QStringLiteral("2"));

@@ -73,6 +73,8 @@ void UiTexts::controlTextsPerLanguage_data() {
     QTest::newRow("r tooltip Command7 design")
         << 'r' << "Command7" << true << "Сохранить значение Н.Т.";
     QTest::newRow("unknown code reads English") << 'x' << "Command4" << false << "Find type point";
+    QTest::newRow("e menu addLink") << 'e' << "addLink" << false << "Add link…";
+    QTest::newRow("f menu deletePoint") << 'f' << "deletePoint" << false << "Supprimer le point";
 }
 
 void UiTexts::controlTextsPerLanguage() {
@@ -93,9 +95,10 @@ void UiTexts::eachLanguageSetsEachTextOnce() {
                      std::string(t.control).c_str());
             QVERIFY(!t.text.empty());
         }
-        // 32 captions (the View menu with its item and the Edit menu included) and 6
-        // tooltips; the Edit menu's items name what they undo and are set apart.
-        QCOMPARE(seen.size(), std::size_t(38));
+        // 34 captions (the View menu with its item, the Edit menu and its Delete point
+        // and Add link items included) and 6 tooltips; Undo and Redo name what they undo
+        // and are set apart.
+        QCOMPARE(seen.size(), std::size_t(40));
     }
 }
 
@@ -234,6 +237,40 @@ void UiTexts::messagesAndTitles_data() {
         << item(Undo, EditKind::LinkTarget, 3, 'e') << "Undo link target of point 3";
     QTest::newRow("undo np f") << item(Undo, EditKind::Np, 9, 'f')
                                << "Annuler la modification du NdP du point 9";
+    QTest::newRow("undo delete point e")
+        << item(Undo, EditKind::DeletePoint, 4, 'e') << "Undo deletion of point 4";
+    QTest::newRow("redo delete point f")
+        << item(Redo, EditKind::DeletePoint, 4, 'f') << "Rétablir la suppression du point 4";
+    QTest::newRow("undo add link r")
+        << item(Undo, EditKind::AddLink, 7, 'r') << "Отменить новую связь точки 7";
+    QTest::newRow("undo delete link f") << item(Undo, EditKind::DeleteLink, 7, 'f')
+                                        << "Annuler la suppression d'un lien du point 7";
+
+    // The structural edits' texts, the French ones with their accents.
+    const auto numbered = [](Message m, char code, std::initializer_list<std::int64_t> numbers) {
+        return QString::fromStdString(messageText(m, code, numbers));
+    };
+    QTest::newRow("delete point body e")
+        << numbered(Message::DeletePointBody, 'e', {12, 3})
+        << "Delete point 12?\nLinks from other points into it that go with it: 3.";
+    QTest::newRow("delete point body f")
+        << numbered(Message::DeletePointBody, 'f', {12, 0})
+        << "Supprimer le point 12 ?\nLiens d'autres points vers lui, supprimés avec lui : 0.";
+    QTest::newRow("delete point body r") << numbered(Message::DeletePointBody, 'r', {12, 3})
+                                         << "Удалить точку 12?\nСвязей из других точек в неё, "
+                                            "которые будут удалены вместе с ней: 3.";
+    QTest::newRow("link limit f")
+        << numbered(Message::LinkLimitBody, 'f', {5})
+        << "Le point 5 a déjà 255 liens, le plus qu'un point puisse avoir.";
+    QTest::newRow("link limit caption r")
+        << q(messageText(Message::LinkLimitCaption, 'r')) << "Добавление связи";
+    QTest::newRow("both ways f") << q(editText(EditText::BothWays, 'f')) << "Dans les deux sens";
+    QTest::newRow("add link prompt r")
+        << q(editText(EditText::AddLinkPrompt, 'r')) << "Связь из точки %1 в точку:";
+    QTest::newRow("delete link e") << q(editText(EditText::DeleteLink, 'e')) << "Delete link";
+    QTest::newRow("cancel f") << q(editText(EditText::Cancel, 'f')) << "Annuler";
+    QTest::newRow("map add link f")
+        << q(mapText(MapText::AddLinkHere, 'f')) << "Ajouter un lien du point affiché jusqu'ici";
 }
 
 void UiTexts::messagesAndTitles() {

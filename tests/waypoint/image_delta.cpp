@@ -1,7 +1,7 @@
 // The record of an image edit: applied to the image the edit started from it gives the
 // edited image, reverted on the edited image it gives the start back, byte for byte,
-// whatever mix of insertions and overwrites made it; and it refuses an image it does
-// not fit.
+// whatever mix of insertions and overwrites made it, or of cuts, lowered numbers and
+// overwrites; and it refuses an image it does not fit.
 
 #include "waypoint/image_delta.h"
 
@@ -37,6 +37,19 @@ void checkRoundTrip(const Bytes& start, ImageEditor edit, const QByteArray& what
     QVERIFY2(back == start, what + ": " + imageDifference(back, start));
 }
 
+/// The same for an image with blocks cut out of it.
+void checkCutRoundTrip(const Bytes& start, ImageCutter cutter, const QByteArray& what) {
+    auto [cut, delta] = std::move(cutter).finish();
+    QCOMPARE(delta.sizeBefore(), static_cast<std::int64_t>(start.size()));
+    QCOMPARE(delta.sizeAfter(), static_cast<std::int64_t>(cut.size()));
+    Bytes forward = start;
+    QVERIFY2(delta.apply(forward), what.constData());
+    QVERIFY2(forward == cut, what + ": " + imageDifference(forward, cut));
+    Bytes back = cut;
+    QVERIFY2(delta.revert(back), what.constData());
+    QVERIFY2(back == start, what + ": " + imageDifference(back, start));
+}
+
 } // namespace
 
 class ImageDeltaTest : public QObject {
@@ -46,10 +59,16 @@ class ImageDeltaTest : public QObject {
     void handWrittenEdits();
     void randomEditsRoundTrip();
     void refusesAnImageItDoesNotFit();
+    void handWrittenCuts_data();
+    void handWrittenCuts();
+    void randomCutsRoundTrip();
+    void aCutRefusesAnImageWithoutTheBytesItCuts();
 };
 
 using Edit = std::function<void(ImageEditor&)>;
 Q_DECLARE_METATYPE(Edit)
+using Cut = std::function<void(ImageCutter&)>;
+Q_DECLARE_METATYPE(Cut)
 
 void ImageDeltaTest::handWrittenEdits_data() {
     QTest::addColumn<Bytes>("start");
@@ -184,6 +203,107 @@ void ImageDeltaTest::refusesAnImageItDoesNotFit() {
     longer.push_back(7);
     QVERIFY(!delta.apply(longer));
     QCOMPARE(longer.size(), start.size() + 1);
+}
+
+void ImageDeltaTest::handWrittenCuts_data() {
+    QTest::addColumn<Bytes>("start");
+    QTest::addColumn<Cut>("cut");
+    QTest::addColumn<Bytes>("expected");
+    const Bytes ten{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("nothing") << ten << Cut([](ImageCutter&) {}) << ten;
+    QTest::newRow("the front") << ten << Cut([](ImageCutter& c) { c.cut(0, 3); })
+                               << Bytes{3, 4, 5, 6, 7, 8, 9};
+    QTest::newRow("the end") << ten << Cut([](ImageCutter& c) { c.cut(8, 2); })
+                             << Bytes{0, 1, 2, 3, 4, 5, 6, 7};
+    QTest::newRow("everything") << ten << Cut([](ImageCutter& c) { c.cut(0, 10); }) << Bytes{};
+    QTest::newRow("cuts that touch join") << ten << Cut([](ImageCutter& c) {
+        c.cut(2, 2);
+        c.cut(4, 1);
+        c.cut(7, 1);
+    }) << Bytes{0, 1, 5, 6, 8, 9};
+    QTest::newRow("numbers lowered between cuts, one of them wrapping")
+        << Bytes{0x00, 0x00, 0xAA, 0x02, 0x01, 0xBB, 0x05, 0x00} << Cut([](ImageCutter& c) {
+               c.lower16(0);
+               c.cut(2, 1);
+               c.lower16(3);
+               c.cut(5, 1);
+               c.lower16(6);
+           })
+        << Bytes{0xFF, 0xFF, 0x01, 0x01, 0x04, 0x00};
+    QTest::newRow("overwrites around cuts, out of order") << ten << Cut([](ImageCutter& c) {
+        c.cut(3, 2);
+        c.overwrite(8, Bytes{0xC, 9});
+        c.overwrite(0, Bytes{0xD, 1, 0xD});
+        c.cut(6, 1);
+    }) << Bytes{0xD, 1, 0xD, 5, 7, 0xC, 9};
+}
+
+void ImageDeltaTest::handWrittenCuts() {
+    QFETCH(Bytes, start);
+    QFETCH(Cut, cut);
+    QFETCH(Bytes, expected);
+    ImageCutter cutter(start);
+    cut(cutter);
+    ImageCutter copy = cutter;
+    auto [result, delta] = std::move(copy).finish();
+    QCOMPARE(result, expected);
+    checkCutRoundTrip(start, std::move(cutter), QTest::currentDataTag());
+}
+
+void ImageDeltaTest::randomCutsRoundTrip() {
+    std::mt19937 random(2025);
+    for (int round = 0; round < 500; ++round) {
+        const Bytes start = randomBytes(random, random() % 300);
+        ImageCutter cutter(start);
+        // Walk the image once: each stretch is cut, or holds a lowered number, or is
+        // overwritten, or is left alone.
+        std::int64_t at = 0;
+        const auto size = static_cast<std::int64_t>(start.size());
+        while (at < size) {
+            const auto length = std::min<std::int64_t>(size - at, 1 + random() % 12);
+            switch (random() % 4) {
+            case 0:
+                cutter.cut(at, length);
+                break;
+            case 1:
+                if (length >= 2) {
+                    cutter.lower16(at);
+                }
+                break;
+            case 2:
+                cutter.overwrite(at, randomBytes(random, static_cast<std::size_t>(length)));
+                break;
+            default:
+                break;
+            }
+            at += length;
+        }
+        checkCutRoundTrip(start, std::move(cutter),
+                          QByteArray("round ") + QByteArray::number(round));
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+    }
+}
+
+void ImageDeltaTest::aCutRefusesAnImageWithoutTheBytesItCuts() {
+    const Bytes start{1, 2, 3, 4, 5, 6};
+    ImageCutter cutter(start);
+    cutter.cut(1, 2);
+    cutter.overwrite(4, Bytes{0xC});
+    auto [cut, delta] = std::move(cutter).finish();
+    QCOMPARE(cut, (Bytes{1, 4, 0xC, 6}));
+
+    // Made again on a file whose bytes to cut are no longer those: nothing changes.
+    Bytes other = start;
+    other[2] = 9;
+    QVERIFY(!delta.apply(other));
+    QCOMPARE(other[2], std::uint8_t{9});
+    QCOMPARE(other.size(), start.size());
+    Bytes longer = cut;
+    longer.push_back(0);
+    QVERIFY(!delta.revert(longer));
+    QCOMPARE(longer.size(), cut.size() + 1);
 }
 
 QTEST_GUILESS_MAIN(ImageDeltaTest)

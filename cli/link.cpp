@@ -1,0 +1,74 @@
+#include "cli/link.h"
+
+#include "cli/rewrite.h"
+
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <ostream>
+
+namespace trovela::cli {
+
+namespace {
+
+constexpr RewriteWords linkWords{"no link added", "while the link was added"};
+
+} // namespace
+
+int runLink(const std::filesystem::path& file, std::int32_t from, std::int32_t to, bool bothWays,
+            bool backup, std::ostream& out, std::ostream& err) {
+    auto read = readForRewrite(file, 2 * layout::linkRecordSize, linkWords, err);
+    if (!read) {
+        return read.error();
+    }
+    const DocumentStamp seen = read->seen;
+    auto edit = addLink(std::move(read->image), seen.pointCount, from, to, bothWays);
+    if (!edit) {
+        complain(err, file,
+                 refusalReason(edit.error(), seen.pointCount) + "; the file is unchanged");
+        return ExitRefused;
+    }
+    if (const Exit written =
+            commitRewrite(file, edit->image, seen, edit->pointCount, backup, linkWords, err);
+        written != ExitOk) {
+        return written;
+    }
+    for (const std::int32_t row : edit->newRows) {
+        out << row << '\n';
+    }
+    return ExitOk;
+}
+
+void defineLink(CLI::App& app, Command& chosen) {
+    struct Arguments {
+        std::string file;
+        std::int32_t from = 0;
+        std::int32_t to = 0;
+        bool bothWays = false;
+        bool noBackup = false;
+    };
+    auto arguments = std::make_shared<Arguments>();
+    auto* command = app.add_subcommand(
+        "link", "Adds a link from point A to point B of FILE as the editor's Add link does:\n"
+                "after A's last link, with A's type as its link type and the straight-line\n"
+                "distance between the two. Prints the row the new link took among A's links\n"
+                "(and with --both-ways the row of the link back among B's). Refused when A\n"
+                "already has 255 links or a link to B. FILE is copied to FILE.trovela-backup\n"
+                "beside it first; it is not changed at all when another program changes it\n"
+                "meanwhile (exit status 2).");
+    command->add_option("FILE", arguments->file, "check.bin file")->required();
+    command->add_option("--from", arguments->from, "index A of the point the link leaves")
+        ->required();
+    command->add_option("--to", arguments->to, "index B of the point it leads to")->required();
+    command->add_flag("--both-ways", arguments->bothWays,
+                      "add the link back from B to A as well, with B's type");
+    command->add_flag("--no-backup", arguments->noBackup,
+                      "do not copy FILE to FILE.trovela-backup beside it before changing it");
+    command->callback([arguments, &chosen] {
+        chosen = [arguments](std::ostream& out, std::ostream& err) {
+            return runLink(pathArgument(arguments->file), arguments->from, arguments->to,
+                           arguments->bothWays, !arguments->noBackup, out, err);
+        };
+    });
+}
+
+} // namespace trovela::cli

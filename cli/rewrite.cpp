@@ -1,0 +1,101 @@
+#include "cli/rewrite.h"
+
+#include "waypoint/backup.h"
+#include "waypoint/file_access.h"
+
+#include <ostream>
+
+namespace trovela::cli {
+
+namespace {
+
+std::string withWords(std::string_view text, const RewriteWords& words) {
+    return std::string(text) + "; " + std::string(words.nothingDone);
+}
+
+} // namespace
+
+Result<ReadDocument, Exit> readForRewrite(const std::filesystem::path& file, std::size_t headroom,
+                                          const RewriteWords& words, std::ostream& err) {
+    auto document = FileHandle::open(file, Access::ReadWrite);
+    if (!document) {
+        // What reading it says, or that it may be read but not written.
+        if (readFile(file, err)) {
+            complain(err, file, withWords("cannot be written", words));
+        }
+        return ExitUnreadable;
+    }
+    auto bytes = readWholeFile(*document, headroom);
+    if (!bytes) {
+        complain(err, file,
+                 bytes.error().code == ErrorCode::ShortRead ? "changed while it was read"
+                                                            : "cannot be read");
+        return ExitUnreadable;
+    }
+    if (bytes->size() < static_cast<std::size_t>(layout::headerSize)) {
+        complain(err, file,
+                 withWords("only " + std::to_string(bytes->size()) +
+                               " bytes, shorter than the 8-byte header",
+                           words));
+        return ExitRefused;
+    }
+    const std::int32_t count = loadInt32(bytes->data() + layout::pointCountOffset);
+    if (count < 1 || count > layout::maxBrowsablePoints) {
+        complain(err, file,
+                 withWords("pointCount " + std::to_string(count) + " is outside 1..32767", words));
+        return ExitRefused;
+    }
+    return ReadDocument{std::move(*bytes), {document->fingerprintAtOpen(), count}};
+}
+
+Exit commitRewrite(const std::filesystem::path& file, const std::vector<std::uint8_t>& image,
+                   const DocumentStamp& seen, std::int32_t pointCount, bool backup,
+                   const RewriteWords& words, std::ostream& err) {
+    auto prepared = PreparedReplacement::prepare(file, image);
+    if (!prepared) {
+        complain(err, file, "cannot be written; the file is unchanged");
+        return ExitUnreadable;
+    }
+    RunBackups backups;
+    backups.setEnabled(backup);
+    auto committed = commitReplacement(file, std::move(*prepared), seen, pointCount, backups);
+    if (!committed) {
+        complain(
+            err, file,
+            committed.error().code == ErrorCode::FileChanged
+                ? withWords("was changed by another program " + std::string(words.meanwhile), words)
+                : "cannot be written; the file is unchanged");
+        return ExitUnreadable;
+    }
+    return ExitOk;
+}
+
+std::string refusalReason(const Refusal& refusal, std::int32_t pointCount) {
+    const std::string point = "point " + std::to_string(refusal.point);
+    const std::string other = "point " + std::to_string(refusal.other);
+    switch (refusal.why) {
+    case EditRefusal::PointCount:
+        return "pointCount " + std::to_string(pointCount) + " is outside 1..32767";
+    case EditRefusal::NoSuchPoint:
+        return point + " does not exist: the file has points 0 to " +
+               std::to_string(pointCount - 1);
+    case EditRefusal::Malformed:
+        return "its counts run past the end of the file";
+    case EditRefusal::OnlyPoint:
+        return point + " is the file's only point, and a file without points could never "
+                       "grow again";
+    case EditRefusal::SamePoint:
+        return "a link from " + point + " to itself is refused";
+    case EditRefusal::LinksFull:
+        return point + " already has 255 links, the most a point can have";
+    case EditRefusal::LinkExists:
+        return "a link from " + point + " to " + other + " exists already";
+    case EditRefusal::DistanceNotFloat32:
+        return "the distance from " + point + " to " + other + " does not fit a float32";
+    case EditRefusal::NoSuchLink:
+        return "there is no link from " + point + " to " + other;
+    }
+    return "refused";
+}
+
+} // namespace trovela::cli

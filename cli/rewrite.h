@@ -1,0 +1,49 @@
+#pragma once
+
+// What the commands that change FILE share: FILE read once through a handle opened for
+// writing, and the one step that replaces it through the commit path, after the run's
+// backup and only while it is still the file that was read; and the words for an edit
+// the file refused.
+
+#include "cli/command_support.h"
+#include "waypoint/commit.h"
+#include "waypoint/result.h"
+#include "waypoint/structural_edits.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trovela::cli {
+
+/// FILE as it was read, and what was seen of it.
+struct ReadDocument {
+    std::vector<std::uint8_t> image;
+    DocumentStamp seen; ///< its fingerprint and the header's count, 1 to 32767
+};
+
+/// How a command words what it leaves undone.
+struct RewriteWords {
+    std::string_view nothingDone; ///< "nothing added"
+    std::string_view meanwhile;   ///< "while the points were added"
+};
+
+/// Reads FILE whole, with headroom bytes to grow, through one handle opened for
+/// writing: the tool replaces no file it may not write. Refused (ExitRefused) when the
+/// header is cut short or counts no point or more than 32767; ExitUnreadable when FILE
+/// cannot be read or written. Says why on err.
+Result<ReadDocument, Exit> readForRewrite(const std::filesystem::path& file, std::size_t headroom,
+                                          const RewriteWords& words, std::ostream& err);
+
+/// Puts image, whose header counts pointCount points, in place of FILE, which must still
+/// be the one read as seen; with backup FILE is first copied to FILE.trovela-backup.
+/// ExitOk, or ExitUnreadable with the reason on err.
+Exit commitRewrite(const std::filesystem::path& file, const std::vector<std::uint8_t>& image,
+                   const DocumentStamp& seen, std::int32_t pointCount, bool backup,
+                   const RewriteWords& words, std::ostream& err);
+
+/// Why a structural edit was refused, for a file of pointCount points.
+std::string refusalReason(const Refusal& refusal, std::int32_t pointCount);
+
+} // namespace trovela::cli

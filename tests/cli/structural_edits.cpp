@@ -1,0 +1,295 @@
+// trovela-cli delete, link and unlink: the bytes the editor writes for the same edit,
+// what they print, trovela-cli check clean on every result of a clean file, the
+// refusals (exit 1, the file unchanged), the files that cannot be read or written
+// (exit 2), and the backup.
+
+#include "waypoint/structural_edits.h"
+
+#include "browser/editor.h"
+#include "support/fixtures.h"
+#include "tools/generators/checkbin_generator.h"
+
+#include <QProcess>
+#include <QTest>
+#include <unistd.h>
+
+using namespace trovela;
+using namespace trovela::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Run runCli(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TROVELA_BINARY_DIR "/cli/trovela-cli"), arguments);
+    Run run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        qWarning() << "trovela-cli did not finish normally:" << arguments;
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QString str(const fs::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+/// A sound generated network: the checker finds nothing in it.
+Bytes network() {
+    GeneratorOptions options;
+    options.points = 60;
+    options.seed = 21;
+    options.oneWayShare = 0.2;
+    return generateCheckBin(options);
+}
+
+/// The editor's edit of the same file, as the window makes it.
+using EditorEdit = std::function<StructuralOutcome(Editor&, Feedback&)>;
+
+Bytes throughTheEditor(const fs::path& path, const EditorEdit& edit) {
+    defaultReplaceOptions().flush = false;
+    Editor editor;
+    SilentFeedback feedback;
+    editor.resetRouteOptions();
+    if (editor.open(path).status != OpenStatus::Opened) {
+        return {};
+    }
+    editor.showPoint(1);
+    if (!edit(editor, feedback).done()) {
+        return {};
+    }
+    return readBytes(path);
+}
+
+/// A link of point 0 to point 1, and point 1 with one link back.
+Bytes pair() {
+    return buildFile({{point(0), {{1, 1, 10}}}, {point(10), {{0, 1, 10}}}});
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(EditorEdit)
+
+class CliStructuralEdits : public QObject {
+    Q_OBJECT
+  private slots:
+    void theToolWritesWhatTheEditorWrites_data();
+    void theToolWritesWhatTheEditorWrites();
+    void unlinkDeletesEveryLinkBetweenThePair();
+    void refusals_data();
+    void refusals();
+    void filesThatCannotBeReadOrWritten_data();
+    void filesThatCannotBeReadOrWritten();
+    void theBackupUnlessToldNot();
+};
+
+void CliStructuralEdits::theToolWritesWhatTheEditorWrites_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<EditorEdit>("edit");
+    QTest::addColumn<QString>("output");
+    const Bytes file = network();
+    // The links into the points deleted, and the rows the new links take.
+    const auto into = [&file](std::int32_t j) { return *linksInto(file, 60, j); };
+    const auto rowOf = [&file](std::int32_t k) {
+        return QString::number(decodeFile(file)[static_cast<std::size_t>(k)].record.linkCount);
+    };
+    QTest::newRow("delete the first point")
+        << QStringList{"delete", "--point", "0"}
+        << EditorEdit([](Editor& e, Feedback&) { return e.deletePoint(0); })
+        << QString::number(into(0)) + "\n";
+    QTest::newRow("delete a point in the middle")
+        << QStringList{"delete", "--point", "31"}
+        << EditorEdit([](Editor& e, Feedback&) { return e.deletePoint(31); })
+        << QString::number(into(31)) + "\n";
+    QTest::newRow("delete the last point")
+        << QStringList{"delete", "--point", "59"}
+        << EditorEdit([](Editor& e, Feedback&) { return e.deletePoint(59); })
+        << QString::number(into(59)) + "\n";
+    QTest::newRow("link one way") << QStringList{"link", "--from", "3", "--to", "50"}
+                                  << EditorEdit([](Editor& e, Feedback& f) {
+                                         return e.addLink(3, 50, false, f);
+                                     })
+                                  << rowOf(3) + "\n";
+    QTest::newRow("link both ways")
+        << QStringList{"link", "--from", "44", "--to", "2", "--both-ways"}
+        << EditorEdit([](Editor& e, Feedback& f) { return e.addLink(44, 2, true, f); })
+        << rowOf(44) + "\n" + rowOf(2) + "\n";
+}
+
+void CliStructuralEdits::theToolWritesWhatTheEditorWrites() {
+    QFETCH(QStringList, arguments);
+    QFETCH(EditorEdit, edit);
+    QFETCH(QString, output);
+    TempFolder folder;
+    const Bytes original = network();
+    QCOMPARE(runCli({"check", str(folder.write("sound.bin", original))}).out, QString());
+    const auto viaCli = folder.write("cli.bin", original);
+    const auto viaEditor = folder.write("editor.bin", original);
+
+    arguments.insert(1, str(viaCli));
+    arguments << "--no-backup";
+    const Run run = runCli(arguments);
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
+    QCOMPARE(run.out, output);
+    const Bytes cli = readBytes(viaCli);
+    QVERIFY(cli != original);
+    QCOMPARE(cli, throughTheEditor(viaEditor, edit));
+    const Run check = runCli({"check", str(viaCli)});
+    QCOMPARE(check.exitCode, 0);
+    QCOMPARE(check.out, QString());
+}
+
+void CliStructuralEdits::unlinkDeletesEveryLinkBetweenThePair() {
+    TempFolder folder;
+    const auto file =
+        folder.write("check.bin", buildFile({{point(0), {{1, 1, 10}, {2, 1, 20}, {1, 1, 10}}},
+                                             {point(10), {{0, 1, 10}, {2, 1, 10}}},
+                                             {point(20), {{1, 1, 10}}}}));
+    Run run = runCli({"unlink", str(file), "--from", "0", "--to", "1", "--no-backup"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("2\n"));
+    QCOMPARE(readBytes(file), buildFile({{point(0), {{2, 1, 20}}},
+                                         {point(10), {{0, 1, 10}, {2, 1, 10}}},
+                                         {point(20), {{1, 1, 10}}}}));
+    run = runCli({"unlink", str(file), "--from", "2", "--to", "1", "--both-ways", "--no-backup"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("2\n"));
+    QCOMPARE(readBytes(file),
+             buildFile({{point(0), {{2, 1, 20}}}, {point(10), {{0, 1, 10}}}, {point(20), {}}}));
+    QCOMPARE(runCli({"check", str(file)}).exitCode, 0);
+}
+
+void CliStructuralEdits::refusals_data() {
+    QTest::addColumn<Bytes>("bytes");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("delete the only point")
+        << buildFile({{point(0), {}}}) << QStringList{"delete", "--point", "0"}
+        << "point 0 is the file's only point, and a file without points could never grow "
+           "again; the file is unchanged";
+    QTest::newRow("delete a point the file lacks")
+        << pair() << QStringList{"delete", "--point", "2"}
+        << "point 2 does not exist: the file has points 0 to 1; the file is unchanged";
+    QTest::newRow("delete point -1")
+        << pair() << QStringList{"delete", "--point", "-1"} << "point -1 does not exist";
+    Bytes cut = pair();
+    cut.resize(cut.size() - 1);
+    QTest::newRow("delete in a file cut short")
+        << cut << QStringList{"delete", "--point", "0"}
+        << "its counts run past the end of the file; the file is unchanged";
+    QTest::newRow("delete in a file without points")
+        << buildFile({}) << QStringList{"delete", "--point", "0"}
+        << "pointCount 0 is outside 1..32767; nothing deleted";
+    QTest::newRow("delete in a file shorter than its header")
+        << Bytes{0xDF, 0xCE, 0xAB} << QStringList{"delete", "--point", "0"}
+        << "only 3 bytes, shorter than the 8-byte header; nothing deleted";
+    QTest::newRow("link that exists")
+        << pair() << QStringList{"link", "--from", "1", "--to", "0"}
+        << "a link from point 1 to point 0 exists already; the file is unchanged";
+    QTest::newRow("link to itself") << pair() << QStringList{"link", "--from", "1", "--to", "1"}
+                                    << "a link from point 1 to itself is refused";
+    std::vector<LinkRecord> full(255, {1, 1, 10});
+    const Bytes crowded = buildFile({{point(0), full}, {point(10), {}}, {point(20), {}}});
+    QTest::newRow("link from a point with 255 links")
+        << crowded << QStringList{"link", "--from", "0", "--to", "2"}
+        << "point 0 already has 255 links, the most a point can have; the file is unchanged";
+    QTest::newRow("link both ways where the way back is refused")
+        << crowded << QStringList{"link", "--from", "2", "--to", "0", "--both-ways"}
+        << "point 0 already has 255 links";
+    QTest::newRow("unlink a pair without a link")
+        << pair() << QStringList{"unlink", "--from", "0", "--to", "0"}
+        << "there is no link from point 0 to point 0; the file is unchanged";
+    QTest::newRow("unlink both ways a pair without links")
+        << buildFile({{point(0), {}}, {point(10), {}}})
+        << QStringList{"unlink", "--from", "1", "--to", "0", "--both-ways"}
+        << "there is no link between point 1 and point 0; the file is unchanged";
+}
+
+void CliStructuralEdits::refusals() {
+    QFETCH(Bytes, bytes);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    TempFolder folder;
+    const auto file = folder.write("check.bin", bytes);
+    arguments.insert(1, str(file));
+    const Run run = runCli(arguments);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(run.err.startsWith("trovela-cli: " + str(file) + ": " + reason), qPrintable(run.err));
+    QCOMPARE(readBytes(file), bytes);
+    // A refused edit is no write: no backup either.
+    QVERIFY(!fs::exists(folder.path("check.bin.trovela-backup")));
+}
+
+void CliStructuralEdits::filesThatCannotBeReadOrWritten_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("delete, no such file")
+        << QStringList{"delete", "missing.bin", "--point", "0"} << "no such file";
+    QTest::newRow("link, a read-only file")
+        << QStringList{"link", "read-only.bin", "--from", "0", "--to", "1"}
+        << "cannot be written; no link added";
+    QTest::newRow("unlink, a folder")
+        << QStringList{"unlink", ".", "--from", "0", "--to", "1"} << "is a folder, not a file";
+    QTest::newRow("delete, a point that is no number")
+        << QStringList{"delete", "read-only.bin", "--point", "x"} << "";
+    QTest::newRow("link without --to") << QStringList{"link", "read-only.bin", "--from", "0"} << "";
+}
+
+void CliStructuralEdits::filesThatCannotBeReadOrWritten() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
+    TempFolder folder;
+    std::filesystem::permissions(folder.root(), std::filesystem::perms::all);
+    const auto readOnly = folder.write("read-only.bin", pair());
+    std::filesystem::permissions(readOnly, std::filesystem::perms::owner_read |
+                                               std::filesystem::perms::group_read |
+                                               std::filesystem::perms::others_read);
+    QProcess process;
+    process.setWorkingDirectory(str(folder.root()));
+    // Root may write anything: as root the tool runs as the unprivileged user 65534.
+    if (::getuid() == 0) {
+        process.setChildProcessModifier([] {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+                ::_exit(99);
+            }
+        });
+    }
+    process.start(QStringLiteral(TROVELA_BINARY_DIR "/cli/trovela-cli"), arguments);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY(process.readAllStandardOutput().isEmpty());
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(reason), qPrintable(err));
+    QCOMPARE(readBytes(readOnly), pair());
+}
+
+void CliStructuralEdits::theBackupUnlessToldNot() {
+    TempFolder folder;
+    const Bytes original = buildFile({{point(0), {}}, {point(10), {}}, {point(20), {}}});
+    const auto file = folder.write("check.bin", original);
+    const auto backup = folder.path("check.bin.trovela-backup");
+    QCOMPARE(runCli({"link", str(file), "--from", "0", "--to", "2"}).exitCode, 0);
+    QCOMPARE(readBytes(backup), original);
+    const Bytes linked = readBytes(file);
+    QCOMPARE(runCli({"unlink", str(file), "--from", "0", "--to", "2"}).exitCode, 0);
+    QCOMPARE(readBytes(backup), linked);
+    QCOMPARE(readBytes(file), original);
+    QCOMPARE(runCli({"delete", str(file), "--point", "1", "--no-backup"}).exitCode, 0);
+    QCOMPARE(readBytes(backup), linked);
+    QCOMPARE(readBytes(file), buildFile({{point(0), {}}, {point(20), {}}}));
+}
+
+QTEST_GUILESS_MAIN(CliStructuralEdits)
+#include "structural_edits.moc"
