@@ -136,14 +136,10 @@ Status readWholeImage(const CheckBinFile& file, WaypointImage& image) {
     image = imageOutline(file.header);
     image.points.reserve(static_cast<std::size_t>(file.header.pointsInFile));
     std::size_t links = 0;
-    auto read = forEachPoint(file, [&](std::int32_t k, const PointRecord& record,
-                                       std::int64_t firstLinkOffset, std::int64_t complete) {
-        ImagePoint& point = image.points.emplace_back();
-        point.record = record;
-        point.firstLinkOffset = firstLinkOffset;
-        point.firstLink = links;
-        point.completeLinks = static_cast<std::size_t>(complete);
-        links += point.completeLinks;
+    auto read = forEachPoint(file, [&](std::int32_t k, const PointRecord& record, std::int64_t,
+                                       std::int64_t complete) {
+        image.points.push_back({record, links});
+        links += static_cast<std::size_t>(complete);
         countPoint(image, k, record, complete);
     });
     if (!read) {

@@ -43,19 +43,18 @@ WaypointImage parseWaypointImage(std::span<const std::uint8_t> bytes) {
         static_cast<std::size_t>(std::min(header.linksInFile(), header.pointsInFile * 255)));
     forEachImagePoint(
         bytes, header,
-        [&](std::int32_t k, const PointRecord& record, std::int64_t firstLinkOffset,
+        [&](std::int32_t k, const PointRecord& record, std::int64_t,
             std::span<const std::uint8_t> linkBytes) {
             ImagePoint& p = image.points.emplace_back();
             p.record = record;
-            p.firstLinkOffset = firstLinkOffset;
             p.firstLink = image.links.size();
-            p.completeLinks = linkBytes.size() / layout::linkRecordSize;
             for (std::size_t at = 0; at < linkBytes.size(); at += layout::linkRecordSize) {
                 image.links.push_back(
                     decodeLink(linkBytes.subspan(at).first<layout::linkRecordSize>()));
             }
             image.linkCount += record.linkCount;
-            if (p.completeLinks < record.linkCount && image.firstShortPoint < 0) {
+            if (linkBytes.size() / layout::linkRecordSize < record.linkCount &&
+                image.firstShortPoint < 0) {
                 image.firstShortPoint = k;
             }
         });
@@ -115,6 +114,51 @@ xOrderBlame(const std::vector<ImagePoint>& points) {
     return blamed;
 }
 
+/// The values at ranks low and high (0-based, low <= high) of values, which it reorders.
+std::pair<float, float> valuesAtRanks(std::vector<float>& values, std::size_t low,
+                                      std::size_t high) {
+    const auto at = [&](std::size_t rank) { return values.begin() + std::ptrdiff_t(rank); };
+    std::nth_element(values.begin(), at(low), values.end());
+    const float lowValue = values[low];
+    if (high > low) {
+        // What follows the low rank is no less than it: the high rank lies among those.
+        std::nth_element(at(low + 1), at(high), values.end());
+    }
+    return {lowValue, values[high]};
+}
+
+/// A bound as a float; beyond float's range it becomes infinite, which takes in every
+/// float on its side.
+float toFloatBound(double value) {
+    constexpr double limit = std::numeric_limits<float>::max();
+    return value > limit    ? std::numeric_limits<float>::infinity()
+           : value < -limit ? -std::numeric_limits<float>::infinity()
+                            : static_cast<float>(value);
+}
+
+/// The bulk box of count points: fill(axis, values) appends their X (axis 0) or their
+/// Z (axis 2). One buffer of count floats serves both axes.
+template <typename Fill> std::optional<GroundBox> bulkBoxOf(std::size_t count, Fill fill) {
+    if (count == 0) {
+        return std::nullopt;
+    }
+    // Nearest ranks, rounded outwards: below 200 points they are the least and the
+    // greatest value.
+    const std::size_t last = count - 1;
+    const auto low = static_cast<std::size_t>(std::floor(0.005 * double(last)));
+    const auto high = static_cast<std::size_t>(std::ceil(0.995 * double(last)));
+    std::vector<float> values;
+    values.reserve(count);
+    fill(0, values);
+    const auto [minX, maxX] = valuesAtRanks(values, low, high);
+    values.clear();
+    fill(2, values);
+    const auto [minZ, maxZ] = valuesAtRanks(values, low, high);
+    const double margin = std::max(0.1 * std::max(double(maxX) - minX, double(maxZ) - minZ), 1.0);
+    return GroundBox{toFloatBound(minX - margin), toFloatBound(maxX + margin),
+                     toFloatBound(minZ - margin), toFloatBound(maxZ + margin)};
+}
+
 class Checker {
   public:
     explicit Checker(const WaypointImage& image) : m_image(image) {}
@@ -122,10 +166,6 @@ class Checker {
     std::vector<Finding> run() {
         checkFile();
         if (m_image.headerComplete) {
-            m_positions.reserve(m_image.points.size());
-            for (const ImagePoint& p : m_image.points) {
-                m_positions.push_back({p.record.x, p.record.y, p.record.z});
-            }
             m_xOrder = xOrderBlame(m_image.points);
             findBulk();
             for (std::size_t k = 0; k < m_image.points.size(); ++k) {
@@ -174,14 +214,19 @@ class Checker {
     }
 
     void findBulk() {
-        std::vector<std::pair<float, float>> xz;
-        xz.reserve(m_image.points.size());
-        for (const ImagePoint& p : m_image.points) {
-            if (std::isfinite(p.record.x) && std::isfinite(p.record.z)) {
-                xz.emplace_back(p.record.x, p.record.z);
+        const auto finite = [](const ImagePoint& p) {
+            return std::isfinite(p.record.x) && std::isfinite(p.record.z);
+        };
+        const auto& points = m_image.points;
+        const auto count =
+            static_cast<std::size_t>(std::count_if(points.begin(), points.end(), finite));
+        m_bulk = bulkBoxOf(count, [&](std::size_t axis, std::vector<float>& values) {
+            for (const auto& p : points) {
+                if (finite(p)) {
+                    values.push_back(axis == 0 ? p.record.x : p.record.z);
+                }
             }
-        }
-        m_bulk = bulkBox(std::move(xz));
+        });
     }
 
     void checkXOrder(std::int32_t k) {
@@ -231,7 +276,9 @@ class Checker {
         // which the file-wide error already says.
         if (k == m_image.firstShortPoint && m_image.pointsComplete) {
             error(FindingKind::LinksPastEnd, k, {},
-                  {num(p.linkCount), num(ip.firstLinkOffset + layout::linkRecordSize * p.linkCount),
+                  {num(p.linkCount),
+                   num(linkBlockOffset(m_image.pointCount) +
+                       layout::linkRecordSize * (std::int64_t(ip.firstLink) + p.linkCount)),
                    num(m_image.fileSize)});
         }
         const auto links = m_image.linksOf(ip);
@@ -253,9 +300,9 @@ class Checker {
         if (static_cast<std::size_t>(link.target) >= m_image.points.size()) {
             return; // the target's record lies past the end of the file
         }
-        const auto& a = m_positions[static_cast<std::size_t>(k)];
-        const auto& b = m_positions[static_cast<std::size_t>(link.target)];
-        const double dx = double(a[0]) - b[0], dy = double(a[1]) - b[1], dz = double(a[2]) - b[2];
+        const PointRecord& a = m_image.points[static_cast<std::size_t>(k)].record;
+        const PointRecord& b = m_image.points[static_cast<std::size_t>(link.target)].record;
+        const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
         const double straight = std::sqrt(dx * dx + dy * dy + dz * dz);
         if (!std::isfinite(straight)) {
             return; // a coordinate is not finite, which has its own warning
@@ -274,31 +321,7 @@ class Checker {
     std::optional<GroundBox> m_bulk;
     /// The first point holding each N.P. number (by its 16 bits), or -1.
     std::vector<std::int32_t> m_npHolders = std::vector<std::int32_t>(65536, -1);
-    /// X, Y and Z of every point, packed: links look their targets up anywhere.
-    std::vector<std::array<float, 3>> m_positions;
 };
-
-/// The values at ranks low and high (0-based, low <= high) of values, which it reorders.
-std::pair<float, float> valuesAtRanks(std::vector<float>& values, std::size_t low,
-                                      std::size_t high) {
-    const auto at = [&](std::size_t rank) { return values.begin() + std::ptrdiff_t(rank); };
-    std::nth_element(values.begin(), at(low), values.end());
-    const float lowValue = values[low];
-    if (high > low) {
-        // What follows the low rank is no less than it: the high rank lies among those.
-        std::nth_element(at(low + 1), at(high), values.end());
-    }
-    return {lowValue, values[high]};
-}
-
-/// A bound as a float; beyond float's range it becomes infinite, which takes in every
-/// float on its side.
-float toFloatBound(double value) {
-    constexpr double limit = std::numeric_limits<float>::max();
-    return value > limit    ? std::numeric_limits<float>::infinity()
-           : value < -limit ? -std::numeric_limits<float>::infinity()
-                            : static_cast<float>(value);
-}
 
 } // namespace
 
@@ -326,22 +349,11 @@ std::string fillTemplate(std::string_view text, const std::vector<std::string>& 
 }
 
 std::optional<GroundBox> bulkBox(std::vector<std::pair<float, float>> xz) {
-    if (xz.empty()) {
-        return std::nullopt;
-    }
-    // Nearest ranks, rounded outwards: below 200 points they are the least and the
-    // greatest value.
-    const std::size_t last = xz.size() - 1;
-    const auto low = static_cast<std::size_t>(std::floor(0.005 * double(last)));
-    const auto high = static_cast<std::size_t>(std::ceil(0.995 * double(last)));
-    std::vector<float> values(xz.size());
-    std::transform(xz.begin(), xz.end(), values.begin(), [](const auto& p) { return p.first; });
-    const auto [minX, maxX] = valuesAtRanks(values, low, high);
-    std::transform(xz.begin(), xz.end(), values.begin(), [](const auto& p) { return p.second; });
-    const auto [minZ, maxZ] = valuesAtRanks(values, low, high);
-    const double margin = std::max(0.1 * std::max(double(maxX) - minX, double(maxZ) - minZ), 1.0);
-    return GroundBox{toFloatBound(minX - margin), toFloatBound(maxX + margin),
-                     toFloatBound(minZ - margin), toFloatBound(maxZ + margin)};
+    return bulkBoxOf(xz.size(), [&](std::size_t axis, std::vector<float>& values) {
+        for (const auto& [x, z] : xz) {
+            values.push_back(axis == 0 ? x : z);
+        }
+    });
 }
 
 std::vector<Finding> checkWaypointImage(const WaypointImage& image) {

@@ -17,13 +17,13 @@
 
 namespace trovela {
 
-/// One point record found in an image and where its links are.
+/// One point record found in an image and where its links are. Kept small: a check
+/// holds one for every point of the file.
 struct ImagePoint {
     PointRecord record;
-    std::int64_t firstLinkOffset = 0;
-    /// Its links that lie inside the file: links[firstLink .. firstLink + completeLinks).
+    /// Its first link in the image's links. The links inside the file are one run, so
+    /// its own are those from here up to linkCount of them, fewer at the end of the run.
     std::size_t firstLink = 0;
-    std::size_t completeLinks = 0;
 };
 
 /// What an image holds, read defensively: only records that lie wholly inside the
@@ -46,8 +46,11 @@ struct WaypointImage {
     std::int64_t expectedSize() const { return wellFormedSize(pointCount, linkCount); }
     /// The header's counts are sound and describe exactly the bytes of the file.
     bool sizeMatches() const;
+    /// The links of point that lie inside the file.
     std::span<const LinkRecord> linksOf(const ImagePoint& point) const {
-        return std::span<const LinkRecord>(links).subspan(point.firstLink, point.completeLinks);
+        const std::size_t available = links.size() - point.firstLink;
+        return std::span<const LinkRecord>(links).subspan(
+            point.firstLink, std::min<std::size_t>(point.record.linkCount, available));
     }
 };
 
