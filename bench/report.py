@@ -49,10 +49,10 @@ def cli_row(group, operation, bench, target, why=""):
                ("largest",), why)
 
 
-SCAN_WHY = ("beside the read it tests every record and pays the editor's fixed cost of a "
-            "call, which shows where the read is short (the typical file's takes about 5 us)")
+SCAN_WHY = ("beside the read it tests every record, 0.5 to 0.8 ns a record in the runs so "
+            "far (16 to 25 us on the largest file), and pays the editor's fixed cost of a call")
 SHOW_WHY = ("beside the read it sums the link counts before the point and reads the point's "
-            "links with a second call, which shows where the read is short (about 5 us)")
+            "links with a second call, which shows where the read takes a few microseconds")
 FLUSH_WHY = ("the flush's time on a shared disk varies from run to run: the two Add rows' "
              "floors are the same operation, and the gap between them shows by how much")
 
