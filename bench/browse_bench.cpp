@@ -61,12 +61,12 @@ void registerBrowseBenchmarks(const std::vector<BenchFile>& files) {
         add(name("open_show_first"), [file](benchmark::State& state) {
             Editor editor;
             for (auto _ : state) {
+                // The open shows point 0 itself, as the window takes it from the outcome.
                 auto opened = editor.open(file.path);
-                auto view = editor.showPoint(1);
-                if (opened.status != OpenStatus::Opened || !view.point) {
+                if (opened.status != OpenStatus::Opened || !opened.first.point) {
                     state.SkipWithError("open failed");
                 }
-                benchmark::DoNotOptimize(view);
+                benchmark::DoNotOptimize(opened);
             }
         });
         add(name("open_show_first") + "/floor", [file](benchmark::State& state) {

@@ -76,9 +76,9 @@ def map_open_rows(platform, group, where):
 ROWS = [
     Row("core", "open and show point 0", "open_show_first/{f}", "open_show_first/{f}/floor",
         "max", 3.0, CORE_FILES,
-        why="the open reads the header through one handle and the show of point 0 through "
-        "another, each open also checking the file's kind and noting its identity, beside a "
-        "floor of one open and one read of a few microseconds"),
+        why="beside the floor's open and read, the open checks the file's kind, notes its "
+        "identity and reads point 0's links with a call of their own, which shows beside a "
+        "floor of a few microseconds"),
     Row("core", "show the last point", "show_last/{f}", "show_last/{f}/floor", "max", 1.5,
         CORE_FILES, why=SHOW_WHY),
     Row("core", "step forward through 1000 points", "step_1000/{f}", "step_1000/{f}/floor",

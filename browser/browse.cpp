@@ -22,30 +22,46 @@ OpenOutcome Editor::open(const std::filesystem::path& path) {
     m_currentPoint = 0;
     m_shownLinkRows = 0;
     m_hasDocument = *count >= 1 && *count <= layout::maxBrowsablePoints;
-    return {m_hasDocument ? OpenStatus::Opened : OpenStatus::NotBrowsable, *count};
+    if (!m_hasDocument) {
+        return {OpenStatus::NotBrowsable, *count, {}};
+    }
+    // Point 0 is shown next in any case: read it while the file is open.
+    return {OpenStatus::Opened, *count, showPointOf(*file, 1)};
 }
 
 PointView Editor::showPoint(std::int32_t position) {
+    const bool isPoint = m_hasDocument && position >= 1 && position <= m_pointCount;
+    auto file =
+        isPoint ? openDocument(Access::Read) : Result<WaypointFile>(Error{ErrorCode::NoDocument});
+    if (!file) {
+        // Until the point's links are found, no offset describes them: a write there fails.
+        m_currentFirstLinkOffset = -1;
+        m_shownLinkRows = 0;
+        m_currentPoint = position - 1;
+        m_currentPointOffset = pointOffset(m_currentPoint);
+        return {m_currentPoint, std::nullopt, {}};
+    }
+    if (position > m_pointCount) {
+        // Read again with fewer points: the point the re-read kept instead.
+        position = m_currentPoint + 1;
+    }
+    return showPointOf(*file, position);
+}
+
+PointView Editor::showPointOf(const WaypointFile& file, std::int32_t position) {
     PointView view;
     // Until the point's links are found, no offset describes them: a write there fails.
     m_currentFirstLinkOffset = -1;
     m_shownLinkRows = 0;
-    const bool isPoint = m_hasDocument && position >= 1 && position <= m_pointCount;
-    auto file =
-        isPoint ? openDocument(Access::Read) : Result<WaypointFile>(Error{ErrorCode::NoDocument});
-    if (file && position > m_pointCount) {
-        // Read again with fewer points: the point the re-read kept instead.
-        position = m_currentPoint + 1;
-    }
     m_currentPoint = position - 1;
     m_currentPointOffset = pointOffset(m_currentPoint);
     view.index = m_currentPoint;
-    if (!file || !showsPoint()) {
+    if (!showsPoint()) {
         return view;
     }
     // One read from point 0 up to the point on show gives both its record and the
     // sum of the link counts before it.
-    auto position_ = file->firstLinkOffset(m_currentPoint, m_pointCount);
+    auto position_ = file.firstLinkOffset(m_currentPoint, m_pointCount);
     if (!position_) {
         return view;
     }
@@ -59,7 +75,7 @@ PointView Editor::showPoint(std::int32_t position) {
     if (links == 0) {
         return view;
     }
-    auto bytes = file->handle().readUpTo(m_currentFirstLinkOffset,
+    auto bytes = file.handle().readUpTo(m_currentFirstLinkOffset,
                                          static_cast<std::size_t>(links) * layout::linkRecordSize);
     if (!bytes) {
         return view;

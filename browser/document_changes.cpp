@@ -38,7 +38,7 @@ void Editor::reread(const WaypointFile& file) {
         m_seen = {file.handle().fingerprintAtOpen(), *count};
         m_pointCount = *count;
         m_hasDocument = *count >= 1 && *count <= layout::maxBrowsablePoints;
-        notice.outcome = {m_hasDocument ? OpenStatus::Opened : OpenStatus::NotBrowsable, *count};
+        notice.outcome = {m_hasDocument ? OpenStatus::Opened : OpenStatus::NotBrowsable, *count, {}};
     } else {
         m_hasDocument = false;
     }

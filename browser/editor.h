@@ -49,6 +49,9 @@ enum class OpenStatus {
 struct OpenOutcome {
     OpenStatus status = OpenStatus::Failed;
     std::int32_t pointCount = 0; ///< for Opened and NotBrowsable
+    /// For an open that gives Opened: point 0, shown as showPoint(1) shows it, read
+    /// through the open's own handle.
+    PointView first;
 };
 
 /// What the window must show once the editor found that another program changed the
@@ -155,8 +158,8 @@ class Editor {
     // ----- opening and browsing
     /// First step of every open, also when its dialog is then cancelled.
     void resetRouteOptions() { m_routeOptions = RouteOptions::ready(); }
-    /// Makes path the document and reads its point count. The window then sets the
-    /// scroll bar to position 1, which shows point 0.
+    /// Makes path the document, reads its point count and shows point 0; the window
+    /// then sets the scroll bar to position 1 and fills in what the outcome holds.
     OpenOutcome open(const std::filesystem::path& path);
     /// Shows the point at position (index + 1) and remembers its offsets.
     PointView showPoint(std::int32_t position);
@@ -225,6 +228,8 @@ class Editor {
     /// reads it and the change is told; an action that reads goes on with the handle,
     /// one that writes gets FileChanged and writes nothing.
     Result<WaypointFile> openDocument(Access access);
+    /// showPoint's reading, on a handle already compared with what was last seen.
+    PointView showPointOf(const WaypointFile& file, std::int32_t position);
     Result<WaypointFile> openDocumentForWriting() { return openDocument(Access::ReadWrite); }
     /// Reads the changed document again through file: its count, the route options to
     /// Ready, the point on show kept when it still exists; the history is cleared.

@@ -123,6 +123,8 @@ class MainWindow : public QMainWindow {
     /// file cannot be browsed.
     bool loadPointCount(const OpenOutcome& outcome);
     void showPoint(int position);
+    /// Fills the point's boxes and the grid with what the editor showed.
+    void showView(const PointView& view);
     /// Moves the browser to the point with this index when the open file has it;
     /// nothing otherwise.
     void goToIndex(std::optional<double> index);

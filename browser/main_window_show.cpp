@@ -74,15 +74,16 @@ bool MainWindow::loadPointCount(const OpenOutcome& outcome) {
     }
     m_ui.browser->setEnabled(true);
     {
-        // The range may pull the old position into the new one; only the final
-        // position 1 shows a point. The minimum and the steps stay as the window was
-        // built with them: an opened file has at least one point, so the maximum never
-        // goes below 1.
+        // The range may pull the old position into the new one; nothing is shown
+        // until the scroll bar stands at position 1. The minimum and the steps stay as
+        // the window was built with them: an opened file has at least one point, so
+        // the maximum never goes below 1.
         const QSignalBlocker quiet(m_ui.browser);
         m_ui.browser->setMaximum(outcome.pointCount);
+        m_ui.browser->setValue(1);
     }
-    // Point 0 of the new file is shown even when the position was 1 already.
-    moveBrowserTo(1, true);
+    // Point 0 of the new file, which the open read, even when the position was 1 already.
+    showView(outcome.first);
     return true;
 }
 
@@ -111,7 +112,10 @@ void MainWindow::moveBrowserTo(int position, bool forceShow) {
 }
 
 void MainWindow::showPoint(int position) {
-    const PointView view = m_editor.showPoint(position);
+    showView(m_editor.showPoint(position));
+}
+
+void MainWindow::showView(const PointView& view) {
     afterAction(view.index + 1);
     if (!m_editor.hasDocument()) {
         return; // read again, and nothing left to browse
