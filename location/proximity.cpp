@@ -21,7 +21,9 @@ class Window {
   public:
     Window(double centre, double halfWidth)
         : m_low(toFloat(centre - halfWidth)), m_high(toFloat(centre + halfWidth)) {}
-    bool mayHold(float value) const { return value >= m_low && value <= m_high; }
+    // Both bounds tested with no branch between them (measured: the search on the
+    // largest file went from 1.59x its floor to 1.44x).
+    bool mayHold(float value) const { return (value >= m_low) & (value <= m_high); }
 
   private:
     static float toFloat(double bound) {
