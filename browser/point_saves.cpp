@@ -9,9 +9,21 @@ namespace trovela {
 
 namespace {
 
-/// Writes the point on show back as the file holds it, with only the fields that
-/// edit replaces changed, through commit(file, patch). The record is re-read first
-/// because other actions leave other points' records in pointBuffer.
+/// Writes the point on show back as the file holds it (before, its record as just
+/// read), with only the fields that edit replaces changed, through commit(file, patch).
+template <typename Edit, typename Commit>
+Status rewriteRecord(WaypointFile& file, std::int32_t index, const PointBytes& before,
+                     PointRecord& pointBuffer, Edit edit, Commit commit) {
+    pointBuffer = decodePoint(before);
+    edit(pointBuffer);
+    const PointBytes after = encodePoint(pointBuffer);
+    return commit(
+        file,
+        Patch{pointOffset(index), {before.begin(), before.end()}, {after.begin(), after.end()}});
+}
+
+/// rewriteRecord on the record read again first: other actions leave other points'
+/// records in pointBuffer.
 template <typename Edit, typename Commit>
 Status rewritePoint(Result<WaypointFile> file, std::int32_t index, PointRecord& pointBuffer,
                     Edit edit, Commit commit) {
@@ -22,13 +34,7 @@ Status rewritePoint(Result<WaypointFile> file, std::int32_t index, PointRecord& 
     if (!stored) {
         return stored.error();
     }
-    const PointBytes before = encodePoint(*stored);
-    pointBuffer = *stored;
-    edit(pointBuffer);
-    const PointBytes after = encodePoint(pointBuffer);
-    return commit(
-        *file,
-        Patch{pointOffset(index), {before.begin(), before.end()}, {after.begin(), after.end()}});
+    return rewriteRecord(*file, index, encodePoint(*stored), pointBuffer, edit, commit);
 }
 
 } // namespace
@@ -80,7 +86,14 @@ Status Editor::saveNp(double value, Feedback& feedback) {
         // record that holds the number, or else the last one.
         bool held = false;
         PointBytes scanned{};
+        PointBytes onShow{}; // the record the write starts from, read by the scan
+        const auto showing = static_cast<std::size_t>(m_currentPoint);
         auto read = file->scanPointSlices(0, m_pointCount, [&](const PointSlice& slice) {
+            const auto first = static_cast<std::size_t>(slice.first());
+            if (showing >= first && showing - first < slice.size()) {
+                const auto record = slice.record(showing - first);
+                std::copy(record.begin(), record.end(), onShow.begin());
+            }
             for (std::size_t i = 0; !held && np > 0 && i < slice.size(); ++i) {
                 if (loadInt16(slice.record(i).data() + layout::pointNp) == np) {
                     held = true;
@@ -103,8 +116,8 @@ Status Editor::saveNp(double value, Feedback& feedback) {
         if (held) {
             written = Error{ErrorCode::Refused};
         } else {
-            written = rewritePoint(
-                std::move(file), m_currentPoint, m_buffers.pointBuffer,
+            written = rewriteRecord(
+                *file, m_currentPoint, onShow, m_buffers.pointBuffer,
                 [np](PointRecord& p) { p.np = np; },
                 [&](WaypointFile& held, Patch patch) {
                     return commitEdit(held, EditKind::Np, std::move(patch));
