@@ -2,8 +2,6 @@
 
 #include "cli/rewrite.h"
 
-#include <CLI/CLI.hpp>
-#include <memory>
 #include <ostream>
 
 namespace trovela::cli {
@@ -39,36 +37,18 @@ int runLink(const std::filesystem::path& file, std::int32_t from, std::int32_t t
 }
 
 void defineLink(CLI::App& app, Command& chosen) {
-    struct Arguments {
-        std::string file;
-        std::int32_t from = 0;
-        std::int32_t to = 0;
-        bool bothWays = false;
-        bool noBackup = false;
-    };
-    auto arguments = std::make_shared<Arguments>();
-    auto* command = app.add_subcommand(
-        "link", "Adds a link from point A to point B of FILE as the editor's Add link does:\n"
-                "after A's last link, with A's type as its link type and the straight-line\n"
-                "distance between the two. Prints the row the new link took among A's links\n"
-                "(and with --both-ways the row of the link back among B's). Refused when A\n"
-                "already has 255 links or a link to B. FILE is copied to FILE.trovela-backup\n"
-                "beside it first; it is not changed at all when another program changes it\n"
-                "meanwhile (exit status 2).");
-    command->add_option("FILE", arguments->file, "check.bin file")->required();
-    command->add_option("--from", arguments->from, "index A of the point the link leaves")
-        ->required();
-    command->add_option("--to", arguments->to, "index B of the point it leads to")->required();
-    command->add_flag("--both-ways", arguments->bothWays,
-                      "add the link back from B to A as well, with B's type");
-    command->add_flag("--no-backup", arguments->noBackup,
-                      "do not copy FILE to FILE.trovela-backup beside it before changing it");
-    command->callback([arguments, &chosen] {
-        chosen = [arguments](std::ostream& out, std::ostream& err) {
-            return runLink(pathArgument(arguments->file), arguments->from, arguments->to,
-                           arguments->bothWays, !arguments->noBackup, out, err);
-        };
-    });
+    defineLinkCommand(
+        app, chosen,
+        {"link",
+         "Adds a link from point A to point B of FILE as the editor's Add link does:\n"
+         "after A's last link, with A's type as its link type and the straight-line\n"
+         "distance between the two. Prints the row the new link took among A's links\n"
+         "(and with --both-ways the row of the link back among B's). Refused when A\n"
+         "already has 255 links or a link to B. FILE is copied to FILE.trovela-backup\n"
+         "beside it first; it is not changed at all when another program changes it\n"
+         "meanwhile (exit status 2).",
+         "index A of the point the link leaves", "index B of the point it leads to",
+         "add the link back from B to A as well, with B's type", runLink});
 }
 
 } // namespace trovela::cli

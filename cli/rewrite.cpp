@@ -3,6 +3,8 @@
 #include "waypoint/backup.h"
 #include "waypoint/file_access.h"
 
+#include <CLI/CLI.hpp>
+#include <memory>
 #include <ostream>
 
 namespace trovela::cli {
@@ -96,6 +98,30 @@ std::string refusalReason(const Refusal& refusal, std::int32_t pointCount) {
         return "there is no link from " + point + " to " + other;
     }
     return "refused";
+}
+
+void defineLinkCommand(CLI::App& app, Command& chosen, const LinkCommand& command) {
+    struct Arguments {
+        std::string file;
+        std::int32_t from = 0;
+        std::int32_t to = 0;
+        bool bothWays = false;
+        bool noBackup = false;
+    };
+    auto arguments = std::make_shared<Arguments>();
+    auto* defined = app.add_subcommand(command.name, command.description);
+    defined->add_option("FILE", arguments->file, "check.bin file")->required();
+    defined->add_option("--from", arguments->from, command.fromHelp)->required();
+    defined->add_option("--to", arguments->to, command.toHelp)->required();
+    defined->add_flag("--both-ways", arguments->bothWays, command.bothWaysHelp);
+    defined->add_flag("--no-backup", arguments->noBackup,
+                      "do not copy FILE to FILE.trovela-backup beside it before changing it");
+    defined->callback([arguments, run = command.run, &chosen] {
+        chosen = [arguments, run](std::ostream& out, std::ostream& err) {
+            return run(pathArgument(arguments->file), arguments->from, arguments->to,
+                       arguments->bothWays, !arguments->noBackup, out, err);
+        };
+    });
 }
 
 } // namespace trovela::cli

@@ -2,8 +2,8 @@
 
 // What the commands that change FILE share: FILE read once through a handle opened for
 // writing, and the one step that replaces it through the commit path, after the run's
-// backup and only while it is still the file that was read; and the words for an edit
-// the file refused.
+// backup and only while it is still the file that was read; the words for an edit the
+// file refused; and the command line of the commands over the links between two points.
 
 #include "cli/command_support.h"
 #include "waypoint/commit.h"
@@ -14,6 +14,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace CLI {
+class App;
+}
 
 namespace trovela::cli {
 
@@ -45,5 +49,20 @@ Exit commitRewrite(const std::filesystem::path& file, const std::vector<std::uin
 
 /// Why a structural edit was refused, for a file of pointCount points.
 std::string refusalReason(const Refusal& refusal, std::int32_t pointCount);
+
+/// A command over the links from point A to point B: FILE --from A --to B
+/// [--both-ways] [--no-backup], with its own help texts.
+struct LinkCommand {
+    const char* name;
+    const char* description;
+    const char* fromHelp;
+    const char* toHelp;
+    const char* bothWaysHelp;
+    int (*run)(const std::filesystem::path& file, std::int32_t from, std::int32_t to,
+               bool bothWays, bool backup, std::ostream& out, std::ostream& err);
+};
+
+/// Defines command on app; when it is given, its run is put into chosen.
+void defineLinkCommand(CLI::App& app, Command& chosen, const LinkCommand& command);
 
 } // namespace trovela::cli

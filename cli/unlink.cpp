@@ -2,8 +2,6 @@
 
 #include "cli/rewrite.h"
 
-#include <CLI/CLI.hpp>
-#include <memory>
 #include <ostream>
 
 namespace trovela::cli {
@@ -41,32 +39,15 @@ int runUnlink(const std::filesystem::path& file, std::int32_t from, std::int32_t
 }
 
 void defineUnlink(CLI::App& app, Command& chosen) {
-    struct Arguments {
-        std::string file;
-        std::int32_t from = 0;
-        std::int32_t to = 0;
-        bool bothWays = false;
-        bool noBackup = false;
-    };
-    auto arguments = std::make_shared<Arguments>();
-    auto* command = app.add_subcommand(
-        "unlink", "Deletes every link from point A to point B of FILE and prints how many went;\n"
-                  "refused when there is none. FILE is copied to FILE.trovela-backup beside it\n"
-                  "first; it is not changed at all when another program changes it meanwhile\n"
-                  "(exit status 2).");
-    command->add_option("FILE", arguments->file, "check.bin file")->required();
-    command->add_option("--from", arguments->from, "index A of the point the links leave")
-        ->required();
-    command->add_option("--to", arguments->to, "index B of the point they lead to")->required();
-    command->add_flag("--both-ways", arguments->bothWays, "delete every link from B to A as well");
-    command->add_flag("--no-backup", arguments->noBackup,
-                      "do not copy FILE to FILE.trovela-backup beside it before changing it");
-    command->callback([arguments, &chosen] {
-        chosen = [arguments](std::ostream& out, std::ostream& err) {
-            return runUnlink(pathArgument(arguments->file), arguments->from, arguments->to,
-                             arguments->bothWays, !arguments->noBackup, out, err);
-        };
-    });
+    defineLinkCommand(
+        app, chosen,
+        {"unlink",
+         "Deletes every link from point A to point B of FILE and prints how many went;\n"
+         "refused when there is none. FILE is copied to FILE.trovela-backup beside it\n"
+         "first; it is not changed at all when another program changes it meanwhile\n"
+         "(exit status 2).",
+         "index A of the point the links leave", "index B of the point they lead to",
+         "delete every link from B to A as well", runUnlink});
 }
 
 } // namespace trovela::cli
