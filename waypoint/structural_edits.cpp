@@ -43,6 +43,17 @@ bool isPoint(std::int32_t k, std::int32_t pointCount) {
     return k >= 0 && k < pointCount;
 }
 
+/// The refusal of a link from point from to point to when either is no point of the file.
+std::optional<Refusal> missingEnd(std::int32_t from, std::int32_t to, std::int32_t pointCount) {
+    if (!isPoint(from, pointCount)) {
+        return Refusal{EditRefusal::NoSuchPoint, from, to};
+    }
+    if (!isPoint(to, pointCount)) {
+        return Refusal{EditRefusal::NoSuchPoint, to, from};
+    }
+    return std::nullopt;
+}
+
 std::int16_t targetAt(std::span<const std::uint8_t> image, std::int64_t slot) {
     return loadInt16(image.data() + slot + layout::linkTarget);
 }
@@ -221,11 +232,8 @@ StructuralResult addLink(std::vector<std::uint8_t> image, std::int32_t pointCoun
     if (!found) {
         return found.error();
     }
-    if (!isPoint(from, pointCount)) {
-        return Refusal{EditRefusal::NoSuchPoint, from, to};
-    }
-    if (!isPoint(to, pointCount)) {
-        return Refusal{EditRefusal::NoSuchPoint, to, from};
+    if (auto missing = missingEnd(from, to, pointCount)) {
+        return *missing;
     }
     if (from == to) {
         return Refusal{EditRefusal::SamePoint, from, to};
@@ -293,11 +301,8 @@ StructuralResult deleteLinksBetween(std::vector<std::uint8_t> image, std::int32_
     if (!found) {
         return found.error();
     }
-    if (!isPoint(from, pointCount)) {
-        return Refusal{EditRefusal::NoSuchPoint, from, to};
-    }
-    if (!isPoint(to, pointCount)) {
-        return Refusal{EditRefusal::NoSuchPoint, to, from};
+    if (auto missing = missingEnd(from, to, pointCount)) {
+        return *missing;
     }
     const LinkStarts& starts = *found;
     // The owners in file order, so that the slots to cut ascend.
