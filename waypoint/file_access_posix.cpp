@@ -204,6 +204,15 @@ struct NewTemporary {
     int error = 0;              ///< errno when file < 0
 };
 
+/// Closes and removes a temporary file that will not be used, and gives the error code.
+Error discard(const NewTemporary& temporary, ErrorCode code) {
+    ::close(temporary.file);
+    if (!temporary.name.empty()) {
+        ::unlink(temporary.name.c_str());
+    }
+    return Error{code};
+}
+
 NewTemporary createTemporary(const std::filesystem::path& target, mode_t mode, bool unnamed) {
 #ifdef O_TMPFILE
     if (unnamed) {
@@ -275,13 +284,7 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
         return Error{ErrorCode::WriteFailed};
     }
     const int file = temporary.file;
-    auto fail = [&](ErrorCode code) -> Error {
-        ::close(file);
-        if (!temporary.name.empty()) {
-            ::unlink(temporary.name.c_str());
-        }
-        return Error{code};
-    };
+    auto fail = [&](ErrorCode code) { return discard(temporary, code); };
     // The owner before the first byte, so that the group bits apply to the right group.
     // Only the owner or root may give a file away; a member of the original's group may
     // still hand it that group. Otherwise the new file keeps ours.
@@ -327,13 +330,7 @@ PreparedReplacement::prepareCopy(const FileHandle& source, const std::filesystem
         return Error{ErrorCode::WriteFailed};
     }
     const int file = temporary.file;
-    auto fail = [&](ErrorCode code) -> Error {
-        ::close(file);
-        if (!temporary.name.empty()) {
-            ::unlink(temporary.name.c_str());
-        }
-        return Error{code};
-    };
+    auto fail = [&](ErrorCode code) { return discard(temporary, code); };
     const auto copied =
         detail::copyInPieces(source, [&](std::int64_t at, std::span<const std::uint8_t> piece) {
             return writeAllAt(file, at, piece);
