@@ -76,7 +76,7 @@ PointView Editor::showPointOf(const WaypointFile& file, std::int32_t position) {
         return view;
     }
     auto bytes = file.handle().readUpTo(m_currentFirstLinkOffset,
-                                         static_cast<std::size_t>(links) * layout::linkRecordSize);
+                                        static_cast<std::size_t>(links) * layout::linkRecordSize);
     if (!bytes) {
         return view;
     }

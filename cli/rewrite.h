@@ -58,8 +58,8 @@ struct LinkCommand {
     const char* fromHelp;
     const char* toHelp;
     const char* bothWaysHelp;
-    int (*run)(const std::filesystem::path& file, std::int32_t from, std::int32_t to,
-               bool bothWays, bool backup, std::ostream& out, std::ostream& err);
+    int (*run)(const std::filesystem::path& file, std::int32_t from, std::int32_t to, bool bothWays,
+               bool backup, std::ostream& out, std::ostream& err);
 };
 
 /// Defines command on app; when it is given, its run is put into chosen.

@@ -310,8 +310,7 @@ class Checker {
         const double difference = std::fabs(double(link.distance) - straight);
         if (difference > 0.01 * straight && difference > 0.01) {
             warning(FindingKind::DistanceMismatch, k, row,
-                    {floatText(link.distance), doubleText(straight),
-                     num(link.target)});
+                    {floatText(link.distance), doubleText(straight), num(link.target)});
         }
     }
 

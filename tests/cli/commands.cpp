@@ -1,4 +1,5 @@
 #include "browser/editor.h"
+#include "support/cli_runs.h"
 #include "support/fixtures.h"
 #include "tools/generators/checkbin_generator.h"
 #include "waypoint/checker.h"
@@ -16,26 +17,6 @@ using namespace trovela::test;
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runCli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TROVELA_BINARY_DIR "/cli/trovela-cli"), arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        qWarning() << "trovela-cli did not finish normally:" << arguments;
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 QString str(const std::filesystem::path& path) {
     return QString::fromStdString(path.string());
@@ -181,7 +162,7 @@ class CliTest : public QObject {
     void help() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, usage);
-        Run run = runCli(arguments);
+        CliRun run = runCli(arguments);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.out.contains(usage), qPrintable(run.out));
         QVERIFY(run.err.isEmpty());
@@ -205,7 +186,7 @@ class CliTest : public QObject {
     void badCommandLine() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        Run run = runCli(arguments);
+        CliRun run = runCli(arguments);
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.out.isEmpty());
         QCOMPARE(run.err.section('\n', 0, 0), message);
@@ -235,14 +216,14 @@ class CliTest : public QObject {
         QFETCH(Bytes, bytes);
         QFETCH(QString, out);
         TempFolder folder;
-        Run run = runCli({"info", str(folder.write("check.bin", bytes))});
+        CliRun run = runCli({"info", str(folder.write("check.bin", bytes))});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out, out);
     }
 
     void dumpJson() {
         TempFolder folder;
-        Run run = runCli({"dump", str(folder.write("check.bin", twoPoints()))});
+        CliRun run = runCli({"dump", str(folder.write("check.bin", twoPoints()))});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out,
                  QString("{\"pointCount\":2,\"points\":[\n"
@@ -261,7 +242,8 @@ class CliTest : public QObject {
 
     void dumpCsv() {
         TempFolder folder;
-        Run run = runCli({"dump", str(folder.write("check.bin", twoPoints())), "--format", "csv"});
+        CliRun run =
+            runCli({"dump", str(folder.write("check.bin", twoPoints())), "--format", "csv"});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out,
                  QString("index,x,y,z,type,np,nen1,nen2,nen31,nen32,nen4,nen5,nen6,linkCount,"
@@ -278,13 +260,13 @@ class CliTest : public QObject {
         Bytes bytes = twoPoints();
         bytes.resize(bytes.size() - 1);
         const QString file = str(folder.write("check.bin", bytes));
-        Run run = runCli({"dump", file, "--format", "csv"});
+        CliRun run = runCli({"dump", file, "--format", "csv"});
         QCOMPARE(run.exitCode, 1);
         QCOMPARE(run.out.count('\n'), 3);
         QVERIFY(run.out.contains(",2,2,0,1,2,0.3\n"));
         QVERIFY2(run.err.contains(file) && run.err.contains("past the end"), qPrintable(run.err));
 
-        Run header = runCli({"dump", str(folder.write("short.bin", {1, 2, 3}))});
+        CliRun header = runCli({"dump", str(folder.write("short.bin", {1, 2, 3}))});
         QCOMPARE(header.exitCode, 1);
         QVERIFY(header.out.isEmpty());
         QVERIFY(header.err.contains("8-byte header"));
@@ -296,7 +278,7 @@ class CliTest : public QObject {
         options.points = 200;
         const Bytes bytes = generateCheckBin(options);
         TempFolder folder;
-        Run run = runCli({"dump", str(folder.write("check.bin", bytes)), "--format", "csv"});
+        CliRun run = runCli({"dump", str(folder.write("check.bin", bytes)), "--format", "csv"});
         QCOMPARE(run.exitCode, 0);
         const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 1 + 800);
@@ -327,7 +309,7 @@ class CliTest : public QObject {
         // written it.
         QFETCH(QString, format);
         QFETCH(QString, expected);
-        Run run = runCli(
+        CliRun run = runCli(
             {"dump", TROVELA_TEST_DATA "/../../examples/sample-check.bin", "--format", format});
         QCOMPARE(run.exitCode, 0);
         const Bytes recorded = readBytes(expected.toStdString());
@@ -374,17 +356,17 @@ class CliTest : public QObject {
         const bool headerComplete = image.headerComplete;
         const bool complete = image.pointsComplete && image.firstShortPoint < 0;
 
-        Run info = runCli({"info", file});
+        CliRun info = runCli({"info", file});
         QCOMPARE(info.exitCode, headerComplete ? 0 : 1);
         QCOMPARE(info.out, headerComplete ? infoReference(bytes) : QString());
 
-        Run check = runCli({"check", file});
+        CliRun check = runCli({"check", file});
         const QString findings = checkReference(bytes);
         QCOMPARE(check.exitCode, findings.contains("error ") ? 1 : 0);
         QCOMPARE(check.out, findings);
         QVERIFY(check.err.isEmpty());
 
-        Run csv = runCli({"dump", file, "--format", "csv"});
+        CliRun csv = runCli({"dump", file, "--format", "csv"});
         QCOMPARE(csv.exitCode, headerComplete && complete ? 0 : 1);
         QCOMPARE(csv.out, headerComplete ? csvReference(bytes) : QString());
         QCOMPARE(csv.err.isEmpty(), headerComplete && complete);
@@ -408,7 +390,7 @@ class CliTest : public QObject {
         QFETCH(int, exitCode);
         QFETCH(QString, out);
         TempFolder folder;
-        Run run = runCli({"check", str(folder.write("check.bin", bytes))});
+        CliRun run = runCli({"check", str(folder.write("check.bin", bytes))});
         QCOMPARE(run.exitCode, exitCode);
         QCOMPARE(run.out, out);
         QVERIFY(run.err.isEmpty());
@@ -453,7 +435,7 @@ class CliTest : public QObject {
         for (const auto& text : texts) {
             arguments << "--point" << text;
         }
-        Run run = runCli(arguments);
+        CliRun run = runCli(arguments);
         QCOMPARE(run.exitCode, 0);
         QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
 
@@ -506,7 +488,7 @@ class CliTest : public QObject {
         QFETCH(QStringList, arguments);
         TempFolder folder;
         const auto file = folder.write("check.bin", bytes);
-        Run run = runCli(QStringList{"add", str(file)} + arguments);
+        CliRun run = runCli(QStringList{"add", str(file)} + arguments);
         QCOMPARE(run.exitCode, 1);
         QVERIFY(run.out.isEmpty());
         QVERIFY2(run.err.contains(str(file)), qPrintable(run.err));

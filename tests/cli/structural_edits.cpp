@@ -6,6 +6,7 @@
 #include "waypoint/structural_edits.h"
 
 #include "browser/editor.h"
+#include "support/cli_runs.h"
 #include "support/fixtures.h"
 #include "tools/generators/checkbin_generator.h"
 
@@ -19,26 +20,6 @@ using namespace trovela::test;
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-Run runCli(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TROVELA_BINARY_DIR "/cli/trovela-cli"), arguments);
-    Run run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        qWarning() << "trovela-cli did not finish normally:" << arguments;
-        return run;
-    }
-    run.exitCode = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
 
 QString str(const fs::path& path) {
     return QString::fromStdString(path.string());
@@ -138,14 +119,14 @@ void CliStructuralEdits::theToolWritesWhatTheEditorWrites() {
 
     arguments.insert(1, str(viaCli));
     arguments << "--no-backup";
-    const Run run = runCli(arguments);
+    const CliRun run = runCli(arguments);
     QCOMPARE(run.exitCode, 0);
     QVERIFY2(run.err.isEmpty(), qPrintable(run.err));
     QCOMPARE(run.out, output);
     const Bytes cli = readBytes(viaCli);
     QVERIFY(cli != original);
     QCOMPARE(cli, throughTheEditor(viaEditor, edit));
-    const Run check = runCli({"check", str(viaCli)});
+    const CliRun check = runCli({"check", str(viaCli)});
     QCOMPARE(check.exitCode, 0);
     QCOMPARE(check.out, QString());
 }
@@ -156,7 +137,7 @@ void CliStructuralEdits::unlinkDeletesEveryLinkBetweenThePair() {
         folder.write("check.bin", buildFile({{point(0), {{1, 1, 10}, {2, 1, 20}, {1, 1, 10}}},
                                              {point(10), {{0, 1, 10}, {2, 1, 10}}},
                                              {point(20), {{1, 1, 10}}}}));
-    Run run = runCli({"unlink", str(file), "--from", "0", "--to", "1", "--no-backup"});
+    CliRun run = runCli({"unlink", str(file), "--from", "0", "--to", "1", "--no-backup"});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.out, QStringLiteral("2\n"));
     QCOMPARE(readBytes(file), buildFile({{point(0), {{2, 1, 20}}},
@@ -223,7 +204,7 @@ void CliStructuralEdits::refusals() {
     TempFolder folder;
     const auto file = folder.write("check.bin", bytes);
     arguments.insert(1, str(file));
-    const Run run = runCli(arguments);
+    const CliRun run = runCli(arguments);
     QCOMPARE(run.exitCode, 1);
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.startsWith("trovela-cli: " + str(file) + ": " + reason), qPrintable(run.err));

@@ -3,6 +3,7 @@
 // their keys, also while a text box has the focus.
 
 #include "browser/vvod.h"
+#include "support/cli_runs.h"
 #include "support/message_boxes.h"
 #include "support/window_fixtures.h"
 #include "widgets/path_text.h"
@@ -26,18 +27,6 @@ using namespace trovela::test;
 namespace {
 
 namespace fs = std::filesystem;
-
-const QString cli = QStringLiteral(TROVELA_BINARY_DIR "/cli/trovela-cli");
-
-/// Runs trovela-cli with arguments; its exit status.
-int runCli(const QStringList& arguments) {
-    QProcess process;
-    process.start(cli, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
-        return -1;
-    }
-    return process.exitCode();
-}
 
 /// Five points at x 0 to 40, each linked to its neighbours.
 Bytes fivePoints() {
@@ -63,9 +52,10 @@ void changeTheFile(const WindowFixture& f, const fs::path& path, Change change) 
     switch (change) {
     case Change::Grown: {
         // trovela-cli adds an N.P. point before every other.
-        QCOMPARE(runCli({"add", pathToQString(path), "--no-backup", "--type", "np", "--point",
-                         "-5,0,0"}),
-                 0);
+        QCOMPARE(
+            runCli({"add", pathToQString(path), "--no-backup", "--type", "np", "--point", "-5,0,0"})
+                .exitCode,
+            0);
         return;
     }
     case Change::Shrunk:
@@ -156,7 +146,8 @@ void DataSafety::addAfterTheToolGrewTheFileWritesNothing() {
     QCOMPARE(f.get<QLabel>("Label1(0)")->text(), QStringLiteral("300"));
     f.window.moveBrowserTo(120);
     QCOMPARE(runCli({"add", pathToQString(path), "--type", "pedestrian", "--point", "10,0,10",
-                     "--point", "20,0,20"}),
+                     "--point", "20,0,20"})
+                 .exitCode,
              0);
     const Bytes theirs = readBytes(path);
 
@@ -174,7 +165,7 @@ void DataSafety::addAfterTheToolGrewTheFileWritesNothing() {
     QCOMPARE(f.get<QLabel>("Label8(0)")->text(), QStringLiteral("119"));
     QVERIFY(f.get<QRadioButton>("Option1")->isChecked());
     QVERIFY(!f.get<QRadioButton>("Option2")->isEnabled());
-    QCOMPARE(runCli({"check", pathToQString(path)}), 0);
+    QCOMPARE(runCli({"check", pathToQString(path)}).exitCode, 0);
 
     // Now that the window has seen the file, Add goes in.
     click(f, "Command2");

@@ -1,0 +1,33 @@
+#pragma once
+
+// Runs the trovela-cli of this build as a process of its own, as a user runs it.
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QtDebug>
+
+namespace trovela::test {
+
+struct CliRun {
+    int exitCode = -1; ///< -1 when it did not finish normally
+    QString out;
+    QString err;
+};
+
+/// Runs trovela-cli with arguments and waits for it (a minute at most).
+inline CliRun runCli(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TROVELA_BINARY_DIR "/cli/trovela-cli"), arguments);
+    CliRun run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
+        qWarning() << "trovela-cli did not finish normally:" << arguments;
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+} // namespace trovela::test
