@@ -89,8 +89,9 @@ ROWS = [
         ("largest",), why=FLUSH_WHY),
     Row("core", "N.P. save, full uniqueness scan and the write", "save_np/{f}",
         "save_np/{f}/floor", "max", 1.5, CORE_FILES,
-        why="besides the scan it reads the record again and checks the file's size before its "
-        "write, which shows beside a floor of a few microseconds"),
+        why="besides the scan it checks the file's kind when it opens it, its size before the "
+        "write and its identity after it, calls the floor does not make, which show beside a "
+        "floor of a few microseconds"),
     Row("core", "type search finding nothing", "find_type_none/{f}", "find_type_none/{f}/floor",
         "max", 1.5, CORE_FILES, why=SCAN_WHY),
     Row("core", "proximity search finding nothing", "find_nearby_none/{f}",
