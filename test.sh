@@ -6,7 +6,8 @@ cd "$(dirname "$0")"
 
 tools/setup-machine.sh || exit 1
 
-jobs=$(nproc)
+# JOBS=4 ./test.sh builds and runs the tests with 4 jobs (default: every core).
+jobs=${JOBS:-$(nproc)}
 # Warnings fail the build here and in CI (fuzz/run.sh reads it too); a user's own build only warns.
 export TROVELA_WERROR=ON
 export QT_QPA_PLATFORM=offscreen
