@@ -49,8 +49,8 @@ def cli_row(group, operation, bench, target, why=""):
                ("largest",), why)
 
 
-SCAN_WHY = ("beside the read it tests every record, 0.5 to 0.8 ns a record in the runs so "
-            "far (16 to 25 us on the largest file), and pays the editor's fixed cost of a call")
+SCAN_WHY = ("beside the read it tests every record, which costs a good part of the read's "
+            "own time, and pays the editor's fixed cost of a call")
 SHOW_WHY = ("beside the read it sums the link counts before the point and reads the point's "
             "links with a second call, which shows where the read takes a few microseconds")
 FLUSH_WHY = ("the flush's time on a shared disk varies from run to run: the two Add rows' "

@@ -34,12 +34,7 @@ PointView Editor::showPoint(std::int32_t position) {
     auto file =
         isPoint ? openDocument(Access::Read) : Result<WaypointFile>(Error{ErrorCode::NoDocument});
     if (!file) {
-        // Until the point's links are found, no offset describes them: a write there fails.
-        m_currentFirstLinkOffset = -1;
-        m_shownLinkRows = 0;
-        m_currentPoint = position - 1;
-        m_currentPointOffset = pointOffset(m_currentPoint);
-        return {m_currentPoint, std::nullopt, {}};
+        return moveTo(position);
     }
     if (position > m_pointCount) {
         // Read again with fewer points: the point the re-read kept instead.
@@ -48,14 +43,17 @@ PointView Editor::showPoint(std::int32_t position) {
     return showPointOf(*file, position);
 }
 
-PointView Editor::showPointOf(const WaypointFile& file, std::int32_t position) {
-    PointView view;
+PointView Editor::moveTo(std::int32_t position) {
     // Until the point's links are found, no offset describes them: a write there fails.
     m_currentFirstLinkOffset = -1;
     m_shownLinkRows = 0;
     m_currentPoint = position - 1;
     m_currentPointOffset = pointOffset(m_currentPoint);
-    view.index = m_currentPoint;
+    return {m_currentPoint, std::nullopt, {}};
+}
+
+PointView Editor::showPointOf(const WaypointFile& file, std::int32_t position) {
+    PointView view = moveTo(position);
     if (!showsPoint()) {
         return view;
     }

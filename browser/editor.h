@@ -230,6 +230,8 @@ class Editor {
     Result<WaypointFile> openDocument(Access access);
     /// showPoint's reading, on a handle already compared with what was last seen.
     PointView showPointOf(const WaypointFile& file, std::int32_t position);
+    /// Makes position the point on show, nothing of it read yet: its view, empty.
+    PointView moveTo(std::int32_t position);
     Result<WaypointFile> openDocumentForWriting() { return openDocument(Access::ReadWrite); }
     /// Reads the changed document again through file: its count, the route options to
     /// Ready, the point on show kept when it still exists; the history is cleared.

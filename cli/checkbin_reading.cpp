@@ -136,12 +136,12 @@ Status readWholeImage(const CheckBinFile& file, WaypointImage& image) {
     image = imageOutline(file.header);
     image.points.reserve(static_cast<std::size_t>(file.header.pointsInFile));
     std::size_t links = 0;
-    auto read = forEachPoint(file, [&](std::int32_t k, const PointRecord& record, std::int64_t,
-                                       std::int64_t complete) {
-        image.points.push_back({record, links});
-        links += static_cast<std::size_t>(complete);
-        countPoint(image, k, record, complete);
-    });
+    auto read =
+        forEachPoint(file, [&](std::int32_t k, const PointRecord& record, std::int64_t complete) {
+            image.points.push_back({record, links});
+            links += static_cast<std::size_t>(complete);
+            countPoint(image, k, record, complete);
+        });
     if (!read) {
         return read;
     }

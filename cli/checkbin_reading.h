@@ -60,10 +60,9 @@ class LinkReader {
     std::unique_ptr<LinkRecord[]> m_links;
 };
 
-/// Hands every point record inside the file to visit(k, record, firstLinkOffset,
-/// completeLinks), in order: completeLinks of its linkCount links lie wholly inside
-/// the file. Links are addressed from the header's count, as the editor does, even
-/// when the point table itself is cut short.
+/// Hands every point record inside the file to visit(k, record, completeLinks), in
+/// order: completeLinks of its linkCount links lie wholly inside the file. Links are addressed from
+/// the header's count, as the editor does, even when the point table itself is cut short.
 template <typename Visit> Status forEachPoint(const CheckBinFile& file, Visit&& visit) {
     PointSlices slices(file);
     const std::int64_t fileSize = file.header.fileSize;
@@ -82,7 +81,7 @@ template <typename Visit> Status forEachPoint(const CheckBinFile& file, Visit&& 
                 decodePoint(slice->subspan(at).template first<layout::pointRecordSize>());
             const std::int64_t inFile =
                 linkOffset < fileSize ? (fileSize - linkOffset) / layout::linkRecordSize : 0;
-            visit(k, record, linkOffset, std::min<std::int64_t>(record.linkCount, inFile));
+            visit(k, record, std::min<std::int64_t>(record.linkCount, inFile));
             linkOffset += layout::linkRecordSize * record.linkCount;
         }
     }

@@ -133,17 +133,17 @@ int runDump(const std::filesystem::path& file, const std::string& format, std::o
     writer->begin(outline.pointCount);
     LinkReader links(*opened, opened->header.linkBlock());
     Status linksRead = success();
-    auto pointsRead = forEachPoint(*opened, [&](std::int32_t k, const PointRecord& record,
-                                                std::int64_t, std::int64_t complete) {
-        countPoint(outline, k, record, complete);
-        auto own = linksRead ? links.next(static_cast<std::size_t>(complete))
-                             : Result<std::span<const LinkRecord>>(linksRead.error());
-        if (!own) {
-            linksRead = own.error();
-            return;
-        }
-        writer->point(k, record, *own);
-    });
+    auto pointsRead = forEachPoint(
+        *opened, [&](std::int32_t k, const PointRecord& record, std::int64_t complete) {
+            countPoint(outline, k, record, complete);
+            auto own = linksRead ? links.next(static_cast<std::size_t>(complete))
+                                 : Result<std::span<const LinkRecord>>(linksRead.error());
+            if (!own) {
+                linksRead = own.error();
+                return;
+            }
+            writer->point(k, record, *own);
+        });
     if (!pointsRead || !linksRead) {
         writer.reset(); // what was dumped goes out before the complaint
         complain(err, file, readFailure(file, pointsRead ? linksRead.error() : pointsRead.error()));

@@ -21,11 +21,11 @@ int runInfo(const std::filesystem::path& file, std::ostream& out, std::ostream& 
     // where each point's links end.
     WaypointImage outline = imageOutline(opened->header);
     std::vector<std::int64_t> types(std::size_t{1} << 16); // by type + 32768
-    auto read = forEachPoint(*opened, [&](std::int32_t k, const PointRecord& record, std::int64_t,
-                                          std::int64_t complete) {
-        ++types[static_cast<std::size_t>(record.type + 32768)];
-        countPoint(outline, k, record, complete);
-    });
+    auto read = forEachPoint(*opened,
+                             [&](std::int32_t k, const PointRecord& record, std::int64_t complete) {
+                                 ++types[static_cast<std::size_t>(record.type + 32768)];
+                                 countPoint(outline, k, record, complete);
+                             });
     if (!read) {
         complain(err, file, readFailure(file, read.error()));
         return ExitUnreadable;

@@ -114,51 +114,6 @@ xOrderBlame(const std::vector<ImagePoint>& points) {
     return blamed;
 }
 
-/// The values at ranks low and high (0-based, low <= high) of values, which it reorders.
-std::pair<float, float> valuesAtRanks(std::vector<float>& values, std::size_t low,
-                                      std::size_t high) {
-    const auto at = [&](std::size_t rank) { return values.begin() + std::ptrdiff_t(rank); };
-    std::nth_element(values.begin(), at(low), values.end());
-    const float lowValue = values[low];
-    if (high > low) {
-        // What follows the low rank is no less than it: the high rank lies among those.
-        std::nth_element(at(low + 1), at(high), values.end());
-    }
-    return {lowValue, values[high]};
-}
-
-/// A bound as a float; beyond float's range it becomes infinite, which takes in every
-/// float on its side.
-float toFloatBound(double value) {
-    constexpr double limit = std::numeric_limits<float>::max();
-    return value > limit    ? std::numeric_limits<float>::infinity()
-           : value < -limit ? -std::numeric_limits<float>::infinity()
-                            : static_cast<float>(value);
-}
-
-/// The bulk box of count points: fill(axis, values) appends their X (axis 0) or their
-/// Z (axis 2). One buffer of count floats serves both axes.
-template <typename Fill> std::optional<GroundBox> bulkBoxOf(std::size_t count, Fill fill) {
-    if (count == 0) {
-        return std::nullopt;
-    }
-    // Nearest ranks, rounded outwards: below 200 points they are the least and the
-    // greatest value.
-    const std::size_t last = count - 1;
-    const auto low = static_cast<std::size_t>(std::floor(0.005 * double(last)));
-    const auto high = static_cast<std::size_t>(std::ceil(0.995 * double(last)));
-    std::vector<float> values;
-    values.reserve(count);
-    fill(0, values);
-    const auto [minX, maxX] = valuesAtRanks(values, low, high);
-    values.clear();
-    fill(2, values);
-    const auto [minZ, maxZ] = valuesAtRanks(values, low, high);
-    const double margin = std::max(0.1 * std::max(double(maxX) - minX, double(maxZ) - minZ), 1.0);
-    return GroundBox{toFloatBound(minX - margin), toFloatBound(maxX + margin),
-                     toFloatBound(minZ - margin), toFloatBound(maxZ + margin)};
-}
-
 class Checker {
   public:
     explicit Checker(const WaypointImage& image) : m_image(image) {}
@@ -167,7 +122,7 @@ class Checker {
         checkFile();
         if (m_image.headerComplete) {
             m_xOrder = xOrderBlame(m_image.points);
-            findBulk();
+            m_bulk = bulkBox(m_image.points);
             for (std::size_t k = 0; k < m_image.points.size(); ++k) {
                 checkPoint(static_cast<std::int32_t>(k));
             }
@@ -211,22 +166,6 @@ class Checker {
                 FindingKind::SizeMismatch, -1, {},
                 {num(im.fileSize), num(im.pointCount), num(im.linkCount), num(im.expectedSize())});
         }
-    }
-
-    void findBulk() {
-        const auto finite = [](const ImagePoint& p) {
-            return std::isfinite(p.record.x) && std::isfinite(p.record.z);
-        };
-        const auto& points = m_image.points;
-        const auto count =
-            static_cast<std::size_t>(std::count_if(points.begin(), points.end(), finite));
-        m_bulk = bulkBoxOf(count, [&](std::size_t axis, std::vector<float>& values) {
-            for (const auto& p : points) {
-                if (finite(p)) {
-                    values.push_back(axis == 0 ? p.record.x : p.record.z);
-                }
-            }
-        });
     }
 
     void checkXOrder(std::int32_t k) {
@@ -322,6 +261,28 @@ class Checker {
     std::vector<std::int32_t> m_npHolders = std::vector<std::int32_t>(65536, -1);
 };
 
+/// The values at ranks low and high (0-based, low <= high) of values, which it reorders.
+std::pair<float, float> valuesAtRanks(std::vector<float>& values, std::size_t low,
+                                      std::size_t high) {
+    const auto at = [&](std::size_t rank) { return values.begin() + std::ptrdiff_t(rank); };
+    std::nth_element(values.begin(), at(low), values.end());
+    const float lowValue = values[low];
+    if (high > low) {
+        // What follows the low rank is no less than it: the high rank lies among those.
+        std::nth_element(at(low + 1), at(high), values.end());
+    }
+    return {lowValue, values[high]};
+}
+
+/// A bound as a float; beyond float's range it becomes infinite, which takes in every
+/// float on its side.
+float toFloatBound(double value) {
+    constexpr double limit = std::numeric_limits<float>::max();
+    return value > limit    ? std::numeric_limits<float>::infinity()
+           : value < -limit ? -std::numeric_limits<float>::infinity()
+                            : static_cast<float>(value);
+}
+
 } // namespace
 
 std::string_view findingTemplate(FindingKind kind) {
@@ -347,12 +308,37 @@ std::string fillTemplate(std::string_view text, const std::vector<std::string>& 
     return filled;
 }
 
-std::optional<GroundBox> bulkBox(std::vector<std::pair<float, float>> xz) {
-    return bulkBoxOf(xz.size(), [&](std::size_t axis, std::vector<float>& values) {
-        for (const auto& [x, z] : xz) {
-            values.push_back(axis == 0 ? x : z);
+std::optional<GroundBox> bulkBox(const std::vector<ImagePoint>& points) {
+    const auto finite = [](const ImagePoint& p) {
+        return std::isfinite(p.record.x) && std::isfinite(p.record.z);
+    };
+    const auto count =
+        static_cast<std::size_t>(std::count_if(points.begin(), points.end(), finite));
+    if (count == 0) {
+        return std::nullopt;
+    }
+    // Nearest ranks, rounded outwards: below 200 points they are the least and the
+    // greatest value.
+    const std::size_t last = count - 1;
+    const auto low = static_cast<std::size_t>(std::floor(0.005 * double(last)));
+    const auto high = static_cast<std::size_t>(std::ceil(0.995 * double(last)));
+    // One buffer serves both axes, in turn.
+    std::vector<float> values;
+    values.reserve(count);
+    const auto ranks = [&](float PointRecord::*axis) {
+        values.clear();
+        for (const ImagePoint& p : points) {
+            if (finite(p)) {
+                values.push_back(p.record.*axis);
+            }
         }
-    });
+        return valuesAtRanks(values, low, high);
+    };
+    const auto [minX, maxX] = ranks(&PointRecord::x);
+    const auto [minZ, maxZ] = ranks(&PointRecord::z);
+    const double margin = std::max(0.1 * std::max(double(maxX) - minX, double(maxZ) - minZ), 1.0);
+    return GroundBox{toFloatBound(minX - margin), toFloatBound(maxX + margin),
+                     toFloatBound(minZ - margin), toFloatBound(maxZ + margin)};
 }
 
 std::vector<Finding> checkWaypointImage(const WaypointImage& image) {

@@ -152,8 +152,8 @@ struct GroundBox {
 /// finite X and of the finite Z, each widened on both sides by a tenth of the larger
 /// of the two spans (at least 1). A point outside it lies far from the rest, most
 /// likely by a slip of the keyboard; with 200 points or fewer none does. Nothing when
-/// no point has finite X and Z. xz holds the (X, Z) of the points with both finite.
-std::optional<GroundBox> bulkBox(std::vector<std::pair<float, float>> xz);
+/// no point has finite X and Z; points with either not finite are left out.
+std::optional<GroundBox> bulkBox(const std::vector<ImagePoint>& points);
 
 /// Every finding in the order a reader fixes them: the ones about the file as a whole
 /// first, then the errors, then the warnings, each point by point in file order.

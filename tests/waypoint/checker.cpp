@@ -52,13 +52,16 @@ class CheckerTest : public QObject {
     void bulkBoxIsThePercentilesWidened() {
         // 1000 points on a 100 x 10 grid: the 0.5th and 99.5th percentiles are 0 and 99
         // in X, 0 and 9 in Z, each widened by a tenth of the larger span, 99.
-        std::vector<std::pair<float, float>> xz;
+        // A point with a coordinate that is no number counts for nothing.
+        const auto at = [](float x, float z) { return ImagePoint{point(x, 0, z), 0}; };
+        std::vector<ImagePoint> points;
         for (int i = 0; i < 1000; ++i) {
-            xz.emplace_back(float(i % 100), float(i / 100));
+            points.push_back(at(float(i % 100), float(i / 100)));
         }
-        xz.emplace_back(-1e6f, 5.0f);
-        xz.emplace_back(50.0f, 1e30f);
-        const auto box = bulkBox(xz);
+        points.push_back(at(-1e6f, 5.0f));
+        points.push_back(at(50.0f, 1e30f));
+        points.push_back(at(std::numeric_limits<float>::quiet_NaN(), 5.0f));
+        const auto box = bulkBox(points);
         QVERIFY(box);
         QCOMPARE(box->minX, -9.9f);
         QCOMPARE(box->maxX, 108.9f);
@@ -67,7 +70,7 @@ class CheckerTest : public QObject {
         QVERIFY(!box->contains(-1e6f, 5.0f));
         QVERIFY(!bulkBox({}));
         // One position for all: the box still has some width.
-        const auto single = bulkBox({{3.0f, 4.0f}});
+        const auto single = bulkBox({at(3.0f, 4.0f)});
         QCOMPARE(single->maxX - single->minX, 2.0f);
     }
 
