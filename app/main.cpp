@@ -1,5 +1,5 @@
-#include "browser/main_window.h"
-#include "browser/main_window_start.h"
+#include "window/main_window.h"
+#include "window/main_window_start.h"
 #include "waypoint/file_access.h"
 
 #include <QApplication>

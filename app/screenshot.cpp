@@ -4,7 +4,7 @@
 // the window's picture (menu bar and client area); with --map, also the map window,
 // with the named positions of a location file when one is given.
 
-#include "browser/main_window.h"
+#include "window/main_window.h"
 #include "map/map_window.h"
 #include "waypoint/file_access.h"
 #include "widgets/path_text.h"

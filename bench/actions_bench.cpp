@@ -3,7 +3,7 @@
 // of the whole point table; the save's floor also writes the 30-byte record back.
 
 #include "bench/bench_support.h"
-#include "browser/editor.h"
+#include "editor/editor.h"
 #include "lang/ui_texts.h"
 
 #include <fcntl.h>

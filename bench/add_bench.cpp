@@ -4,7 +4,7 @@
 // on the largest file it still accepts: 32 766 points.
 
 #include "bench/bench_support.h"
-#include "browser/editor.h"
+#include "editor/editor.h"
 #include "waypoint/file_access.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 //   trovela_add_memory --data=<folder>
 
 #include "bench/bench_support.h"
-#include "browser/editor.h"
+#include "editor/editor.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -4,7 +4,7 @@
 // serve as floors. A floor is a real measured operation on the same file, done the
 // cheapest way the system allows: open, one read (or write) call, close.
 
-#include "browser/editor.h"
+#include "editor/editor.h"
 
 #include <benchmark/benchmark.h>
 #include <cstddef>

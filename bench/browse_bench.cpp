@@ -2,7 +2,7 @@
 // through 1 000 points, and the naive one-read-per-record reader for comparison.
 
 #include "bench/bench_support.h"
-#include "browser/editor.h"
+#include "editor/editor.h"
 
 #include <fcntl.h>
 #include <unistd.h>

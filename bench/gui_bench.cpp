@@ -9,7 +9,7 @@
 #include "bench/bench_support.h"
 #include "bench/gui_step.h"
 #include "bench/map_bench.h"
-#include "browser/main_window.h"
+#include "window/main_window.h"
 #include "map/map_painter.h"
 #include "waypoint/checker.h"
 #include "waypoint/file_access.h"

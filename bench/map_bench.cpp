@@ -2,7 +2,7 @@
 
 #include "bench/bench_support.h"
 #include "bench/gui_step.h"
-#include "browser/main_window.h"
+#include "window/main_window.h"
 #include "map/map_window.h"
 #include "waypoint/file_access.h"
 #include "waypoint/waypoint_file.h"

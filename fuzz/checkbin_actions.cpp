@@ -7,7 +7,7 @@
 // the one before; an edit that did nothing changed nothing; Undo gives back exactly
 // the bytes before the write it takes back, and Redo exactly those after it.
 
-#include "browser/editor.h"
+#include "editor/editor.h"
 #include "waypoint/file_access.h"
 #include "waypoint/waypoint_file.h"
 

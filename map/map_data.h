@@ -5,7 +5,7 @@
 // over the points and segments so that painting touches only what is visible, and
 // the checker's findings, which the map lists.
 
-#include "browser/editor.h"
+#include "editor/editor.h"
 #include "lang/ui_texts.h"
 #include "waypoint/checker.h"
 #include "waypoint/result.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "browser/feedback.h"
+#include "editor/feedback.h"
 
 #include <QWidget>
 #include <functional>

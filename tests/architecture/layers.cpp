@@ -10,6 +10,7 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,12 +24,11 @@ const std::vector<std::vector<std::string>> chain = {
     {"trovela_waypoint"},
     {"trovela_location"},
     {"trovela_lang"},
-    {"trovela_browser"},
+    {"trovela_editor"},
     {"trovela_map"},
     {"trovela_widgets"},
-    {"trovela_lang_window"},
     {"trovela_map_window"},
-    {"trovela_browser_window"},
+    {"trovela_window"},
     {"trovela", "trovela-screenshot"},
 };
 constexpr std::size_t coreLayers = 5; // waypoint to map
@@ -115,6 +115,56 @@ std::vector<std::string> findViolations(const std::filesystem::path& root, const
     return findings;
 }
 
+/// The folder of a source path ("map/map_data.h" -> "map").
+std::string folderOf(const std::string& source) { return source.substr(0, source.find('/')); }
+
+/// One line per pair of folders that include each other's files, directly or through
+/// other folders: a newcomer reads the layers off the folders, so each folder must sit
+/// wholly above or below every other.
+std::vector<std::string> findFolderCycles(const std::filesystem::path& root,
+                                          const Manifest& manifest) {
+    std::map<std::string, std::set<std::string>> uses;
+    for (const auto& [source, target] : manifest.targetOf) {
+        std::ifstream in(root / source);
+        std::string line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::string directive, name;
+            words >> directive >> name;
+            if (directive != "#include" || name.size() < 2 || name.front() != '"') {
+                continue;
+            }
+            const std::string included = name.substr(1, name.find('"', 1) - 1);
+            if (manifest.targetOf.contains(included) && folderOf(included) != folderOf(source)) {
+                uses[folderOf(source)].insert(folderOf(included));
+            }
+        }
+    }
+    // Transitive closure; the graph has a dozen folders.
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        for (auto& [folder, used] : uses) {
+            for (const auto& middle : std::set<std::string>(used)) {
+                for (const auto& further : uses[middle]) {
+                    grew |= used.insert(further).second;
+                }
+            }
+        }
+    }
+    std::vector<std::string> findings;
+    for (const auto& [folder, used] : uses) {
+        for (const auto& other : used) {
+            if (folder < other && uses[other].contains(folder)) {
+                findings.push_back(folder + "/ and " + other + "/ depend on each other");
+            } else if (folder == other) {
+                findings.push_back(folder + "/ depends on itself through other folders");
+            }
+        }
+    }
+    return findings;
+}
+
 std::string joined(const std::vector<std::string>& lines) {
     std::string text;
     for (const auto& line : lines) {
@@ -131,6 +181,8 @@ class Layers : public QObject {
     void everyIncludeRunsDownTheLayers();
     void aPlantedIncludeIsFound_data();
     void aPlantedIncludeIsFound();
+    void noTwoFoldersDependOnEachOther();
+    void aFolderCycleIsFound();
 };
 
 void Layers::everyIncludeRunsDownTheLayers() {
@@ -149,13 +201,13 @@ void Layers::aPlantedIncludeIsFound_data() {
     QTest::addColumn<QString>("include");
     QTest::addColumn<QString>("expected"); // empty: allowed
 
-    const QString upward = "low/a.cpp:2: trovela_waypoint includes high/b.h of trovela_browser, "
+    const QString upward = "low/a.cpp:2: trovela_waypoint includes high/b.h of trovela_editor, "
                            "which it may not use";
     QTest::newRow("core includes a higher core layer")
         << "trovela_waypoint" << "high/b.h" << upward;
     QTest::newRow("core includes a lower layer") << "trovela_map" << "high/b.h" << "";
     QTest::newRow("a file outside every library")
-        << "trovela_browser" << "tests/support/fixtures.h"
+        << "trovela_editor" << "tests/support/fixtures.h"
         << "low/a.cpp:2: includes tests/support/fixtures.h, which is in no library";
     QTest::newRow("the command-line tool includes a window")
         << "trovela-cli" << "gui/w.h"
@@ -183,12 +235,42 @@ void Layers::aPlantedIncludeIsFound() {
 
     Manifest manifest;
     manifest.targetOf["low/a.cpp"] = fromTarget.toStdString();
-    manifest.targetOf["high/b.h"] = "trovela_browser";
+    manifest.targetOf["high/b.h"] = "trovela_editor";
     manifest.targetOf["gui/w.h"] = "trovela_widgets";
     const auto findings = findViolations(root, manifest);
     std::filesystem::remove_all(root);
 
     QCOMPARE(QString::fromStdString(joined(findings)).trimmed(), expected);
+}
+
+void Layers::noTwoFoldersDependOnEachOther() {
+    const auto manifest = readManifest(TROVELA_LAYER_MANIFEST);
+    const auto findings = findFolderCycles(TROVELA_SOURCE_DIR, manifest);
+    QVERIFY2(findings.empty(), joined(findings).c_str());
+}
+
+void Layers::aFolderCycleIsFound() {
+    const auto root = std::filesystem::temp_directory_path() /
+                      ("trovela-folders-" + std::to_string(QCoreApplication::applicationPid()));
+    for (const char* folder : {"a", "b", "c"}) {
+        std::filesystem::create_directories(root / folder);
+    }
+    // a uses b, b uses c, c uses a: each pair closes the ring.
+    std::ofstream(root / "a/a.h") << "#include \"b/b.h\"\n";
+    std::ofstream(root / "b/b.h") << "#include \"c/c.h\"\n";
+    std::ofstream(root / "c/c.h") << "#include \"a/a.h\"\n";
+    Manifest manifest;
+    manifest.targetOf = {{"a/a.h", "x"}, {"b/b.h", "y"}, {"c/c.h", "z"}};
+    const auto findings = findFolderCycles(root, manifest);
+    std::filesystem::remove_all(root);
+
+    QCOMPARE(QString::fromStdString(joined(findings)),
+             QString("a/ depends on itself through other folders\n"
+                     "a/ and b/ depend on each other\n"
+                     "a/ and c/ depend on each other\n"
+                     "b/ depends on itself through other folders\n"
+                     "b/ and c/ depend on each other\n"
+                     "c/ depends on itself through other folders\n"));
 }
 
 QTEST_GUILESS_MAIN(Layers)

@@ -1,4 +1,4 @@
-#include "browser/editor.h"
+#include "editor/editor.h"
 #include "support/cli_runs.h"
 #include "support/fixtures.h"
 #include "tools/generators/checkbin_generator.h"

@@ -5,7 +5,7 @@
 
 #include "waypoint/structural_edits.h"
 
-#include "browser/editor.h"
+#include "editor/editor.h"
 #include "support/cli_runs.h"
 #include "support/fixtures.h"
 #include "tools/generators/checkbin_generator.h"

@@ -1,4 +1,4 @@
-#include "lang/about_window.h"
+#include "window/about_window.h"
 
 #include <QLabel>
 #include <QPointer>

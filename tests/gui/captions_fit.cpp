@@ -2,8 +2,8 @@
 // draws it in on this machine: the main window's labels, buttons, options and frames,
 // the number-input dialog and the About window.
 
-#include "browser/vvod.h"
-#include "lang/about_window.h"
+#include "window/vvod.h"
+#include "window/about_window.h"
 #include "support/window_fixtures.h"
 #include "widgets/flat_widgets.h"
 

@@ -2,7 +2,7 @@
 // message, and nothing is written into it; Undo and Redo from the Edit menu and from
 // their keys, also while a text box has the focus.
 
-#include "browser/vvod.h"
+#include "window/vvod.h"
 #include "support/cli_runs.h"
 #include "support/message_boxes.h"
 #include "support/window_fixtures.h"

@@ -1,7 +1,7 @@
 // The editor as its program starts it: `trovela FILE` opens FILE as File > Open would,
 // and an installed program keeps lang.ini in the user's configuration folder.
 
-#include "browser/main_window_start.h"
+#include "window/main_window_start.h"
 #include "support/read_only.h"
 #include "support/window_fixtures.h"
 

@@ -2,7 +2,7 @@
 // start an action, the browser's keys from anywhere, the menu shortcuts, the Tab order,
 // and what the keys leave to the controls.
 
-#include "browser/vvod.h"
+#include "window/vvod.h"
 #include "map/map_window.h"
 #include "support/window_fixtures.h"
 

@@ -2,7 +2,7 @@
 // filter, OK, Cancel, the window system's close, and the keys that are no way out)
 // and the row save.
 
-#include "browser/vvod.h"
+#include "window/vvod.h"
 #include "support/recording_feedback.h"
 #include "support/window_fixtures.h"
 

@@ -2,7 +2,7 @@
 // entries into Text10..Text12, the dialog CommonDialog2, and the proximity search of
 // Command6 with its message.
 
-#include "browser/main_window_location_list.h"
+#include "window/main_window_location_list.h"
 #include "lang/ui_texts.h"
 #include "support/file_dialogs.h"
 #include "support/message_boxes.h"

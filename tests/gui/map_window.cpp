@@ -4,7 +4,7 @@
 
 #include "map/map_window.h"
 
-#include "browser/vvod.h"
+#include "window/vvod.h"
 #include "support/checked_files.h"
 #include "support/map_network.h"
 #include "support/window_fixtures.h"

@@ -3,8 +3,8 @@
 // can still be read is read again as an open reads it, and the change is told; an
 // action that only reads then goes on in the file as it is now.
 
-#include "browser/editor.h"
-#include "browser/feedback.h"
+#include "editor/editor.h"
+#include "editor/feedback.h"
 #include "support/fixtures.h"
 #include "support/recording_feedback.h"
 #include "waypoint/insertion.h"

@@ -3,7 +3,7 @@
 // sparse, so they take no room on the disk; reading either whole would run out of
 // memory, so these show that the open and the browsing read only what they need.
 
-#include "browser/editor.h"
+#include "editor/editor.h"
 #include "location/location_file.h"
 #include "support/fixtures.h"
 #include "support/recording_feedback.h"

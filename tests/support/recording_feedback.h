@@ -3,7 +3,7 @@
 // A Feedback that records what an action asked for, in order, and can run a check
 // while a message box would be open (to see what the file held then).
 
-#include "browser/feedback.h"
+#include "editor/feedback.h"
 
 #include <functional>
 #include <string>

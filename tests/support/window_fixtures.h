@@ -3,7 +3,7 @@
 // The main window for GUI tests: its open dialog replaced by a choice the test makes,
 // its program folder a temporary one, and its controls found by objectName.
 
-#include "browser/main_window.h"
+#include "window/main_window.h"
 #include "support/fixtures.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "browser/editor.h"
+#include "editor/editor.h"
 #include "support/fixtures.h"
 #include "waypoint/point_search.h"
 #include "waypoint/waypoint_file.h"

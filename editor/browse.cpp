@@ -1,0 +1,106 @@
+#include "editor/editor.h"
+#include "waypoint/numbers.h"
+
+#include <algorithm>
+
+namespace trovela {
+
+OpenOutcome Editor::open(const std::filesystem::path& path) {
+    auto file = WaypointFile::open(path, Access::Read);
+    if (!file) {
+        return {};
+    }
+    auto count = file->readPointCount();
+    if (!count) {
+        return {};
+    }
+    m_documentPath = path;
+    m_seen = {file->handle().fingerprintAtOpen(), *count};
+    m_history.clear();
+    m_reread.reset();
+    m_pointCount = *count;
+    m_currentPoint = 0;
+    m_shownLinkRows = 0;
+    m_hasDocument = *count >= 1 && *count <= layout::maxBrowsablePoints;
+    if (!m_hasDocument) {
+        return {OpenStatus::NotBrowsable, *count, {}};
+    }
+    // Point 0 is shown next in any case: read it while the file is open.
+    return {OpenStatus::Opened, *count, showPointOf(*file, 1)};
+}
+
+PointView Editor::showPoint(std::int32_t position) {
+    const bool isPoint = m_hasDocument && position >= 1 && position <= m_pointCount;
+    auto file =
+        isPoint ? openDocument(Access::Read) : Result<WaypointFile>(Error{ErrorCode::NoDocument});
+    if (!file) {
+        return moveTo(position);
+    }
+    if (position > m_pointCount) {
+        // Read again with fewer points: the point the re-read kept instead.
+        position = m_currentPoint + 1;
+    }
+    return showPointOf(*file, position);
+}
+
+PointView Editor::moveTo(std::int32_t position) {
+    // Until the point's links are found, no offset describes them: a write there fails.
+    m_currentFirstLinkOffset = -1;
+    m_shownLinkRows = 0;
+    m_currentPoint = position - 1;
+    m_currentPointOffset = pointOffset(m_currentPoint);
+    return {m_currentPoint, std::nullopt, {}};
+}
+
+PointView Editor::showPointOf(const WaypointFile& file, std::int32_t position) {
+    PointView view = moveTo(position);
+    if (!showsPoint()) {
+        return view;
+    }
+    // One read from point 0 up to the point on show gives both its record and the
+    // sum of the link counts before it.
+    auto position_ = file.firstLinkOffset(m_currentPoint, m_pointCount);
+    if (!position_) {
+        return view;
+    }
+    m_buffers.pointBuffer = position_->point;
+    m_currentFirstLinkOffset = position_->firstLinkOffset;
+    view.point = position_->point;
+
+    // Every link is read, so that linkBuffer ends holding the last one (Add's placeholder
+    // takes its distance); the grid shows the first 16.
+    const int links = position_->point.linkCount;
+    if (links == 0) {
+        return view;
+    }
+    auto bytes = file.handle().readUpTo(m_currentFirstLinkOffset,
+                                        static_cast<std::size_t>(links) * layout::linkRecordSize);
+    if (!bytes) {
+        return view;
+    }
+    const auto whole = static_cast<int>(bytes->size() / layout::linkRecordSize);
+    const int rows = std::min(whole, layout::linkGridRows);
+    view.links.reserve(static_cast<std::size_t>(rows));
+    for (int r = 0; r < whole; ++r) {
+        m_buffers.linkBuffer = decodeLink(std::span<const std::uint8_t, layout::linkRecordSize>(
+            bytes->data() + r * layout::linkRecordSize, layout::linkRecordSize));
+        if (r < rows) {
+            view.links.push_back(m_buffers.linkBuffer);
+        }
+    }
+    m_shownLinkRows = rows;
+    return view;
+}
+
+std::optional<std::int32_t> Editor::positionForIndex(std::optional<double> value) const {
+    if (!m_hasDocument || !value) {
+        return std::nullopt;
+    }
+    auto position = toInt32(*value + 1);
+    if (!position || *position < 1 || *position > m_pointCount) {
+        return std::nullopt;
+    }
+    return position;
+}
+
+} // namespace trovela

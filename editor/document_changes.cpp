@@ -1,0 +1,89 @@
+// The editor's hold on its document between actions: the comparison every action makes
+// on the handle it opens, the re-read after another program changed the file, and the
+// commit of an edit of the point on show, recorded for undo.
+
+#include "editor/editor.h"
+#include "lang/ui_texts.h"
+
+namespace trovela {
+
+Result<WaypointFile> Editor::openDocument(Access access) {
+    if (!m_hasDocument) {
+        return Error{ErrorCode::NoDocument};
+    }
+    auto file = WaypointFile::open(m_documentPath, access);
+    if (!file) {
+        return file.error(); // gone or not a file now: the action fails quietly
+    }
+    if (file->handle().fingerprintAtOpen() == m_seen.file) {
+        return file;
+    }
+    reread(*file);
+    if (access == Access::ReadWrite) {
+        return Error{ErrorCode::FileChanged};
+    }
+    return file;
+}
+
+void Editor::reread(const WaypointFile& file) {
+    // As an open reads it, but the point on show stays where the file still has it, and
+    // the route state stays: the Start step that must come next overwrites it.
+    auto count = file.readPointCount();
+    m_history.clear();
+    m_routeOptions = RouteOptions::ready();
+    m_currentFirstLinkOffset = -1;
+    m_shownLinkRows = 0;
+    RereadNotice notice;
+    if (count) {
+        m_seen = {file.handle().fingerprintAtOpen(), *count};
+        m_pointCount = *count;
+        m_hasDocument = *count >= 1 && *count <= layout::maxBrowsablePoints;
+        notice.outcome = {m_hasDocument ? OpenStatus::Opened : OpenStatus::NotBrowsable, *count, {}};
+    } else {
+        m_hasDocument = false;
+    }
+    if (m_currentPoint < 0 || m_currentPoint >= m_pointCount) {
+        m_currentPoint = 0;
+    }
+    m_currentPointOffset = pointOffset(m_currentPoint);
+    notice.position = m_currentPoint + 1;
+    m_reread = notice;
+    if (m_noticeFeedback) {
+        m_noticeFeedback->message(
+            messageText(Message::FileChangedCaption, m_languageCode),
+            messageText(m_hasDocument ? Message::FileChangedBody : Message::FileUnreadableBody,
+                        m_languageCode));
+    }
+}
+
+void Editor::rereadFromDisk() {
+    if (auto file = WaypointFile::open(m_documentPath, Access::Read)) {
+        reread(*file);
+        return;
+    }
+    // Gone since the comparison that found it changed: nothing is left to show.
+    m_history.clear();
+    m_hasDocument = false;
+    m_reread = RereadNotice{};
+    if (m_noticeFeedback) {
+        m_noticeFeedback->message(messageText(Message::FileChangedCaption, m_languageCode),
+                                  messageText(Message::FileUnreadableBody, m_languageCode));
+    }
+}
+
+Status Editor::commitEdit(WaypointFile& file, EditKind kind, Patch patch) {
+    auto stamp =
+        commitInPlace(m_documentPath, file.handle(), m_seen, std::span(&patch, 1), m_backups);
+    if (!stamp) {
+        if (stamp.error().code == ErrorCode::FileChanged) {
+            reread(file);
+        }
+        return stamp.error();
+    }
+    m_seen = *stamp;
+    const RouteSnapshot state = routeSnapshot();
+    m_history.record({kind, m_currentPoint, ByteChange{{std::move(patch)}, {}}, state, state});
+    return success();
+}
+
+} // namespace trovela

@@ -1,0 +1,291 @@
+#pragma once
+
+// The editor's state between actions and every action the window offers. Each action
+// opens the check.bin by its path, does its work, closes it, and returns what the
+// window must show or where the browser must move next. The window only shows and
+// forwards; nothing here knows about widgets.
+
+#include "editor/feedback.h"
+#include "editor/history.h"
+#include "location/location_file.h"
+#include "waypoint/backup.h"
+#include "waypoint/commit.h"
+#include "waypoint/result.h"
+#include "waypoint/route_state.h"
+#include "waypoint/structural_edits.h"
+#include "waypoint/waypoint_file.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace trovela {
+
+/// The shared record buffers: each holds whatever record was read or prepared last.
+struct RecordBuffers {
+    PointRecord pointBuffer;
+    LinkRecord linkBuffer;
+    PointRecord scanBuffer; ///< only the N.P. uniqueness scan reads into it
+};
+
+/// What the browser shows for one point.
+struct PointView {
+    std::int32_t index = 0;
+    /// The point's record; nothing when it could not be read (the boxes stay empty).
+    std::optional<PointRecord> point;
+    /// The links shown in the grid, at most 16, in row order.
+    std::vector<LinkRecord> links;
+};
+
+enum class OpenStatus {
+    Failed,       ///< the file could not be read: the previous document stays
+    Opened,       ///< point 0 can be shown
+    NotBrowsable, ///< the count is shown, but no point: no document is open now
+};
+
+struct OpenOutcome {
+    OpenStatus status = OpenStatus::Failed;
+    std::int32_t pointCount = 0; ///< for Opened and NotBrowsable
+    /// For an open that gives Opened: point 0, shown as showPoint(1) shows it, read
+    /// through the open's own handle.
+    PointView first;
+};
+
+/// What the window must show once the editor found that another program changed the
+/// document and read it again as an open reads it.
+struct RereadNotice {
+    /// Opened: the count and the point to show; NotBrowsable: the count alone; Failed:
+    /// nothing could be read. In the last two no document is open any more.
+    OpenOutcome outcome;
+    /// The point on show when the file still has it, else point 0 (as position).
+    std::int32_t position = 1;
+};
+
+/// What Undo or Redo did.
+struct HistoryOutcome {
+    bool done = false;
+    std::int32_t pointCount = 0; ///< the count now
+    std::int32_t position = 0;   ///< the point the step touched, or the last one left
+};
+
+/// The seven nen fields as typed, in window order.
+struct NenInput {
+    double nen1 = 0, nen2 = 0, nen31 = 0, nen32 = 0, nen4 = 0, nen5 = 0, nen6 = 0;
+};
+
+/// The inputs of Add. A coordinate is nothing when its box is empty or not a number.
+struct AddInput {
+    std::optional<double> x, y, z;
+    PointKind kind = PointKind::Bars;
+    RoutePosition position = RoutePosition::Start;
+};
+
+/// Why Add inserted nothing.
+enum class AddRefusal {
+    None,
+    NoInput,        ///< no document, or a coordinate box that holds no number
+    NotFloat32,     ///< a coordinate that a float32 cannot hold
+    Full,           ///< the file already holds the most points the editor can reach
+    Unwritable,     ///< the document could not be opened for writing, or not replaced
+    Unreadable,     ///< the document could not be read
+    Malformed,      ///< the file's counts run past its end
+    TargetTooLarge, ///< a link target would pass 32767
+    RouteStep,      ///< the route cannot take this step (its distance does not fit a float32)
+    FileChanged,    ///< another program changed the file: it was read again, nothing added
+};
+
+struct AddOutcome {
+    bool inserted = false;
+    AddRefusal refusal = AddRefusal::None;
+    std::int32_t newIndex = 0;   ///< index of the new point
+    std::int32_t pointCount = 0; ///< the count after the insertion
+
+    static AddOutcome refused(AddRefusal why) { return {false, why}; }
+};
+
+/// What a structural edit (deleting a point, adding or deleting a link) did.
+enum class StructuralStatus {
+    Done,
+    NoDocument,  ///< no document is open, or no point of it is on show
+    Refused,     ///< the file cannot take the edit: see the refusal
+    Unwritable,  ///< the document could not be opened for writing, or not replaced
+    Unreadable,  ///< the document could not be read
+    FileChanged, ///< another program changed the file: it was read again, nothing written
+};
+
+struct StructuralOutcome {
+    StructuralStatus status = StructuralStatus::NoDocument;
+    std::optional<Refusal> refusal; ///< why, for Refused
+    std::int32_t pointCount = 0;    ///< the count after the edit
+    std::int32_t position = 0;      ///< the point to show next, as position (index + 1)
+
+    bool done() const { return status == StructuralStatus::Done; }
+};
+
+/// What deleting the point on show takes with it.
+struct DeletionPreview {
+    std::int32_t point = 0;
+    std::int32_t linksInto = 0; ///< links of other points into it, deleted with it
+};
+
+/// The inputs of the proximity search. Each is nothing when its box is not a number.
+struct ProximityInput {
+    std::optional<double> x, z;
+    std::optional<double> range;
+};
+
+class Editor {
+  public:
+    // ----- state
+    bool hasDocument() const { return m_hasDocument; }
+    const std::filesystem::path& documentPath() const { return m_documentPath; }
+    std::int32_t pointCount() const { return m_pointCount; }
+    std::int32_t currentPoint() const { return m_currentPoint; }
+    std::int64_t currentPointOffset() const { return m_currentPointOffset; }
+    std::int64_t currentFirstLinkOffset() const { return m_currentFirstLinkOffset; }
+    const RecordBuffers& buffers() const { return m_buffers; }
+    const RouteState& routeState() const { return m_route; }
+    const RouteOptions& routeOptions() const { return m_routeOptions; }
+    std::int32_t editedLinkRow() const { return m_editedLinkRow; }
+    char languageCode() const { return m_languageCode; }
+    void setLanguageCode(char code) { m_languageCode = code; }
+    LocationList& locations() { return m_locations; }
+    const LocationList& locations() const { return m_locations; }
+
+    // ----- opening and browsing
+    /// First step of every open, also when its dialog is then cancelled.
+    void resetRouteOptions() { m_routeOptions = RouteOptions::ready(); }
+    /// Makes path the document, reads its point count and shows point 0; the window
+    /// then sets the scroll bar to position 1 and fills in what the outcome holds.
+    OpenOutcome open(const std::filesystem::path& path);
+    /// Shows the point at position (index + 1) and remembers its offsets.
+    PointView showPoint(std::int32_t position);
+    /// Position for a typed index (go to) or a link's target (follow link): value + 1
+    /// rounded half to even, or nothing when it is no point of the file.
+    std::optional<std::int32_t> positionForIndex(std::optional<double> value) const;
+
+    // ----- editing point fields; a coordinate of nothing keeps the stored value
+    Status saveY(std::optional<double> y);
+    Status saveZ(std::optional<double> z);
+    Status saveNp(double value, Feedback& feedback);
+    Status saveNen(const NenInput& values);
+
+    // ----- editing links
+    void beginLinkEdit(std::int32_t row) { m_editedLinkRow = row; }
+    /// The dialog's OK: new target for row editedLinkRow; distance nothing keeps the stored one.
+    Status acceptLinkEdit(double target, std::optional<double> distance);
+    /// Row save: target, the point's type as link type, and the distance.
+    Status saveLinkRow(std::int32_t row, std::optional<double> distance, double target,
+                       double type);
+
+    // ----- searching; each returns the position to move the browser to
+    std::optional<std::int32_t> findNp(double value, bool startAfterCurrent, Feedback& feedback);
+    std::optional<std::int32_t> findNextType(std::int32_t comboIndex);
+    std::optional<std::int32_t> findNearby(const ProximityInput& input, Feedback& feedback);
+
+    // ----- adding points and routes
+    AddOutcome add(const AddInput& input, Feedback& feedback);
+
+    // ----- deleting points, adding and deleting links, each in one rewrite of the file
+    /// What deleting the point on show would take with it. Nothing when no point is on
+    /// show, when it is the file's only point, or when the file cannot be read and
+    /// written as the deletion needs (another program's change is then told).
+    std::optional<DeletionPreview> previewDeletion();
+    /// Deletes point index with every link into it. The point now at index is shown
+    /// next, the one before it when index was the last.
+    StructuralOutcome deletePoint(std::int32_t index);
+    /// Adds a link from point from to point to, and with bothWays one back from to to
+    /// from; from is shown next. A point that already has 255 links is told of through
+    /// feedback; every other refusal is quiet.
+    StructuralOutcome addLink(std::int32_t from, std::int32_t to, bool bothWays,
+                              Feedback& feedback);
+    /// Deletes the link in row of the grid of the point on show, which is shown next.
+    StructuralOutcome deleteLink(std::int32_t row);
+
+    // ----- undo and redo of every write, through the same commit path
+    const History& history() const { return m_history; }
+    /// Takes the last write back: the file gets exactly the bytes it held before it, the
+    /// route state and options become what they were. Refused, with the history cleared,
+    /// when the file no longer holds what the write left.
+    HistoryOutcome undo();
+    /// Makes the last undone write again, bytes and route state as it left them.
+    HistoryOutcome redo();
+
+    // ----- another program's changes and the run's backups
+    /// Where the editor says that another program changed the document; nowhere if null.
+    void setNoticeFeedback(Feedback* feedback) { m_noticeFeedback = feedback; }
+    /// What the window must show since the document was last read again, once.
+    std::optional<RereadNotice> takeRereadNotice() { return std::exchange(m_reread, {}); }
+    RunBackups& backups() { return m_backups; }
+
+  private:
+    /// Opens the document for an action and compares it with what the editor last saw:
+    /// identity, size and modification time from the open's own check. When another
+    /// program changed it, the document is read again through this handle as an open
+    /// reads it and the change is told; an action that reads goes on with the handle,
+    /// one that writes gets FileChanged and writes nothing.
+    Result<WaypointFile> openDocument(Access access);
+    /// showPoint's reading, on a handle already compared with what was last seen.
+    PointView showPointOf(const WaypointFile& file, std::int32_t position);
+    /// Makes position the point on show, nothing of it read yet: its view, empty.
+    PointView moveTo(std::int32_t position);
+    Result<WaypointFile> openDocumentForWriting() { return openDocument(Access::ReadWrite); }
+    /// Reads the changed document again through file: its count, the route options to
+    /// Ready, the point on show kept when it still exists; the history is cleared.
+    void reread(const WaypointFile& file);
+    /// reread, opening the document afresh.
+    void rereadFromDisk();
+    /// The whole document for an edit that rewrites it, read through a handle opened for
+    /// writing (its open compares the file with what the editor saw), with headroom
+    /// bytes to grow; FileChanged, the document read again, when its header counts other
+    /// points than the editor saw.
+    Result<std::vector<std::uint8_t>> readDocumentForRewrite(std::size_t headroom);
+    /// Commits the image of a structural edit in place of the document, records it as
+    /// kind at point and puts index show next on show.
+    StructuralOutcome commitStructuralEdit(EditKind kind, std::int32_t point, StructuralEdit edit,
+                                           std::int32_t show);
+    /// The route being built after a structural edit: it ends when its previous point
+    /// went or gained or lost links, else it follows that point to its new place.
+    void followStructuralEdit(const StructuralEdit& edit);
+    /// Writes patch, an edit of the point on show, through the commit path and records it.
+    Status commitEdit(WaypointFile& file, EditKind kind, Patch patch);
+    /// Undo or redo.
+    HistoryOutcome stepThroughHistory(HistoryDirection direction);
+    RouteSnapshot routeSnapshot() const { return {m_route, m_routeOptions, m_pointCount}; }
+    /// A document is open and the point on show is one of its points.
+    bool showsPoint() const {
+        return m_hasDocument && m_currentPoint >= 0 && m_currentPoint < m_pointCount;
+    }
+    /// Offset of the link that row of the grid shows. NoDocument without a document,
+    /// Refused for a row that shows no link read from the file.
+    Result<std::int64_t> shownLinkOffset(std::int32_t row) const;
+    /// saveY and saveZ: the typed value into that coordinate of the point on show.
+    Status saveCoordinate(float PointRecord::*coordinate, std::optional<double> typed);
+
+    std::filesystem::path m_documentPath;
+    bool m_hasDocument = false;
+    std::int32_t m_pointCount = 0;
+    /// What the editor last saw of the document: after the open, and after each of its
+    /// own writes.
+    DocumentStamp m_seen;
+    History m_history;
+    RunBackups m_backups;
+    std::optional<RereadNotice> m_reread;
+    Feedback* m_noticeFeedback = nullptr;
+    RecordBuffers m_buffers;
+    std::int32_t m_currentPoint = 0;
+    std::int64_t m_currentPointOffset = 0;
+    std::int64_t m_currentFirstLinkOffset = 0;
+    RouteState m_route;
+    RouteOptions m_routeOptions;
+    std::int32_t m_editedLinkRow = 0;
+    /// Rows of the grid that show a link read from the file; only they can be saved.
+    std::int32_t m_shownLinkRows = 0;
+    char m_languageCode = 'e';
+    LocationList m_locations;
+};
+
+} // namespace trovela

@@ -1,0 +1,176 @@
+// Deleting points, adding and deleting links: each reads the document once, makes the
+// edit in memory and replaces the file in one step through the commit path, recorded
+// for undo as Add is; the route being built follows its previous point or ends.
+
+#include "editor/editor.h"
+#include "lang/ui_texts.h"
+#include "waypoint/commit.h"
+#include "waypoint/file_access.h"
+
+#include <algorithm>
+
+namespace trovela {
+
+namespace {
+
+StructuralOutcome failed(StructuralStatus status) {
+    return {status, std::nullopt, 0, 0};
+}
+
+/// What the window is told when the document could not be read for the edit.
+StructuralOutcome readFailure(const Error& error) {
+    switch (error.code) {
+    case ErrorCode::NoDocument:
+        return failed(StructuralStatus::NoDocument);
+    case ErrorCode::FileChanged:
+        return failed(StructuralStatus::FileChanged);
+    default:
+        return failed(isOpenFailure(error.code) ? StructuralStatus::Unwritable
+                                                : StructuralStatus::Unreadable);
+    }
+}
+
+StructuralOutcome refused(const Refusal& refusal) {
+    return {StructuralStatus::Refused, refusal, 0, 0};
+}
+
+} // namespace
+
+Result<std::vector<std::uint8_t>> Editor::readDocumentForRewrite(std::size_t headroom) {
+    // The rename that commits the new file would replace a read-only document too: one
+    // that may not be written is refused here, as the saves refuse it. The handle is
+    // closed again before the new file is prepared: on Windows an open document would
+    // block the rename.
+    auto file = openDocumentForWriting();
+    if (!file) {
+        return file.error(); // gone, read-only, or changed by another program
+    }
+    auto bytes = readWholeFile(file->handle(), headroom);
+    if (bytes && (bytes->size() < static_cast<std::size_t>(layout::headerSize) ||
+                  loadInt32(bytes->data() + layout::pointCountOffset) != m_seen.pointCount)) {
+        // A new count behind a fingerprint that did not change.
+        reread(*file);
+        return Error{ErrorCode::FileChanged};
+    }
+    return bytes;
+}
+
+std::optional<DeletionPreview> Editor::previewDeletion() {
+    if (!showsPoint() || m_pointCount <= 1) {
+        return std::nullopt;
+    }
+    auto image = readDocumentForRewrite(0);
+    if (!image) {
+        return std::nullopt;
+    }
+    auto links = linksInto(*image, m_pointCount, m_currentPoint);
+    if (!links) {
+        return std::nullopt;
+    }
+    return DeletionPreview{m_currentPoint, *links};
+}
+
+StructuralOutcome Editor::deletePoint(std::int32_t index) {
+    if (!m_hasDocument) {
+        return failed(StructuralStatus::NoDocument);
+    }
+    auto image = readDocumentForRewrite(0);
+    if (!image) {
+        return readFailure(image.error());
+    }
+    auto edit = trovela::deletePoint(std::move(*image), m_pointCount, index);
+    if (!edit) {
+        return refused(edit.error());
+    }
+    const std::int32_t show = std::min(index, edit->pointCount - 1);
+    return commitStructuralEdit(EditKind::DeletePoint, index, std::move(*edit), show);
+}
+
+StructuralOutcome Editor::addLink(std::int32_t from, std::int32_t to, bool bothWays,
+                                  Feedback& feedback) {
+    if (!m_hasDocument) {
+        return failed(StructuralStatus::NoDocument);
+    }
+    const std::size_t growth = 2 * layout::linkRecordSize;
+    auto image = readDocumentForRewrite(growth);
+    if (!image) {
+        return readFailure(image.error());
+    }
+    auto edit = trovela::addLink(std::move(*image), m_pointCount, from, to, bothWays);
+    if (!edit) {
+        const Refusal why = edit.error();
+        if (why.why == EditRefusal::LinksFull) {
+            feedback.message(messageText(Message::LinkLimitCaption, m_languageCode),
+                             messageText(Message::LinkLimitBody, m_languageCode, {why.point}));
+        }
+        return refused(why);
+    }
+    return commitStructuralEdit(EditKind::AddLink, from, std::move(*edit), from);
+}
+
+StructuralOutcome Editor::deleteLink(std::int32_t row) {
+    // Only a row that the grid shows as a link stands for a link of the point on show.
+    if (!showsPoint()) {
+        return failed(StructuralStatus::NoDocument);
+    }
+    if (row < 0 || row >= m_shownLinkRows) {
+        return refused({EditRefusal::NoSuchLink, m_currentPoint});
+    }
+    const std::int32_t point = m_currentPoint;
+    auto image = readDocumentForRewrite(0);
+    if (!image) {
+        return readFailure(image.error());
+    }
+    auto edit = deleteLinkRow(std::move(*image), m_pointCount, point, row);
+    if (!edit) {
+        return refused(edit.error());
+    }
+    return commitStructuralEdit(EditKind::DeleteLink, point, std::move(*edit), point);
+}
+
+StructuralOutcome Editor::commitStructuralEdit(EditKind kind, std::int32_t point,
+                                               StructuralEdit edit, std::int32_t show) {
+    auto prepared = PreparedReplacement::prepare(m_documentPath, edit.image);
+    if (!prepared) {
+        return failed(StructuralStatus::Unwritable);
+    }
+    auto committed =
+        commitReplacement(m_documentPath, std::move(*prepared), m_seen, edit.pointCount, m_backups);
+    if (!committed) {
+        if (committed.error().code == ErrorCode::FileChanged) {
+            rereadFromDisk();
+            return failed(StructuralStatus::FileChanged);
+        }
+        return failed(StructuralStatus::Unwritable);
+    }
+    const RouteSnapshot before = routeSnapshot();
+    m_seen = *committed;
+    m_pointCount = edit.pointCount;
+    followStructuralEdit(edit);
+    m_history.record({kind, point, ByteChange{{}, std::move(edit.delta)}, before, routeSnapshot()});
+    // The point to show next; its links are found when it is shown.
+    m_currentPoint = show;
+    m_currentPointOffset = pointOffset(show);
+    m_currentFirstLinkOffset = -1;
+    m_shownLinkRows = 0;
+    return {StructuralStatus::Done, std::nullopt, m_pointCount, show + 1};
+}
+
+void Editor::followStructuralEdit(const StructuralEdit& edit) {
+    if (m_routeOptions.startEnabled) {
+        return; // no route is open: the Start step that must come next sets it afresh
+    }
+    const std::int32_t previous = m_route.prevIndex;
+    const auto now = edit.indexAfter(previous);
+    // The next step writes into the previous point's first slot and counts on its links
+    // as its own step left them.
+    if (!now || *now < 0 || *now >= edit.pointCount || edit.changedLinksOf(previous)) {
+        m_routeOptions = RouteOptions::ready();
+        return;
+    }
+    m_route.prevIndex = *now;
+    m_route.prevFirstLinkOffset =
+        static_cast<std::int32_t>(firstLinkOffsetIn(edit.image, edit.pointCount, *now));
+}
+
+} // namespace trovela

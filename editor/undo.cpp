@@ -1,0 +1,105 @@
+// Undo and redo: a step of the history written back through the same commit path as
+// the write it records, once the file is found to hold exactly what that write left.
+
+#include "editor/editor.h"
+
+#include <algorithm>
+
+namespace trovela {
+
+namespace {
+
+/// True when the file holds, at each patch's offset, the bytes the patch expects there.
+bool holdsBefore(const WaypointFile& file, std::span<const Patch> patches) {
+    std::vector<std::uint8_t> held;
+    for (const Patch& patch : patches) {
+        held.resize(patch.before.size());
+        if (!file.handle().readAt(patch.offset, held) || held != patch.before) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+HistoryOutcome Editor::undo() {
+    return stepThroughHistory(HistoryDirection::Undo);
+}
+
+HistoryOutcome Editor::redo() {
+    return stepThroughHistory(HistoryDirection::Redo);
+}
+
+HistoryOutcome Editor::stepThroughHistory(HistoryDirection direction) {
+    const bool back = direction == HistoryDirection::Undo;
+    const HistoryStep* step = back ? m_history.undoStep() : m_history.redoStep();
+    if (!step) {
+        return {};
+    }
+    const RouteSnapshot& target = back ? step->before : step->after;
+    Result<DocumentStamp> committed = Error{ErrorCode::NoDocument};
+    {
+        auto file = openDocumentForWriting();
+        if (!file) {
+            return {}; // changed: read again, history cleared, told; or not there at all
+        }
+        if (!step->change.patches.empty()) {
+            const auto patches =
+                back ? reversedPatches(step->change.patches) : step->change.patches;
+            if (!holdsBefore(*file, patches)) {
+                reread(*file);
+                return {};
+            }
+            committed = commitInPlace(m_documentPath, file->handle(), m_seen, patches, m_backups);
+        } else if (const auto& delta = step->change.image) {
+            // What the step adds to the file: an undone deletion grows it, a redone Add too.
+            const std::int64_t change = delta->sizeAfter() - delta->sizeBefore();
+            const auto growth =
+                static_cast<std::size_t>(std::max<std::int64_t>(0, back ? -change : change));
+            auto image = readWholeFile(file->handle(), growth);
+            if (!image) {
+                return {};
+            }
+            const bool counted =
+                image->size() >= static_cast<std::size_t>(layout::headerSize) &&
+                loadInt32(image->data() + layout::pointCountOffset) == m_seen.pointCount;
+            if (!counted || !(back ? delta->revert(*image) : delta->apply(*image))) {
+                reread(*file);
+                return {};
+            }
+            // As Add writes: prepared with no handle open, compared again at the commit.
+            file = Error{ErrorCode::NoDocument};
+            auto prepared = PreparedReplacement::prepare(m_documentPath, *image);
+            if (!prepared) {
+                return {};
+            }
+            committed = commitReplacement(m_documentPath, std::move(*prepared), m_seen,
+                                          target.pointCount, m_backups);
+        }
+    }
+    if (!committed) {
+        if (committed.error().code == ErrorCode::FileChanged) {
+            rereadFromDisk();
+        }
+        return {};
+    }
+    m_seen = *committed;
+    m_route = target.route;
+    m_routeOptions = target.options;
+    m_pointCount = target.pointCount;
+    const std::int32_t point = std::min(step->point, m_pointCount - 1);
+    // The point to show next; its links are found when it is shown.
+    m_currentPoint = point;
+    m_currentPointOffset = pointOffset(point);
+    m_currentFirstLinkOffset = -1;
+    m_shownLinkRows = 0;
+    if (back) {
+        m_history.undone();
+    } else {
+        m_history.redone();
+    }
+    return {true, m_pointCount, point + 1};
+}
+
+} // namespace trovela

@@ -1,0 +1,286 @@
+// The editor's structural edits on a file on disk: the file as the core edit makes it,
+// the point shown next, the route being built (followed to its new place, or ended), the
+// preview of a deletion, the refusals (a point with 255 links said, the rest quiet), and
+// nothing written into a file another program changed.
+
+#include "editor/editor.h"
+#include "support/fixtures.h"
+#include "support/recording_feedback.h"
+
+#include <QTest>
+#include <functional>
+
+using namespace trovela;
+using namespace trovela::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+/// A point of type 1 at x whose linkCount2 follows its links.
+FixturePoint at(float x, std::vector<LinkRecord> links) {
+    PointRecord record = point(x);
+    record.linkCount2 = static_cast<std::uint8_t>(links.size());
+    return {record, std::move(links)};
+}
+
+LinkRecord to(std::int16_t target, float distance = 10) {
+    return {target, 1, distance};
+}
+
+/// Points at x 10, 20 and 30, joined both ways in a row; the links' distances are 10.
+Bytes threePoints() {
+    return buildFile({at(10, {to(1)}), at(20, {to(0), to(2)}), at(30, {to(1)})});
+}
+
+/// The editor with path open as the window opens it: the route options reset, point 0
+/// shown.
+struct Session {
+    TempFolder folder;
+    fs::path path;
+    Editor editor;
+    RecordingFeedback feedback;
+
+    explicit Session(const Bytes& bytes = threePoints()) {
+        defaultReplaceOptions().flush = false;
+        path = folder.write("check.bin", bytes);
+        editor.resetRouteOptions();
+        QCOMPARE(editor.open(path).status, OpenStatus::Opened);
+        editor.showPoint(1);
+    }
+    /// Add as the window runs it, the new point shown afterwards.
+    std::int32_t add(double x, RoutePosition position, PointKind kind = PointKind::Pedestrian) {
+        const AddOutcome added = editor.add({x, 0.0, 0.0, kind, position}, feedback);
+        if (!added.inserted) {
+            return -1;
+        }
+        editor.showPoint(added.newIndex + 1);
+        return added.newIndex;
+    }
+    /// What the window does after a structural edit: show the point it names.
+    void show(const StructuralOutcome& outcome) {
+        QVERIFY(outcome.done());
+        editor.showPoint(outcome.position);
+    }
+    Bytes bytes() const { return readBytes(path); }
+};
+
+/// The placeholder of a new link slot while the link buffer holds a distance of 10.
+LinkRecord placeholder() {
+    return {0, 255, 10};
+}
+
+using Edit = std::function<StructuralOutcome(Editor&, Feedback&)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Edit)
+
+class EditorStructuralEdits : public QObject {
+    Q_OBJECT
+  private slots:
+    void eachEditWritesTheCoreEditAndShowsItsPoint();
+    void aDeletionBeforeTheRouteLetsTheNextStepWriteIntoItsSlot();
+    void aLinkBeforeTheRouteLetsTheNextStepWriteIntoItsSlot();
+    void editsOfTheRoutesPreviousPointEndTheRoute_data();
+    void editsOfTheRoutesPreviousPointEndTheRoute();
+    void deletingTheNpPointJustAddedGivesTheFileBack();
+    void previewNamesThePointAndTheLinksIntoIt();
+    void refusalsWriteNothingAndOnlyAFullPointIsSaid();
+    void nothingIsWrittenIntoAFileAnotherProgramChanged();
+};
+
+void EditorStructuralEdits::eachEditWritesTheCoreEditAndShowsItsPoint() {
+    {
+        Session s;
+        s.editor.showPoint(3);
+        const auto outcome = s.editor.deletePoint(2);
+        QVERIFY(outcome.done());
+        // The last point went: the one before it is shown.
+        QCOMPARE(outcome.position, 2);
+        QCOMPARE(outcome.pointCount, 2);
+        QCOMPARE(s.editor.pointCount(), 2);
+        QCOMPARE(s.bytes(), buildFile({at(10, {to(1)}), at(20, {to(0)})}));
+        QCOMPARE(s.editor.history().undoStep()->kind, EditKind::DeletePoint);
+    }
+    {
+        Session s;
+        const auto outcome = s.editor.deletePoint(0);
+        QCOMPARE(outcome.position, 1);
+        QCOMPARE(s.bytes(), buildFile({at(20, {to(1)}), at(30, {to(0)})}));
+    }
+    {
+        Session s;
+        const auto outcome = s.editor.addLink(0, 2, true, s.feedback);
+        QVERIFY(outcome.done());
+        QCOMPARE(outcome.position, 1);
+        QCOMPARE(s.bytes(), buildFile({at(10, {to(1), to(2, 20)}), at(20, {to(0), to(2)}),
+                                       at(30, {to(1), to(0, 20)})}));
+        QVERIFY(s.feedback.events.empty());
+    }
+    {
+        Session s;
+        s.editor.showPoint(2);
+        const auto outcome = s.editor.deleteLink(0);
+        QVERIFY(outcome.done());
+        QCOMPARE(outcome.position, 2);
+        QCOMPARE(s.bytes(), buildFile({at(10, {to(1)}), at(20, {to(2)}), at(30, {to(1)})}));
+        // The grid of the point is found again when it is shown: until then no row is one.
+        QCOMPARE(s.editor.deleteLink(0).status, StructuralStatus::Refused);
+        s.show(outcome);
+        QVERIFY(s.editor.deleteLink(0).done());
+        QCOMPARE(s.bytes(), buildFile({at(10, {to(1)}), at(20, {}), at(30, {to(1)})}));
+    }
+}
+
+void EditorStructuralEdits::aDeletionBeforeTheRouteLetsTheNextStepWriteIntoItsSlot() {
+    Session s;
+    // Start at x 25: point 2, its slot at 8 + 4 * 30 + 8 * 3.
+    QCOMPARE(s.add(25, RoutePosition::Start), 2);
+    QCOMPARE(s.editor.routeState().prevFirstLinkOffset, 152);
+    // Point 1 goes, with the links into it: the Start point is point 1 now, its slot
+    // right at the start of the link block.
+    s.show(s.editor.deletePoint(1));
+    QCOMPARE(s.editor.routeState().prevIndex, 1);
+    QCOMPARE(s.editor.routeState().prevFirstLinkOffset, 98);
+    QVERIFY(!s.editor.routeOptions().startEnabled);
+    // The End step writes the Start point's link forward into its slot.
+    QCOMPARE(s.add(40, RoutePosition::End), 3);
+    QCOMPARE(s.bytes(), buildFile({at(10, {}),
+                                   {addedRecord(1, 25, 1), {{3, 1, 15}}},
+                                   at(30, {}),
+                                   {addedRecord(1, 40, 1), {{1, 1, 15}}}}));
+    QCOMPARE(s.feedback.beeps(), 1);
+}
+
+void EditorStructuralEdits::aLinkBeforeTheRouteLetsTheNextStepWriteIntoItsSlot() {
+    Session s;
+    QCOMPARE(s.add(25, RoutePosition::Start), 2);
+    // A link from point 0 to point 3 goes in before the Start point's slot.
+    s.show(s.editor.addLink(0, 3, false, s.feedback));
+    QCOMPARE(s.editor.routeState().prevIndex, 2);
+    QCOMPARE(s.editor.routeState().prevFirstLinkOffset, 160);
+    // A Middle step before the Start point: its link forward at the slot + 46.
+    s.editor.showPoint(3);
+    QCOMPARE(s.add(22, RoutePosition::Middle), 2);
+    QCOMPARE(s.bytes(), buildFile({at(10, {to(1), to(4, 20)}),
+                                   at(20, {to(0), to(4)}),
+                                   {addedRecord(1, 22, 2), {placeholder(), {3, 1, 3}}},
+                                   {addedRecord(1, 25, 1), {{2, 1, 3}}},
+                                   at(30, {to(1)})}));
+}
+
+void EditorStructuralEdits::editsOfTheRoutesPreviousPointEndTheRoute_data() {
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<bool>("routeEnds");
+    QTest::addColumn<int>("slot"); ///< the previous point's first slot after the edit
+    // After the Start step at x 25 the points are 10, 20, 25 (point 2, the route's
+    // previous point, its one slot a placeholder leading to point 0), 30.
+    QTest::newRow("deleting the previous point")
+        << Edit([](Editor& e, Feedback&) { return e.deletePoint(2); }) << true << 0;
+    QTest::newRow("deleting the point its placeholder leads to")
+        << Edit([](Editor& e, Feedback&) { return e.deletePoint(0); }) << true << 0;
+    QTest::newRow("a link from the previous point")
+        << Edit([](Editor& e, Feedback& f) { return e.addLink(2, 3, false, f); }) << true << 0;
+    QTest::newRow("a link both ways with the previous point")
+        << Edit([](Editor& e, Feedback& f) { return e.addLink(3, 2, true, f); }) << true << 0;
+    QTest::newRow("deleting a link of the previous point") << Edit([](Editor& e, Feedback&) {
+        e.showPoint(3);
+        return e.deleteLink(0);
+    }) << true << 0;
+    // The link goes in after the previous point's slot, which stays at 152.
+    QTest::newRow("a link into the previous point")
+        << Edit([](Editor& e, Feedback& f) { return e.addLink(3, 2, false, f); }) << false << 152;
+    // One record fewer, and point 1's link to point 3 goes with it: 8 + 3 * 30 + 8 * 2.
+    QTest::newRow("deleting a point after it")
+        << Edit([](Editor& e, Feedback&) { return e.deletePoint(3); }) << false << 114;
+}
+
+void EditorStructuralEdits::editsOfTheRoutesPreviousPointEndTheRoute() {
+    QFETCH(Edit, edit);
+    QFETCH(bool, routeEnds);
+    QFETCH(int, slot);
+    Session s;
+    QCOMPARE(s.add(25, RoutePosition::Start), 2);
+    const RouteState route = s.editor.routeState();
+    QVERIFY(edit(s.editor, s.feedback).done());
+    if (routeEnds) {
+        QCOMPARE(s.editor.routeOptions(), RouteOptions::ready());
+        // As after an End step: the Start step that must come next sets it afresh.
+        QCOMPARE(s.editor.routeState(), route);
+    } else {
+        QCOMPARE(s.editor.routeOptions(), RouteOptions::routeOpen(RoutePosition::Middle));
+        QCOMPARE(s.editor.routeState().prevIndex, 2);
+        QCOMPARE(s.editor.routeState().prevFirstLinkOffset, slot);
+    }
+    // Undo takes the route back to where it stood.
+    QVERIFY(s.editor.undo().done);
+    QCOMPARE(s.editor.routeState(), route);
+    QCOMPARE(s.editor.routeOptions(), RouteOptions::routeOpen(RoutePosition::Middle));
+}
+
+void EditorStructuralEdits::deletingTheNpPointJustAddedGivesTheFileBack() {
+    for (const double x : {-5.0, 10.0, 15.0, 30.0, 99.0}) {
+        Session s;
+        const Bytes before = s.bytes();
+        const std::int32_t added = s.add(x, RoutePosition::Start, PointKind::Np);
+        QVERIFY(added >= 0);
+        s.show(s.editor.deletePoint(added));
+        QCOMPARE(s.bytes(), before);
+        QCOMPARE(s.editor.pointCount(), 3);
+    }
+}
+
+void EditorStructuralEdits::previewNamesThePointAndTheLinksIntoIt() {
+    Session s(buildFile({at(10, {to(1)}), at(20, {to(0), to(2), to(1)}), at(30, {to(1), to(1)})}));
+    s.editor.showPoint(2);
+    const auto preview = s.editor.previewDeletion();
+    QVERIFY(preview);
+    QCOMPARE(preview->point, 1);
+    // Its own link to itself goes with its own links, not among those into it.
+    QCOMPARE(preview->linksInto, 3);
+
+    Session only(buildFile({at(10, {})}));
+    QVERIFY(!only.editor.previewDeletion());
+    QCOMPARE(only.editor.deletePoint(0).refusal->why, EditRefusal::OnlyPoint);
+}
+
+void EditorStructuralEdits::refusalsWriteNothingAndOnlyAFullPointIsSaid() {
+    std::vector<LinkRecord> full(255, to(1));
+    Session s(buildFile({at(10, full), at(20, {to(0)}), at(30, {})}));
+    const Bytes before = s.bytes();
+    const auto said = s.editor.addLink(2, 0, true, s.feedback);
+    QCOMPARE(said.status, StructuralStatus::Refused);
+    QCOMPARE(said.refusal->why, EditRefusal::LinksFull);
+    QCOMPARE(s.feedback.messages().size(), std::size_t(1));
+    QCOMPARE(s.feedback.messages()[0].caption, std::string("Add link"));
+    QCOMPARE(s.feedback.messages()[0].body,
+             std::string("Point 0 already has 255 links, the most a point can have."));
+    s.feedback.events.clear();
+    for (const auto& outcome :
+         {s.editor.addLink(1, 0, false, s.feedback), s.editor.addLink(1, 1, false, s.feedback),
+          s.editor.addLink(1, 3, false, s.feedback), s.editor.deletePoint(3),
+          s.editor.deletePoint(-1)}) {
+        QCOMPARE(outcome.status, StructuralStatus::Refused);
+    }
+    QVERIFY(s.feedback.events.empty());
+    QCOMPARE(s.bytes(), before);
+    QVERIFY(!s.editor.history().undoStep());
+}
+
+void EditorStructuralEdits::nothingIsWrittenIntoAFileAnotherProgramChanged() {
+    Session s;
+    Bytes theirs = threePoints();
+    storeFloat32(theirs.data() + pointOffset(1) + layout::pointY, 5);
+    theirs.insert(theirs.end(), 8, 0);
+    writeBytes(s.path, theirs);
+    const auto outcome = s.editor.deletePoint(1);
+    QCOMPARE(outcome.status, StructuralStatus::FileChanged);
+    QCOMPARE(s.bytes(), theirs);
+    QVERIFY(s.editor.takeRereadNotice());
+    // Read again, the next edit goes ahead on the file as it is now.
+    QVERIFY(s.editor.addLink(0, 2, false, s.feedback).done());
+}
+
+QTEST_GUILESS_MAIN(EditorStructuralEdits)
+#include "structural_edits.moc"

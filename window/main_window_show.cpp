@@ -1,0 +1,223 @@
+// Opening a check.bin, moving the browser, and showing the point on show: its fields,
+// its index and the rows of the link grid.
+
+#include "window/main_window.h"
+#include "window/main_window_map.h"
+#include "widgets/flat_widgets.h"
+#include "widgets/number_text.h"
+#include "widgets/path_text.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+namespace trovela {
+
+namespace {
+
+// The two looks of a link-grid row.
+const QColor linkTargetColour(206, 255, 203);
+const QColor linkButtonColour(137, 215, 111);
+const QColor emptyRowColour(192, 192, 192);
+
+} // namespace
+
+void MainWindow::skipOnTab(LinkGridRow& row) {
+    // The box of an empty row stays enabled and takes a click, but Tab passes it by:
+    // with its save button disabled there is nothing to do in it.
+    row.distance->setFocusPolicy(Qt::ClickFocus);
+}
+
+void MainWindow::onOpen() {
+    // Before the dialog, so that a cancelled open resets the route options too.
+    resetRouteOptions();
+    const auto chosen = m_chooseCheckBin ? m_chooseCheckBin(m_lastCheckBin)
+                                         : chooseCheckBinInDialog(m_lastCheckBin);
+    if (chosen) {
+        openChosen(*chosen);
+    }
+}
+
+void MainWindow::openCheckBin(const std::filesystem::path& file) {
+    resetRouteOptions();
+    openChosen(file);
+}
+
+void MainWindow::resetRouteOptions() {
+    m_editor.resetRouteOptions();
+    showRouteOptions();
+}
+
+void MainWindow::openChosen(const std::filesystem::path& file) {
+    m_lastCheckBin = file;
+    const OpenOutcome outcome = m_editor.open(file);
+    showHistory(); // a new document starts with none
+    if (outcome.status == OpenStatus::Failed) {
+        return; // the previous document stays, shown as it was
+    }
+    if (!loadPointCount(outcome)) {
+        return;
+    }
+    m_ui.types->setEnabled(true);
+    showPath(*m_ui.documentPath, pathToQString(m_editor.documentPath()));
+    m_map->documentWritten();
+}
+
+bool MainWindow::loadPointCount(const OpenOutcome& outcome) {
+    m_ui.pointCount->setText(formatInt(outcome.pointCount));
+    if (outcome.status != OpenStatus::Opened) {
+        showNoPoint();
+        return false;
+    }
+    m_ui.browser->setEnabled(true);
+    {
+        // The range may pull the old position into the new one; nothing is shown
+        // until the scroll bar stands at position 1. The minimum and the steps stay as
+        // the window was built with them: an opened file has at least one point, so
+        // the maximum never goes below 1.
+        const QSignalBlocker quiet(m_ui.browser);
+        m_ui.browser->setMaximum(outcome.pointCount);
+        m_ui.browser->setValue(1);
+    }
+    // Point 0 of the new file, which the open read, even when the position was 1 already.
+    showView(outcome.first);
+    return true;
+}
+
+void MainWindow::showNoPoint() {
+    m_ui.browser->setEnabled(false);
+    m_ui.types->setEnabled(false);
+    showPointFields(std::nullopt);
+    m_ui.index->clear();
+    for (LinkGridRow& row : m_ui.grid) {
+        showEmptyRow(row);
+    }
+    // The path line names the open document, and there is none now; nor has the map.
+    showPath(*m_ui.documentPath, QString());
+    m_map->documentWritten();
+}
+
+void MainWindow::moveBrowserTo(int position, bool forceShow) {
+    if (!m_editor.hasDocument()) {
+        return; // no point to show, and the scroll bar must not pretend otherwise
+    }
+    const int before = m_ui.browser->value();
+    m_ui.browser->setValue(position); // a change of position shows the point
+    if (forceShow && m_ui.browser->value() == before) {
+        showPoint(before);
+    }
+}
+
+void MainWindow::showPoint(int position) {
+    showView(m_editor.showPoint(position));
+}
+
+void MainWindow::showView(const PointView& view) {
+    afterAction(view.index + 1);
+    if (!m_editor.hasDocument()) {
+        return; // read again, and nothing left to browse
+    }
+    m_map->pointShown(view.index);
+    showPointFields(view.point);
+    m_ui.index->setText(formatInt(view.index));
+    for (std::size_t r = 0; r < m_ui.grid.size(); ++r) {
+        if (r < view.links.size()) {
+            showLinkRow(m_ui.grid[r], view.links[r]);
+        } else {
+            showEmptyRow(m_ui.grid[r]);
+        }
+    }
+}
+
+void MainWindow::showPointFields(const std::optional<PointRecord>& point) {
+    const auto& f = m_ui.fields;
+    if (!point) {
+        for (QLineEdit* box : {f.x, f.y, f.z, f.type, f.np, f.nen1, f.nen2, f.nen31, f.nen32,
+                               f.nen4, f.nen5, f.nen6}) {
+            box->clear();
+        }
+        return;
+    }
+    const PointRecord& p = *point;
+    f.x->setText(formatFloat(p.x));
+    showStoredFloat(f.y, formatFloat(p.y));
+    showStoredFloat(f.z, formatFloat(p.z));
+    f.type->setText(formatInt(p.type));
+    f.np->setText(formatInt(p.np));
+    f.nen1->setText(formatInt(p.nen1));
+    f.nen2->setText(formatInt(p.nen2));
+    f.nen31->setText(formatInt(p.nen31));
+    f.nen32->setText(formatInt(p.nen32));
+    f.nen4->setText(formatInt(p.nen4));
+    f.nen5->setText(formatInt(p.nen5));
+    f.nen6->setText(formatInt(p.nen6));
+}
+
+void MainWindow::showLinkRow(LinkGridRow& row, const LinkRecord& link) {
+    if (row.look != LinkGridRow::Look::Link) {
+        row.look = LinkGridRow::Look::Link;
+        row.target->setFace(linkTargetColour);
+        row.edit->setFace(linkButtonColour);
+        row.save->setFace(linkButtonColour);
+        row.distance->setFill(linkTargetColour);
+        row.target->setEnabled(true);
+        row.edit->setEnabled(true);
+        row.save->setEnabled(true);
+        row.distance->setFocusPolicy(Qt::StrongFocus);
+    }
+    row.target->setText(formatInt(link.target));
+    showStoredFloat(row.distance, formatFloat(link.distance));
+}
+
+void MainWindow::showEmptyRow(LinkGridRow& row) {
+    if (row.look != LinkGridRow::Look::Empty) {
+        row.look = LinkGridRow::Look::Empty;
+        row.target->setFace(emptyRowColour);
+        row.edit->setFace(emptyRowColour);
+        row.save->setFace(emptyRowColour);
+        row.distance->setFill(emptyRowColour);
+        row.target->setEnabled(false);
+        row.edit->setEnabled(false);
+        row.save->setEnabled(false);
+        skipOnTab(row);
+    }
+    row.target->setText(QString());
+    showStoredFloat(row.distance, QString());
+}
+
+void MainWindow::showRouteOptions() {
+    const RouteOptions& options = m_editor.routeOptions();
+    m_ui.routeStart->setEnabled(options.startEnabled);
+    m_ui.routeMiddle->setEnabled(options.middleEnabled);
+    m_ui.routeEnd->setEnabled(options.endEnabled);
+    switch (options.selected) {
+    case RoutePosition::Start:
+        m_ui.routeStart->setChecked(true);
+        break;
+    case RoutePosition::Middle:
+        m_ui.routeMiddle->setChecked(true);
+        break;
+    case RoutePosition::End:
+        m_ui.routeEnd->setChecked(true);
+        break;
+    }
+}
+
+void MainWindow::goToIndex(std::optional<double> index) {
+    if (const auto position = m_editor.positionForIndex(index)) {
+        moveBrowserTo(*position);
+    }
+}
+
+void MainWindow::onGoTo() {
+    goToIndex(readNumber(m_ui.goToIndex->text()));
+}
+
+void MainWindow::onFollowLink(int row) {
+    goToIndex(readNumber(m_ui.grid[static_cast<std::size_t>(row)].target->text()));
+}
+
+} // namespace trovela
