@@ -5,6 +5,7 @@
 // the same table.
 
 #include "support/fixtures.h"
+#include "waypoint/checker.h"
 
 #include <QStringList>
 #include <limits>
@@ -33,6 +34,24 @@ inline Bytes checkedFile(std::vector<FixturePoint> points) {
 /// Two points 5 apart, joined both ways: a file the checker finds nothing in.
 inline std::vector<FixturePoint> soundPair() {
     return {{point(0, 0, 0), {{1, 1, 5.0f}}}, {point(3, 4, 0), {{0, 1, 5.0f}}}};
+}
+
+/// Findings about the network's shape (islands, isolated points, links without their
+/// link back): no fault of the records, and a generated network has them by chance.
+inline bool isNetworkShape(FindingKind kind) {
+    const auto name = kindName(kind);
+    return name == "island" || name == "isolated-point" || name == "missing-back-link";
+}
+
+/// What check prints about bytes, the network's shape left out.
+inline QString recordFindings(const Bytes& bytes) {
+    QString text;
+    for (const auto& f : checkWaypointImage(parseWaypointImage(bytes))) {
+        if (!isNetworkShape(f.kind)) {
+            text += QString::fromStdString(formatFinding(f)) + '\n';
+        }
+    }
+    return text;
 }
 
 inline Bytes withPointCount(Bytes bytes, std::int32_t count) {
