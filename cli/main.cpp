@@ -4,6 +4,7 @@
 #include "cli/add.h"
 #include "cli/delete.h"
 #include "cli/dump.h"
+#include "cli/fix.h"
 #include "cli/info_check.h"
 #include "cli/link.h"
 #include "cli/unlink.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     defineDelete(app, chosen);
     defineLink(app, chosen);
     defineUnlink(app, chosen);
+    defineFix(app, chosen);
 
     const Utf8CommandLine arguments(argc, argv);
     try {
