@@ -39,7 +39,8 @@ struct FixResult {
 /// Mends the chosen findings of image, found by a check of it; findings without a fix
 /// are passed over, and so is a fix that the fixes before it left nothing to do for (a
 /// link already deleted, a back link already added). The changes are listed deletions
-/// first, then the other fixes in the order chosen, then the counts and the X order:
+/// first, then the other fixes in the order chosen, then the N.P. numbers, the counts
+/// and the X order:
 /// - links deleted (target-out-of-range, self-link, duplicate-link, route-placeholder)
 ///   as Delete link deletes them, their points' linkCount going down (linkCount2 too
 ///   where it equalled linkCount);
