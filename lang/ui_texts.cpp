@@ -145,6 +145,8 @@ constexpr KeyedTexts<EditKind> editRows[] = {
     {EditKind::DeleteLink,
      {"удаление связи точки %1", "link deletion of point %1",
       "la suppression d'un lien du point %1"}},
+    {EditKind::Fix,
+     {"исправление у точки %1", "fix at point %1", "la correction au point %1"}},
 };
 
 constexpr KeyedTexts<EditText> editTextRows[] = {
@@ -327,6 +329,13 @@ constexpr KeyedTexts<MapText> mapRows[] = {
     {MapText::AddLinkHere,
      {"Добавить связь из текущей точки сюда", "Add link from the point on show to here",
       "Ajouter un lien du point affiché jusqu'ici"}},
+    {MapText::Fix, {"Исправить", "Fix", "Corriger"}},
+    {MapText::FixAll,
+     {"Исправить все такого вида", "Fix all of this kind", "Corriger toutes de ce genre"}},
+    {MapText::HideKind, {"Скрыть этот вид", "Hide this kind", "Masquer ce genre"}},
+    {MapText::NoFix,
+     {"Для этой ошибки нет исправления", "This finding has no fix",
+      "Cette erreur n'a pas de correction"}},
 };
 
 // The checker's messages; English is the checker's own text (findingTemplate).

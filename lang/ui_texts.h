@@ -109,6 +109,7 @@ enum class EditKind {
     DeletePoint, ///< the deletion of a point with the links into it
     AddLink,     ///< a new link (both ways: two)
     DeleteLink,  ///< the deletion of a link row
+    Fix,         ///< a fix of the checker's findings
 };
 
 enum class HistoryDirection { Undo, Redo };
@@ -187,6 +188,10 @@ enum class MapText {
     ShowPoint,   ///< menu on a point: put it on show
     UseForAdd,   ///< menu on the ground: its X and Z (and the nearest point's Y) for Add
     AddLinkHere, ///< menu on a point: a link to it from the point on show
+    Fix,         ///< button and menu item: mend the selected finding
+    FixAll,      ///< button: mend every finding of the selected one's kind
+    HideKind,    ///< check box: leave the selected finding's kind out of the list
+    NoFix,       ///< tooltip of the Fix button for a finding that has no fix
 };
 
 std::string_view mapText(MapText text, char code);

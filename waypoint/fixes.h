@@ -6,6 +6,7 @@
 // fix reads the indexes the findings name.
 
 #include "waypoint/checker.h"
+#include "waypoint/image_delta.h"
 
 #include <cstdint>
 #include <span>
@@ -56,6 +57,10 @@ struct FixResult {
 ///   after +Infinity; each point's links move with it and every target that is a point
 ///   of the file, in the slots after the last link too, follows its point.
 FixResult fixFindings(std::span<const std::uint8_t> image, std::span<const Finding> chosen);
+
+/// The record that takes after back to before, for undo of a fix that rewrote the file:
+/// the bytes that differ, and those added or cut at the end.
+ImageDelta replacementDelta(std::vector<std::uint8_t> before, std::span<const std::uint8_t> after);
 
 /// The points of a file in ascending X as the x-order fix puts them: for each new index
 /// the old one.
