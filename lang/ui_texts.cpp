@@ -332,10 +332,18 @@ constexpr KeyedTexts<MapText> mapRows[] = {
     {MapText::Fix, {"Исправить", "Fix", "Corriger"}},
     {MapText::FixAll,
      {"Исправить все такого вида", "Fix all of this kind", "Corriger toutes de ce genre"}},
-    {MapText::HideKind, {"Скрыть этот вид", "Hide this kind", "Masquer ce genre"}},
+    {MapText::ShownKinds, {"Виды", "Kinds", "Genres"}},
     {MapText::NoFix,
      {"Для этой ошибки нет исправления", "This finding has no fix",
       "Cette erreur n'a pas de correction"}},
+    {MapText::CutTitle, {"Отрезать конец файла", "Cut the end of the file", "Couper la fin du fichier"}},
+    {MapText::CutQuestion,
+     {"Байты после последней связи будут отрезаны. Если у какой-то точки linkCount на "
+      "единицу меньше, чем нужно, будет отрезана настоящая связь. Отрезать?",
+      "The bytes after the last link will be cut off. Where a point's linkCount is one too "
+      "low, a real link goes with them. Cut them off?",
+      "Les octets après le dernier lien seront coupés. Si le linkCount d'un point est trop "
+      "petit d'une unité, un vrai lien partira avec eux. Les couper ?"}},
 };
 
 // The checker's messages; English is the checker's own text (findingTemplate).

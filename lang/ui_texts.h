@@ -190,8 +190,10 @@ enum class MapText {
     AddLinkHere, ///< menu on a point: a link to it from the point on show
     Fix,         ///< button and menu item: mend the selected finding
     FixAll,      ///< button: mend every finding of the selected one's kind
-    HideKind,    ///< check box: leave the selected finding's kind out of the list
+    ShownKinds,  ///< button: the menu of check boxes, one a kind, that hide or show it
     NoFix,       ///< tooltip of the Fix button for a finding that has no fix
+    CutTitle,    ///< caption of the question before the bytes after the last link go
+    CutQuestion, ///< its text
 };
 
 std::string_view mapText(MapText text, char code);

@@ -136,6 +136,9 @@ MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
                 addLinkFrom(m_editor.currentPoint(), point, false);
             }
         });
+    m_map->setFixer([this](const std::vector<Finding>& findings) {
+        showStructuralOutcome(m_editor.fix(findings));
+    });
 
     wireEvents();
     wireKeys();

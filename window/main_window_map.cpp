@@ -27,6 +27,12 @@ void MapPresenter::open() {
                      [this](std::int32_t point) { m_goToPoint(point); });
     QObject::connect(m_map, &MapWindow::linkRequested, &m_window,
                      [this](std::int32_t point) { m_linkTo(point); });
+    QObject::connect(m_map, &MapWindow::fixRequested, &m_window,
+                     [this](const std::vector<Finding>& findings) {
+                         if (m_fix) {
+                             m_fix(findings);
+                         }
+                     });
     QObject::connect(m_map, &MapWindow::coordinatesPicked, &m_window,
                      [this](double x, double z, std::optional<double> y) { useForAdd(x, z, y); });
     documentWritten();
@@ -62,6 +68,7 @@ void MapPresenter::routeChanged() {
     const RouteState& route = m_editor.routeState();
     m_map->setRoute(building ? std::optional<QPointF>(QPointF(route.prevX, route.prevZ))
                              : std::nullopt);
+    m_map->setOpenSlot(m_editor.checkOptions().openSlot);
 }
 
 void MapPresenter::useForAdd(double x, double z, std::optional<double> y) {

@@ -51,6 +51,8 @@ class MapPresenter {
     /// The location file was opened or closed: the map shows its named positions.
     void locationsChanged();
     void languageChanged(char code);
+    /// What the map's faults list asks for: the findings to fix in one step.
+    void setFixer(std::function<void(const std::vector<Finding>&)> fix) { m_fix = std::move(fix); }
 
   private:
     /// Shows the route being built, if any, on the map.
@@ -63,6 +65,7 @@ class MapPresenter {
     ProbeBoxes m_probe;
     std::function<void(std::int32_t)> m_goToPoint;
     std::function<void(std::int32_t)> m_linkTo;
+    std::function<void(const std::vector<Finding>&)> m_fix;
     QPointer<MapWindow> m_map; ///< the map while it is open
 };
 
