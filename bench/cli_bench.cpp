@@ -166,9 +166,15 @@ void addProcessBenchmark(const std::string& name, Arguments arguments, int runs,
         ->ComputeStatistics("min", trovela::bench::fastestRun);
 }
 
+/// A process of a floor made of several, with the exit status it ends with.
+struct Step {
+    Arguments arguments;
+    int exitStatus = 0;
+};
+
 /// Like addProcessBenchmark, for a floor made of several processes one after another:
 /// a repetition's time is the sum of theirs.
-void addProcessesBenchmark(const std::string& name, std::vector<Arguments> sequence, int runs,
+void addProcessesBenchmark(const std::string& name, std::vector<Step> sequence, int runs,
                            std::function<void()> before = {}) {
     benchmark::RegisterBenchmark(name.c_str(),
                                  [sequence, before](benchmark::State& state) {
@@ -177,11 +183,11 @@ void addProcessesBenchmark(const std::string& name, std::vector<Arguments> seque
                                              before();
                                          }
                                          double seconds = 0;
-                                         for (const Arguments& arguments : sequence) {
-                                             const Finished run = runProcess(arguments);
-                                             if (run.exitStatus != 0) {
+                                         for (const Step& step : sequence) {
+                                             const Finished run = runProcess(step.arguments);
+                                             if (run.exitStatus != step.exitStatus) {
                                                  state.SkipWithError(
-                                                     (shown(arguments) + " failed").c_str());
+                                                     (shown(step.arguments) + " failed").c_str());
                                                  return;
                                              }
                                              seconds += run.seconds;
@@ -394,9 +400,10 @@ void registerFix(const Programs& p, const Input& in, const fs::path& scratch) {
     const auto restore = [broken, folder] { restoreFolder(folder, *broken); };
     warmUp(arguments, scratch, restore);
     const auto written = fs::file_size(folder / "check.bin");
-    const std::vector<Arguments> floor{
-        {p.cli, "check", (floorFolder / "check.bin").string()},
-        {p.floor, "replace", (floorFolder / "check.bin").string(), std::to_string(written)}};
+    // check finds errors in the file: targets outside it, bytes after its last link.
+    const std::vector<Step> floor{
+        {{p.cli, "check", (floorFolder / "check.bin").string()}, 1},
+        {{p.floor, "replace", (floorFolder / "check.bin").string(), std::to_string(written)}, 0}};
     const auto restoreFloor = [broken, floorFolder] { restoreFolder(floorFolder, *broken); };
     const std::string name = "cli_fix/" + in.label;
     addProcessBenchmark(name, arguments, p.runs, restore);

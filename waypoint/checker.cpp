@@ -259,9 +259,10 @@ class Checker {
     }
     /// Whether point from has a link that joins it to point to.
     bool linksTo(std::int32_t from, std::int32_t to) const {
-        const auto links = m_image.linksOf(at(from));
-        for (std::size_t row = 0; row < links.size(); ++row) {
-            if (links[row].target == to && joins(from, row, links[row])) {
+        const ImagePoint& p = at(from);
+        const std::size_t end = p.firstLink + m_image.linksOf(p).size();
+        for (std::size_t i = p.firstLink; i < end; ++i) {
+            if (m_joinTarget[i] == to) {
                 return true;
             }
         }
@@ -274,6 +275,14 @@ class Checker {
         const std::size_t n = m_image.points.size();
         m_reached.assign(n, false);
         m_leaves.assign(n, false);
+        // The targets of the joining links, packed, -1 for the others: the look-ups of
+        // links back jump about the file, and these stay in the processor's cache.
+        m_joinTarget.assign(m_image.links.size(), -1);
+        // The types packed as well, for the look-ups of each link's target.
+        m_types.resize(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            m_types[k] = m_image.points[k].record.type;
+        }
         m_groups = std::make_unique<UnionFind>(n);
         for (std::size_t k = 0; k < n; ++k) {
             const auto from = static_cast<std::int32_t>(k);
@@ -282,10 +291,11 @@ class Checker {
                 if (!joins(from, row, links[row])) {
                     continue;
                 }
+                m_joinTarget[m_image.points[k].firstLink + row] = links[row].target;
                 const auto to = static_cast<std::size_t>(links[row].target);
                 m_leaves[k] = true;
                 m_reached[to] = true;
-                if (m_image.points[to].record.type == m_image.points[k].record.type) {
+                if (m_types[to] == m_types[k]) {
                     m_groups->join(from, links[row].target);
                 }
             }
@@ -374,9 +384,18 @@ class Checker {
         }
         const auto links = m_image.linksOf(ip);
         // The first row of each target among the point's real links, by the target's 16
-        // bits: a later real copy, or a placeholder copy, is a duplicate.
+        // bits: a later real copy, or a placeholder copy, is a duplicate. A point with few
+        // links looks through them instead.
+        m_fewLinks = links.size() <= fewLinks;
+        // Most points hold no target twice: one look over their targets says so.
+        m_anyTwice = !m_fewLinks;
+        for (std::size_t r = 1; m_fewLinks && r < links.size() && !m_anyTwice; ++r) {
+            for (std::size_t q = 0; q < r; ++q) {
+                m_anyTwice |= links[q].target == links[r].target;
+            }
+        }
         const auto stamp = static_cast<std::uint32_t>(k) + 1;
-        for (std::size_t row = 0; row < links.size(); ++row) {
+        for (std::size_t row = 0; !m_fewLinks && row < links.size(); ++row) {
             const auto target = static_cast<std::uint16_t>(links[row].target);
             if (links[row].linkType != placeholderLinkType && !isOpenSlot(k, row) &&
                 m_firstRowStamp[target] != stamp) {
@@ -394,6 +413,22 @@ class Checker {
     /// The row of the real link that a later or placeholder copy duplicates, if any.
     std::optional<std::int32_t> duplicatedRow(std::int32_t k, std::size_t row,
                                               const LinkRecord& link) const {
+        if (!m_anyTwice) {
+            return std::nullopt;
+        }
+        if (m_fewLinks) {
+            const auto links = m_image.linksOf(at(k));
+            for (std::size_t r = 0; r < links.size(); ++r) {
+                if (links[r].target == link.target && r != row &&
+                    links[r].linkType != placeholderLinkType && !isOpenSlot(k, r)) {
+                    // The first real copy is the original.
+                    return r < row || link.linkType == placeholderLinkType
+                               ? std::optional<std::int32_t>(static_cast<std::int32_t>(r))
+                               : std::nullopt;
+                }
+            }
+            return std::nullopt;
+        }
         const auto target = static_cast<std::uint16_t>(link.target);
         if (m_firstRowStamp[target] != static_cast<std::uint32_t>(k) + 1 ||
             m_firstRow[target] == static_cast<std::int32_t>(row)) {
@@ -448,8 +483,8 @@ class Checker {
                         m_sound && fitsFloat32(straight));
             }
         }
-        if (m_image.pointsComplete && isRoadType(a.type) && isRoadType(b.type) &&
-            !linksTo(link.target, k)) {
+        if (m_image.pointsComplete && isRoadType(a.type) &&
+            isRoadType(m_types[static_cast<std::size_t>(link.target)]) && !linksTo(link.target, k)) {
             // Add link writes the link back after the target's last one.
             warning(FindingKind::MissingBackLink, k, row, {num(link.target)},
                     m_sound && b.linkCount < 255 && fitsFloat32(straight));
@@ -545,6 +580,12 @@ class Checker {
     /// The first point holding each N.P. number (by its 16 bits), or -1.
     std::vector<std::int32_t> m_npHolders = std::vector<std::int32_t>(65536, -1);
     std::vector<bool> m_reached, m_leaves;
+    std::vector<std::int16_t> m_joinTarget;
+    std::vector<std::int16_t> m_types;
+    /// Points with no more links than this look for duplicates among them.
+    static constexpr std::size_t fewLinks = 24;
+    bool m_fewLinks = true; ///< of the point being checked
+    bool m_anyTwice = true; ///< the point being checked has a target twice among its links
     std::unique_ptr<UnionFind> m_groups;
     /// Per target's 16 bits: the point (index + 1) whose first real row m_firstRow holds.
     std::vector<std::uint32_t> m_firstRowStamp = std::vector<std::uint32_t>(65536, 0);
