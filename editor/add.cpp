@@ -8,6 +8,7 @@
 namespace trovela {
 
 AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
+    const Announcement announcement(*this);
     // The window's selection is the truth; keep it, so that an action that leaves the
     // route alone hands back the options as the user left them.
     if (m_routeOptions.isEnabled(input.position)) {
@@ -82,6 +83,9 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
 
     m_seen = *committed;
     m_pointCount += 1;
+    // Targets past the new index were raised in every point's links.
+    noteRewritten(m_pointCount - 1);
+    m_change.pointToShow = insertion->newIndex;
     m_route = insertion->state.route;
     m_routeOptions = insertion->state.options;
     m_buffers.linkBuffer = insertion->state.linkBuffer;

@@ -5,6 +5,7 @@
 // window must show or where the browser must move next. The window only shows and
 // forwards; nothing here knows about widgets.
 
+#include "editor/editor_events.h"
 #include "editor/feedback.h"
 #include "editor/history.h"
 #include "location/location_file.h"
@@ -31,15 +32,6 @@ struct RecordBuffers {
     PointRecord scanBuffer; ///< only the N.P. uniqueness scan reads into it
 };
 
-/// What the browser shows for one point.
-struct PointView {
-    std::int32_t index = 0;
-    /// The point's record; nothing when it could not be read (the boxes stay empty).
-    std::optional<PointRecord> point;
-    /// The links shown in the grid, at most 16, in row order.
-    std::vector<LinkRecord> links;
-};
-
 enum class OpenStatus {
     Failed,       ///< the file could not be read: the previous document stays
     Opened,       ///< point 0 can be shown
@@ -52,16 +44,6 @@ struct OpenOutcome {
     /// For an open that gives Opened: point 0, shown as showPoint(1) shows it, read
     /// through the open's own handle.
     PointView first;
-};
-
-/// What the window must show once the editor found that another program changed the
-/// document and read it again as an open reads it.
-struct RereadNotice {
-    /// Opened: the count and the point to show; NotBrowsable: the count alone; Failed:
-    /// nothing could be read. In the last two no document is open any more.
-    OpenOutcome outcome;
-    /// The point on show when the file still has it, else point 0 (as position).
-    std::int32_t position = 1;
 };
 
 /// What Undo or Redo did.
@@ -137,8 +119,14 @@ struct ProximityInput {
     std::optional<double> range;
 };
 
+/// After each action that changed anything, the editor tells every listener once what
+/// changed (see editor_events.h).
 class Editor {
   public:
+    // ----- the views that follow the editor; each must outlive its subscription
+    void addListener(EditorListener& listener);
+    void removeListener(EditorListener& listener);
+
     // ----- state
     bool hasDocument() const { return m_hasDocument; }
     const std::filesystem::path& documentPath() const { return m_documentPath; }
@@ -157,7 +145,7 @@ class Editor {
 
     // ----- opening and browsing
     /// First step of every open, also when its dialog is then cancelled.
-    void resetRouteOptions() { m_routeOptions = RouteOptions::ready(); }
+    void resetRouteOptions();
     /// Makes path the document, reads its point count and shows point 0; the window
     /// then sets the scroll bar to position 1 and fills in what the outcome holds.
     OpenOutcome open(const std::filesystem::path& path);
@@ -217,17 +205,35 @@ class Editor {
     // ----- another program's changes and the run's backups
     /// Where the editor says that another program changed the document; nowhere if null.
     void setNoticeFeedback(Feedback* feedback) { m_noticeFeedback = feedback; }
-    /// What the window must show since the document was last read again, once.
-    std::optional<RereadNotice> takeRereadNotice() { return std::exchange(m_reread, {}); }
     RunBackups& backups() { return m_backups; }
 
   private:
+    /// Held by every action while it runs: when the outermost one ends, what it changed
+    /// is told to the listeners.
+    class Announcement {
+      public:
+        explicit Announcement(Editor& editor);
+        ~Announcement();
+        Announcement(const Announcement&) = delete;
+        Announcement& operator=(const Announcement&) = delete;
+
+      private:
+        Editor& m_editor;
+    };
+    void noteDocument(DocumentEvent event, std::optional<std::int32_t> pointCount);
+    void noteWritten(std::int32_t first, std::int32_t last, bool countChanged);
+    /// Every point of the file as it is now, after a write that rewrote it.
+    void noteRewritten(std::int32_t countBefore);
+    void announce();
+
     /// Opens the document for an action and compares it with what the editor last saw:
     /// identity, size and modification time from the open's own check. When another
     /// program changed it, the document is read again through this handle as an open
     /// reads it and the change is told; an action that reads goes on with the handle,
     /// one that writes gets FileChanged and writes nothing.
     Result<WaypointFile> openDocument(Access access);
+    /// showPoint without telling the listeners.
+    PointView readPoint(std::int32_t position);
     /// showPoint's reading, on a handle already compared with what was last seen.
     PointView showPointOf(const WaypointFile& file, std::int32_t position);
     /// Makes position the point on show, nothing of it read yet: its view, empty.
@@ -273,7 +279,12 @@ class Editor {
     DocumentStamp m_seen;
     History m_history;
     RunBackups m_backups;
-    std::optional<RereadNotice> m_reread;
+    std::vector<EditorListener*> m_listeners;
+    /// What the action under way has changed so far, and how deep actions are nested.
+    EditorChange m_change;
+    int m_actionDepth = 0;
+    RouteState m_routeBefore;
+    RouteOptions m_routeOptionsBefore;
     Feedback* m_noticeFeedback = nullptr;
     RecordBuffers m_buffers;
     std::int32_t m_currentPoint = 0;

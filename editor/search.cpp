@@ -8,6 +8,7 @@ namespace trovela {
 
 std::optional<std::int32_t> Editor::findNp(double value, bool startAfterCurrent,
                                            Feedback& feedback) {
+    const Announcement announcement(*this);
     auto file = openDocument(Access::Read);
     if (!file || !m_hasDocument) {
         return std::nullopt;
@@ -28,6 +29,7 @@ std::optional<std::int32_t> Editor::findNp(double value, bool startAfterCurrent,
 }
 
 std::optional<std::int32_t> Editor::findNextType(std::int32_t comboIndex) {
+    const Announcement announcement(*this);
     if (!m_hasDocument || comboIndex < 0 ||
         comboIndex >= static_cast<std::int32_t>(typeSearchTable.size())) {
         return std::nullopt;
@@ -49,6 +51,7 @@ std::optional<std::int32_t> Editor::findNextType(std::int32_t comboIndex) {
 }
 
 std::optional<std::int32_t> Editor::findNearby(const ProximityInput& input, Feedback& feedback) {
+    const Announcement announcement(*this);
     if (!m_hasDocument) {
         return std::nullopt;
     }

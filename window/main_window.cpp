@@ -4,6 +4,7 @@
 #include "window/main_window_location_list.h"
 #include "window/main_window_map.h"
 #include "window/about_window.h"
+#include "window/edit_menu.h"
 #include "lang/ui_texts.h"
 #include "widgets/artwork.h"
 #include "widgets/digit_only_filter.h"
@@ -131,11 +132,12 @@ MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
     m_map = std::make_unique<MapPresenter>(
         *this, m_editor, MapPresenter::ProbeBoxes{m_ui.x, m_ui.y, m_ui.z, m_ui.range},
         [this](std::int32_t point) { goToIndex(point); },
-        [this](std::int32_t point) {
-            if (m_editor.hasDocument()) {
-                addLinkFrom(m_editor.currentPoint(), point, false);
-            }
-        });
+        [this]() -> Feedback& { return actionFeedback(); });
+
+    m_editMenu = std::make_unique<EditMenu>(
+        m_editor, EditMenu::Items{m_ui.undo, m_ui.redo, m_ui.deletePoint, m_ui.addLink});
+    // Last: the map and the menu are up to date when the window brings a point on show.
+    m_editor.addListener(*this);
 
     wireEvents();
     wireKeys();
@@ -246,7 +248,7 @@ void MainWindow::applyLanguage() {
         types->setCurrentIndex(-1); // adding the first item would choose it
     }
     m_map->languageChanged(code);
-    showHistory();
+    m_editMenu->show();
 }
 
 void MainWindow::onLanguageChosen(char code) {

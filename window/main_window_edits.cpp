@@ -2,7 +2,6 @@
 // number-input dialog that takes a link's new target.
 
 #include "window/main_window.h"
-#include "window/main_window_map.h"
 #include "window/vvod.h"
 #include "widgets/flat_widgets.h"
 #include "widgets/number_text.h"
@@ -41,29 +40,20 @@ bool MainWindow::readEditedFloat(const QLineEdit* box, std::optional<double>& va
 void MainWindow::onSaveY() {
     std::optional<double> y;
     if (!m_ui.fields.y->text().isEmpty() && readEditedFloat(m_ui.fields.y, y)) {
-        if (m_editor.saveY(y)) {
-            m_map->documentWritten();
-        }
-        afterAction();
+        static_cast<void>(m_editor.saveY(y)); // a refused save ends quietly
     }
 }
 
 void MainWindow::onSaveZ() {
     std::optional<double> z;
     if (!m_ui.fields.z->text().isEmpty() && readEditedFloat(m_ui.fields.z, z)) {
-        if (m_editor.saveZ(z)) {
-            m_map->documentWritten();
-        }
-        afterAction();
+        static_cast<void>(m_editor.saveZ(z)); // a refused save ends quietly
     }
 }
 
 void MainWindow::onSaveNp() {
     if (const auto np = readNumber(m_ui.fields.np->text())) {
-        if (m_editor.saveNp(*np, actionFeedback())) {
-            m_map->documentWritten();
-        }
-        afterAction();
+        static_cast<void>(m_editor.saveNp(*np, actionFeedback())); // a refused save ends quietly
     }
 }
 
@@ -82,11 +72,9 @@ void MainWindow::onSaveNen() {
         }
         values[i] = *value;
     }
-    if (m_editor.saveNen(
-            {values[0], values[1], values[2], values[3], values[4], values[5], values[6]})) {
-        m_map->documentWritten();
-    }
-    afterAction();
+    // A refused save ends quietly.
+    static_cast<void>(
+        m_editor.saveNen({values[0], values[1], values[2], values[3], values[4], values[5], values[6]}));
 }
 
 // ----- the link grid
@@ -132,10 +120,6 @@ void MainWindow::onNumberInputAccepted(const QString& text) {
         gridRow.target->setText(text);
     }
     endLinkEdit();
-    if (written) {
-        m_map->documentWritten();
-    }
-    afterAction();
 }
 
 void MainWindow::endLinkEdit() {
@@ -164,10 +148,7 @@ void MainWindow::onSaveLinkRow(int row) {
     const auto target = readNumber(gridRow.target->text());
     const auto type = readNumber(m_ui.fields.type->text());
     if (target && type) {
-        if (m_editor.saveLinkRow(row, distance, *target, *type)) {
-            m_map->documentWritten();
-        }
-        afterAction();
+        static_cast<void>(m_editor.saveLinkRow(row, distance, *target, *type)); // a refused save ends quietly
     }
 }
 

@@ -3,7 +3,6 @@
 
 #include "window/add_link_dialog.h"
 #include "window/main_window.h"
-#include "window/main_window_map.h"
 #include "lang/ui_texts.h"
 #include "widgets/flat_widgets.h"
 
@@ -39,15 +38,14 @@ QMenu* MainWindow::linkRowMenu(int row) {
         menu->addAction(QString::fromUtf8(editText(EditText::DeleteLink, m_editor.languageCode())));
     item->setObjectName(QStringLiteral("deleteLink"));
     connect(item, &QAction::triggered, this,
-            [this, row] { showStructuralOutcome(m_editor.deleteLink(row)); });
+            [this, row] { m_editor.deleteLink(row); });
     return menu;
 }
 
 void MainWindow::onDeletePoint() {
     const auto preview = m_editor.previewDeletion();
-    afterAction();
     if (preview && confirmDeletion(*preview)) {
-        showStructuralOutcome(m_editor.deletePoint(preview->point));
+        m_editor.deletePoint(preview->point);
     }
 }
 
@@ -87,14 +85,7 @@ void MainWindow::onAddLink() {
 }
 
 void MainWindow::addLinkFrom(std::int32_t from, std::int32_t to, bool bothWays) {
-    showStructuralOutcome(m_editor.addLink(from, to, bothWays, actionFeedback()));
-}
-
-void MainWindow::showStructuralOutcome(const StructuralOutcome& outcome) {
-    afterAction();
-    if (outcome.done()) {
-        showRewrittenDocument(outcome.pointCount, outcome.position);
-    }
+    m_editor.addLink(from, to, bothWays, actionFeedback());
 }
 
 } // namespace trovela

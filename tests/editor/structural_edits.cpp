@@ -6,6 +6,7 @@
 #include "editor/editor.h"
 #include "support/fixtures.h"
 #include "support/recording_feedback.h"
+#include "support/recording_listener.h"
 
 #include <QTest>
 #include <functional>
@@ -274,10 +275,12 @@ void EditorStructuralEdits::nothingIsWrittenIntoAFileAnotherProgramChanged() {
     storeFloat32(theirs.data() + pointOffset(1) + layout::pointY, 5);
     theirs.insert(theirs.end(), 8, 0);
     writeBytes(s.path, theirs);
+    RecordingListener told(s.editor);
     const auto outcome = s.editor.deletePoint(1);
     QCOMPARE(outcome.status, StructuralStatus::FileChanged);
     QCOMPARE(s.bytes(), theirs);
-    QVERIFY(s.editor.takeRereadNotice());
+    QCOMPARE(told.documentChanges().size(), std::size_t(1));
+    QCOMPARE(told.documentChanges()[0].document, DocumentEvent::Reread);
     // Read again, the next edit goes ahead on the file as it is now.
     QVERIFY(s.editor.addLink(0, 2, false, s.feedback).done());
 }

@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 #include "support/read_only.h"
 #include "support/recording_feedback.h"
+#include "support/recording_listener.h"
 
 #include <QTest>
 #include <chrono>
@@ -308,6 +309,7 @@ void UndoRedo::undoRefusedOnceTheFileChanged() {
     changeTheFile(folder, path, change, changedOffset);
     const Bytes theirs = readBytes(path);
     feedback.events.clear();
+    RecordingListener told(editor);
 
     QVERIFY(!editor.undo().done);
     QCOMPARE(readBytes(path), theirs);
@@ -317,14 +319,14 @@ void UndoRedo::undoRefusedOnceTheFileChanged() {
              std::vector<std::string>{std::string(messageText(Message::FileChangedCaption, 'e'))});
     QCOMPARE(feedback.messages()[0].body, std::string(messageText(Message::FileChangedBody, 'e')));
     // Read again as an open reads it, for the window to show.
-    const auto notice = editor.takeRereadNotice();
-    QVERIFY(notice.has_value());
-    QCOMPARE(notice->outcome.status, OpenStatus::Opened);
-    QCOMPARE(notice->outcome.pointCount, loadInt32(theirs.data() + layout::pointCountOffset));
+    QCOMPARE(told.documentChanges().size(), std::size_t(1));
+    const EditorChange notice = told.documentChanges()[0];
+    QCOMPARE(notice.document, DocumentEvent::Reread);
+    QCOMPARE(notice.pointCount, loadInt32(theirs.data() + layout::pointCountOffset));
     QCOMPARE(editor.routeOptions(), RouteOptions::ready());
-    QVERIFY(!editor.takeRereadNotice());
     // Nothing more to refuse: the next Undo does nothing and says nothing.
     QVERIFY(!editor.undo().done);
+    QCOMPARE(told.documentChanges().size(), std::size_t(1));
     QCOMPARE(feedback.messages().size(), std::size_t(1));
     for (const auto& name : folderEntries(folder.root())) {
         QVERIFY2(!name.starts_with(temporaryFileMarker), name.c_str());
