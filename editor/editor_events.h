@@ -57,9 +57,7 @@ struct EditorChange {
     /// Undo and Redo have other steps to offer: every write and every document event
     /// changes the history.
     bool historyChanged() const { return document != DocumentEvent::None || written.has_value(); }
-    bool empty() const {
-        return !historyChanged() && !routeChanged && !pointShown && !pointToShow;
-    }
+    bool empty() const { return !historyChanged() && !routeChanged && !pointShown && !pointToShow; }
 };
 
 /// A view of the editor. The editor calls it once after each action that changed

@@ -73,8 +73,8 @@ void MainWindow::onSaveNen() {
         values[i] = *value;
     }
     // A refused save ends quietly.
-    static_cast<void>(
-        m_editor.saveNen({values[0], values[1], values[2], values[3], values[4], values[5], values[6]}));
+    static_cast<void>(m_editor.saveNen(
+        {values[0], values[1], values[2], values[3], values[4], values[5], values[6]}));
 }
 
 // ----- the link grid
@@ -148,7 +148,8 @@ void MainWindow::onSaveLinkRow(int row) {
     const auto target = readNumber(gridRow.target->text());
     const auto type = readNumber(m_ui.fields.type->text());
     if (target && type) {
-        static_cast<void>(m_editor.saveLinkRow(row, distance, *target, *type)); // a refused save ends quietly
+        // A refused save ends quietly.
+        static_cast<void>(m_editor.saveLinkRow(row, distance, *target, *type));
     }
 }
 

@@ -37,8 +37,7 @@ QMenu* MainWindow::linkRowMenu(int row) {
     QAction* item =
         menu->addAction(QString::fromUtf8(editText(EditText::DeleteLink, m_editor.languageCode())));
     item->setObjectName(QStringLiteral("deleteLink"));
-    connect(item, &QAction::triggered, this,
-            [this, row] { m_editor.deleteLink(row); });
+    connect(item, &QAction::triggered, this, [this, row] { m_editor.deleteLink(row); });
     return menu;
 }
 
