@@ -95,7 +95,7 @@ PointView Editor::showPointOf(const WaypointFile& file, std::int32_t position) {
         return view;
     }
     const auto whole = static_cast<int>(bytes->size() / layout::linkRecordSize);
-    const int rows = std::min(whole, layout::linkGridRows);
+    const int rows = std::min(whole, linkGridRows);
     view.links.reserve(static_cast<std::size_t>(rows));
     for (int r = 0; r < whole; ++r) {
         m_buffers.linkBuffer = decodeLink(std::span<const std::uint8_t, layout::linkRecordSize>(

@@ -68,15 +68,18 @@ struct AddInput {
 /// Why Add inserted nothing.
 enum class AddRefusal {
     None,
-    NoInput,        ///< no document, or a coordinate box that holds no number
-    NotFloat32,     ///< a coordinate that a float32 cannot hold
-    Full,           ///< the file already holds the most points the editor can reach
-    Unwritable,     ///< the document could not be opened for writing, or not replaced
-    Unreadable,     ///< the document could not be read
-    Malformed,      ///< the file's counts run past its end
-    TargetTooLarge, ///< a link target would pass 32767
-    RouteStep,      ///< the route cannot take this step (its distance does not fit a float32)
-    FileChanged,    ///< another program changed the file: it was read again, nothing added
+    NoDocument,         ///< no document with points is open
+    NoInput,            ///< a coordinate box that holds no number
+    NotFloat32,         ///< a coordinate that a float32 cannot hold
+    Full,               ///< the file already holds the most points the editor can reach
+    Unwritable,         ///< the document could not be opened for writing, or not replaced
+    Unreadable,         ///< the document could not be read
+    Malformed,          ///< the file's counts run past its end
+    TargetTooLarge,     ///< a link target would pass 32767
+    RouteStepDisabled,  ///< the route position asked for is not enabled now
+    NoPreviousPoint,    ///< Middle or End while the route's previous point is no point
+    DistanceNotFloat32, ///< the distance to the route's previous point does not fit a float32
+    FileChanged,        ///< another program changed the file: it was read again, nothing added
 };
 
 struct AddOutcome {

@@ -13,6 +13,10 @@
 
 namespace trovela {
 
+/// Rows of the link grid: the links of the point on show that the editor shows, and the
+/// only ones a row save or Delete link can reach.
+inline constexpr int linkGridRows = 16;
+
 /// What the browser shows for one point.
 struct PointView {
     std::int32_t index = 0;

@@ -374,7 +374,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     }
                 }
             } else {
-                const std::int32_t row = input.byte() % layout::linkGridRows;
+                const std::int32_t row = input.byte() % linkGridRows;
                 outcome = editor.deleteLink(row);
                 if (network && outcome.done()) {
                     expected = *network;
@@ -431,11 +431,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 8:
-            editor.beginLinkEdit(input.byte() % layout::linkGridRows);
+            editor.beginLinkEdit(input.byte() % linkGridRows);
             (void)editor.acceptLinkEdit(input.number(), input.maybeNumber());
             break;
         case 9: {
-            const std::int32_t row = input.byte() % layout::linkGridRows;
+            const std::int32_t row = input.byte() % linkGridRows;
             (void)editor.saveLinkRow(row, input.maybeNumber(), input.number(), input.number());
             break;
         }

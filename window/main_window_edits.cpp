@@ -100,7 +100,7 @@ void MainWindow::onEditLinkTarget(int row) {
 
 void MainWindow::onNumberInputAccepted(const QString& text) {
     const int row = m_editor.editedLinkRow();
-    if (row < 0 || row >= layout::linkGridRows) {
+    if (row < 0 || row >= linkGridRows) {
         endLinkEdit();
         return;
     }

@@ -89,16 +89,16 @@ void MainWindow::editorChanged(const EditorChange& change) {
 
 void MainWindow::showOpenedDocument(std::int32_t pointCount) {
     m_ui.pointCount->setText(formatInt(pointCount));
-    m_ui.browser->setEnabled(true);
+    m_ui.scrollBar->setEnabled(true);
     {
         // The range may pull the old position into the new one; nothing is shown
         // until the scroll bar stands at position 1. The minimum and the steps stay as
         // the window was built with them: an opened file has at least one point, so
         // the maximum never goes below 1. Point 0, which the open read, is shown next,
         // even when the position was 1 already.
-        const QSignalBlocker quiet(m_ui.browser);
-        m_ui.browser->setMaximum(pointCount);
-        m_ui.browser->setValue(1);
+        const QSignalBlocker quiet(m_ui.scrollBar);
+        m_ui.scrollBar->setMaximum(pointCount);
+        m_ui.scrollBar->setValue(1);
     }
     m_ui.types->setEnabled(true);
     showPath(*m_ui.documentPath, pathToQString(m_editor.documentPath()));
@@ -108,26 +108,26 @@ void MainWindow::showRereadDocument(const EditorChange& change) {
     // As an open shows its file, but on the point the editor kept.
     const std::int32_t pointCount = change.pointCount.value_or(m_editor.pointCount());
     m_ui.pointCount->setText(formatInt(pointCount));
-    const QSignalBlocker quiet(m_ui.browser);
-    m_ui.browser->setMaximum(pointCount);
+    const QSignalBlocker quiet(m_ui.scrollBar);
+    m_ui.scrollBar->setMaximum(pointCount);
     if (change.pointShown) {
         // Read again inside the browser's own step, which shows the point it read.
-        m_ui.browser->setValue(change.pointShown->index + 1);
+        m_ui.scrollBar->setValue(change.pointShown->index + 1);
         return;
     }
     const int position = m_editor.currentPoint() + 1;
-    m_ui.browser->setValue(position);
+    m_ui.scrollBar->setValue(position);
     showPoint(position);
 }
 
 void MainWindow::showPointCount(std::int32_t pointCount) {
     m_ui.pointCount->setText(formatInt(pointCount));
-    const QSignalBlocker quiet(m_ui.browser);
-    m_ui.browser->setMaximum(pointCount);
+    const QSignalBlocker quiet(m_ui.scrollBar);
+    m_ui.scrollBar->setMaximum(pointCount);
 }
 
 void MainWindow::showNoPoint() {
-    m_ui.browser->setEnabled(false);
+    m_ui.scrollBar->setEnabled(false);
     m_ui.types->setEnabled(false);
     showPointFields(std::nullopt);
     m_ui.index->clear();
@@ -142,9 +142,9 @@ void MainWindow::moveBrowserTo(int position, bool forceShow) {
     if (!m_editor.hasDocument()) {
         return; // no point to show, and the scroll bar must not pretend otherwise
     }
-    const int before = m_ui.browser->value();
-    m_ui.browser->setValue(position); // a change of position shows the point
-    if (forceShow && m_ui.browser->value() == before) {
+    const int before = m_ui.scrollBar->value();
+    m_ui.scrollBar->setValue(position); // a change of position shows the point
+    if (forceShow && m_ui.scrollBar->value() == before) {
         showPoint(before);
     }
 }

@@ -17,7 +17,7 @@ namespace trovela {
 void MainWindow::wireStructuralEdits() {
     connect(m_ui.deletePoint, &QAction::triggered, this, &MainWindow::onDeletePoint);
     connect(m_ui.addLink, &QAction::triggered, this, &MainWindow::onAddLink);
-    for (int r = 0; r < layout::linkGridRows; ++r) {
+    for (int r = 0; r < linkGridRows; ++r) {
         const LinkGridRow& row = m_ui.grid[static_cast<std::size_t>(r)];
         // A disabled row, one that shows no link, takes no right click.
         for (QWidget* control : {static_cast<QWidget*>(row.target), static_cast<QWidget*>(row.edit),
