@@ -9,6 +9,7 @@
 #include "editor/feedback.h"
 #include "editor/history.h"
 #include "location/location_file.h"
+#include "location/proximity.h"
 #include "waypoint/backup.h"
 #include "waypoint/commit.h"
 #include "waypoint/result.h"
@@ -114,12 +115,6 @@ struct StructuralOutcome {
 struct DeletionPreview {
     std::int32_t point = 0;
     std::int32_t linksInto = 0; ///< links of other points into it, deleted with it
-};
-
-/// The inputs of the proximity search. Each is nothing when its box is not a number.
-struct ProximityInput {
-    std::optional<double> x, z;
-    std::optional<double> range;
 };
 
 /// After each action that changed anything, the editor tells every listener once what

@@ -3,6 +3,7 @@
 #include "location/proximity.h"
 #include "waypoint/numbers.h"
 #include "waypoint/point_search.h"
+#include "waypoint/point_types.h"
 
 namespace trovela {
 
@@ -31,14 +32,14 @@ std::optional<std::int32_t> Editor::findNp(double value, bool startAfterCurrent,
 std::optional<std::int32_t> Editor::findNextType(std::int32_t comboIndex) {
     const Announcement announcement(*this);
     if (!m_hasDocument || comboIndex < 0 ||
-        comboIndex >= static_cast<std::int32_t>(typeSearchTable.size())) {
+        comboIndex >= static_cast<std::int32_t>(pointTypeTable.size())) {
         return std::nullopt;
     }
     auto file = openDocument(Access::Read);
     if (!file || !m_hasDocument) {
         return std::nullopt;
     }
-    const std::uint16_t code = typeSearchTable[static_cast<std::size_t>(comboIndex)].code;
+    const std::uint16_t code = pointTypeTable[static_cast<std::size_t>(comboIndex)].code;
     auto outcome = searchPoints(*file, m_currentPoint + 1, m_pointCount, m_buffers.pointBuffer,
                                 [code](const std::uint8_t* p) {
                                     return static_cast<std::uint16_t>(

@@ -235,7 +235,7 @@ void MainWindow::applyLanguage() {
     // entry stays chosen.
     QComboBox* types = m_ui.types;
     const bool firstFill = types->count() == 0;
-    for (std::size_t i = 0; i < typeSearchTable.size(); ++i) {
+    for (std::size_t i = 0; i < pointTypeTable.size(); ++i) {
         const QString text = QString::fromUtf8(typeSearchText(i, code));
         const int item = static_cast<int>(i);
         if (item < types->count()) {
