@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QtDebug>
 
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
 namespace trovela::test {
 
 struct CliRun {
@@ -15,9 +19,21 @@ struct CliRun {
     QString err;
 };
 
+/// Where trovela-cli's standard output goes: read back by the test, onto a full disk
+/// (/dev/full), or nowhere, the process started with it closed.
+enum class CliOutput { Captured, Full, Closed };
+
 /// Runs trovela-cli with arguments and waits for it (a minute at most).
-inline CliRun runCli(const QStringList& arguments) {
+inline CliRun runCli(const QStringList& arguments, CliOutput output = CliOutput::Captured) {
     QProcess process;
+    if (output == CliOutput::Full) {
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+    }
+#ifdef Q_OS_UNIX
+    if (output == CliOutput::Closed) {
+        process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+    }
+#endif
     process.start(QStringLiteral(TROVELA_BINARY_DIR "/cli/trovela-cli"), arguments);
     CliRun run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit) {
