@@ -45,6 +45,8 @@ class CliOutputErrors : public QObject {
     void changesWhoseReportIsLost();
     void noChangeWhileTheOutputIsClosed_data() { changes(); }
     void noChangeWhileTheOutputIsClosed();
+    void aClosedStreamTakesNoFileText_data();
+    void aClosedStreamTakesNoFileText();
 
   private:
     void changes();
@@ -142,6 +144,39 @@ void CliOutputErrors::noChangeWhileTheOutputIsClosed() {
              "trovela-cli: " + str(file) + ": standard output is closed; " + undone + "\n");
     QCOMPARE(readBytes(file), threePoints());
     QVERIFY(!fs::exists(folder.path("check.bin.trovela-backup")));
+}
+
+void CliOutputErrors::aClosedStreamTakesNoFileText_data() {
+    QTest::addColumn<Bytes>("bytes");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    // Refused while the file is open for writing: the complaint is written then.
+    QTest::newRow("delete in a file without points")
+        << buildFile({}) << QStringList{"delete", "FILE", "--point", "0"} << 1;
+    QTest::newRow("link in a file shorter than its header")
+        << Bytes{0xDF, 0xCE, 0xAB} << QStringList{"link", "FILE", "--from", "0", "--to", "1"} << 1;
+    QTest::newRow("a change made")
+        << threePoints() << QStringList{"delete", "FILE", "--point", "1"} << 0;
+}
+
+void CliOutputErrors::aClosedStreamTakesNoFileText() {
+    // The file opened for writing would take the closed standard error's number, and
+    // what the tool says there would land in the file.
+    QFETCH(Bytes, bytes);
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    TempFolder folder;
+    const auto reference = folder.write("reference.bin", bytes);
+    const auto file = folder.write("check.bin", bytes);
+    arguments << "--no-backup";
+    QCOMPARE(runCli(QStringList(arguments).replaceInStrings(QRegularExpression("^FILE$"),
+                                                            str(reference)))
+                 .exitCode,
+             exitCode);
+    const CliRun run = runCli(arguments.replaceInStrings(QRegularExpression("^FILE$"), str(file)),
+                              CliOutput::ErrorsClosed);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(readBytes(file), readBytes(reference));
 }
 
 QTEST_GUILESS_MAIN(CliOutputErrors)

@@ -20,8 +20,8 @@ struct CliRun {
 };
 
 /// Where trovela-cli's standard output goes: read back by the test, onto a full disk
-/// (/dev/full), or nowhere, the process started with it closed.
-enum class CliOutput { Captured, Full, Closed };
+/// (/dev/full), or nowhere, the process started with it closed; or standard error closed.
+enum class CliOutput { Captured, Full, Closed, ErrorsClosed };
 
 /// Runs trovela-cli with arguments and waits for it (a minute at most).
 inline CliRun runCli(const QStringList& arguments, CliOutput output = CliOutput::Captured) {
@@ -30,8 +30,9 @@ inline CliRun runCli(const QStringList& arguments, CliOutput output = CliOutput:
         process.setStandardOutputFile(QStringLiteral("/dev/full"));
     }
 #ifdef Q_OS_UNIX
-    if (output == CliOutput::Closed) {
-        process.setChildProcessModifier([] { ::close(STDOUT_FILENO); });
+    if (output == CliOutput::Closed || output == CliOutput::ErrorsClosed) {
+        const int fd = output == CliOutput::Closed ? STDOUT_FILENO : STDERR_FILENO;
+        process.setChildProcessModifier([fd] { ::close(fd); });
     }
 #endif
     process.start(QStringLiteral(TROVELA_BINARY_DIR "/cli/trovela-cli"), arguments);
