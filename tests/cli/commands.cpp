@@ -6,7 +6,6 @@
 #include "waypoint/number_text.h"
 
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTest>
 #include <limits>
 #include <map>
@@ -210,8 +209,7 @@ class CliTest : public QObject {
         TempFolder folder;
         const Bytes small = buildFile({{point(0), {}}, {point(5), {}}});
         const auto file = folder.write("check.bin", small);
-        arguments.replaceInStrings(QRegularExpression("^FILE$"), str(file));
-        CliRun run = runCli(arguments);
+        CliRun run = runCli(withFile(arguments, file));
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.out.isEmpty());
         // Prefixed as the tool's every complaint.

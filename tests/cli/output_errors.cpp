@@ -6,7 +6,6 @@
 #include "support/cli_runs.h"
 #include "support/fixtures.h"
 
-#include <QRegularExpression>
 #include <QTest>
 
 using namespace trovela;
@@ -15,10 +14,6 @@ using namespace trovela::test;
 namespace {
 
 namespace fs = std::filesystem;
-
-QString str(const fs::path& path) {
-    return QString::fromStdString(path.string());
-}
 
 /// Three points with links both ways between 0 and 1; the checker finds a target
 /// outside the file in point 2's one link.
@@ -77,9 +72,8 @@ void CliOutputErrors::reportsThatCannotBeWritten() {
     QFETCH(CliOutput, output);
     QFETCH(QString, reason);
     TempFolder folder;
-    arguments.replaceInStrings(QRegularExpression("^FILE$"),
-                               str(folder.write("check.bin", threePoints())));
-    const CliRun run = runCli(arguments, output);
+    const CliRun run =
+        runCli(withFile(arguments, folder.write("check.bin", threePoints())), output);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.err, "trovela-cli: write error: " + reason + "\n");
 }
@@ -88,7 +82,7 @@ void CliOutputErrors::nothingWrittenIsNothingLost() {
     // A sound file's check prints nothing: with its output closed nothing is lost.
     TempFolder folder;
     const auto file = folder.write("check.bin", buildFile({{point(0), {}}, {point(1), {}}}));
-    const CliRun run = runCli({"check", str(file)}, CliOutput::Closed);
+    const CliRun run = runCli({"check", cliArgument(file)}, CliOutput::Closed);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QString());
 }
@@ -120,12 +114,13 @@ void CliOutputErrors::changesWhoseReportIsLost() {
     TempFolder folder;
     const auto reference = folder.write("reference.bin", threePoints());
     const auto file = folder.write("check.bin", threePoints());
-    QCOMPARE(runCli(QStringList{arguments[0], str(reference)} + arguments.mid(1)).exitCode, 0);
+    QCOMPARE(runCli(QStringList{arguments[0], cliArgument(reference)} + arguments.mid(1)).exitCode,
+             0);
 
     const CliRun run =
-        runCli(QStringList{arguments[0], str(file)} + arguments.mid(1), CliOutput::Full);
+        runCli(QStringList{arguments[0], cliArgument(file)} + arguments.mid(1), CliOutput::Full);
     QCOMPARE(run.exitCode, 3);
-    QCOMPARE(run.err, "trovela-cli: " + str(file) + ": " + done +
+    QCOMPARE(run.err, "trovela-cli: " + cliArgument(file) + ": " + done +
                           ", but the report of it was lost: write error: No space left on "
                           "device\n");
     QCOMPARE(readBytes(file), readBytes(reference));
@@ -138,10 +133,10 @@ void CliOutputErrors::noChangeWhileTheOutputIsClosed() {
     TempFolder folder;
     const auto file = folder.write("check.bin", threePoints());
     const CliRun run =
-        runCli(QStringList{arguments[0], str(file)} + arguments.mid(1), CliOutput::Closed);
+        runCli(QStringList{arguments[0], cliArgument(file)} + arguments.mid(1), CliOutput::Closed);
     QCOMPARE(run.exitCode, 2);
     QCOMPARE(run.err,
-             "trovela-cli: " + str(file) + ": standard output is closed; " + undone + "\n");
+             "trovela-cli: " + cliArgument(file) + ": standard output is closed; " + undone + "\n");
     QCOMPARE(readBytes(file), threePoints());
     QVERIFY(!fs::exists(folder.path("check.bin.trovela-backup")));
 }
@@ -169,12 +164,8 @@ void CliOutputErrors::aClosedStreamTakesNoFileText() {
     const auto reference = folder.write("reference.bin", bytes);
     const auto file = folder.write("check.bin", bytes);
     arguments << "--no-backup";
-    QCOMPARE(runCli(QStringList(arguments).replaceInStrings(QRegularExpression("^FILE$"),
-                                                            str(reference)))
-                 .exitCode,
-             exitCode);
-    const CliRun run = runCli(arguments.replaceInStrings(QRegularExpression("^FILE$"), str(file)),
-                              CliOutput::ErrorsClosed);
+    QCOMPARE(runCli(withFile(arguments, reference)).exitCode, exitCode);
+    const CliRun run = runCli(withFile(arguments, file), CliOutput::ErrorsClosed);
     QCOMPARE(run.exitCode, exitCode);
     QCOMPARE(readBytes(file), readBytes(reference));
 }

@@ -3,9 +3,11 @@
 // Runs the trovela-cli of this build as a process of its own, as a user runs it.
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QtDebug>
+#include <filesystem>
 
 #ifdef Q_OS_UNIX
 #include <unistd.h>
@@ -18,6 +20,17 @@ struct CliRun {
     QString out;
     QString err;
 };
+
+/// A path as a command-line argument.
+inline QString cliArgument(const std::filesystem::path& path) {
+    return QString::fromStdString(path.string());
+}
+
+/// arguments with each word "FILE" replaced by file.
+inline QStringList withFile(QStringList arguments, const std::filesystem::path& file) {
+    arguments.replaceInStrings(QRegularExpression("^FILE$"), cliArgument(file));
+    return arguments;
+}
 
 /// Where trovela-cli's standard output goes: read back by the test, onto a full disk
 /// (/dev/full), or nowhere, the process started with it closed; or standard error closed.
