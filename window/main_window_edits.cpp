@@ -1,10 +1,11 @@
 // Saving the fields of the point on show and the rows of the link grid, and the
 // number-input dialog that takes a link's new target.
 
-#include "window/main_window.h"
-#include "window/vvod.h"
+#include "widgets/box_typing.h"
 #include "widgets/flat_widgets.h"
 #include "widgets/number_text.h"
+#include "window/main_window.h"
+#include "window/vvod.h"
 
 #include <QLineEdit>
 #include <QVariant>
@@ -40,20 +41,26 @@ bool MainWindow::readEditedFloat(const QLineEdit* box, std::optional<double>& va
 void MainWindow::onSaveY() {
     std::optional<double> y;
     if (!m_ui.fields.y->text().isEmpty() && readEditedFloat(m_ui.fields.y, y)) {
-        static_cast<void>(m_editor.saveY(y)); // a refused save ends quietly
+        if (m_editor.saveY(y)) {
+            markTypingSaved(m_ui.fields.y);
+        }
     }
 }
 
 void MainWindow::onSaveZ() {
     std::optional<double> z;
     if (!m_ui.fields.z->text().isEmpty() && readEditedFloat(m_ui.fields.z, z)) {
-        static_cast<void>(m_editor.saveZ(z)); // a refused save ends quietly
+        if (m_editor.saveZ(z)) {
+            markTypingSaved(m_ui.fields.z);
+        }
     }
 }
 
 void MainWindow::onSaveNp() {
     if (const auto np = readNumber(m_ui.fields.np->text())) {
-        static_cast<void>(m_editor.saveNp(*np, actionFeedback())); // a refused save ends quietly
+        if (m_editor.saveNp(*np, actionFeedback())) {
+            markTypingSaved(m_ui.fields.np);
+        }
     }
 }
 
@@ -64,7 +71,7 @@ void MainWindow::onSaveNen() {
         return;
     }
     std::array<double, 7> values{};
-    const QLineEdit* const boxes[] = {f.nen1, f.nen2, f.nen31, f.nen32, f.nen4, f.nen5, f.nen6};
+    QLineEdit* const boxes[] = {f.nen1, f.nen2, f.nen31, f.nen32, f.nen4, f.nen5, f.nen6};
     for (std::size_t i = 0; i < values.size(); ++i) {
         const auto value = readNumber(boxes[i]->text());
         if (!value) {
@@ -72,9 +79,12 @@ void MainWindow::onSaveNen() {
         }
         values[i] = *value;
     }
-    // A refused save ends quietly.
-    static_cast<void>(m_editor.saveNen(
-        {values[0], values[1], values[2], values[3], values[4], values[5], values[6]}));
+    if (m_editor.saveNen(
+            {values[0], values[1], values[2], values[3], values[4], values[5], values[6]})) {
+        for (QLineEdit* box : boxes) {
+            markTypingSaved(box);
+        }
+    }
 }
 
 // ----- the link grid
@@ -118,6 +128,7 @@ void MainWindow::onNumberInputAccepted(const QString& text) {
     if (written) {
         // Shown as typed: "007" stays "007" on the button, while 7 is written.
         gridRow.target->setText(text);
+        markTypingSaved(gridRow.distance);
     }
     endLinkEdit();
 }
@@ -148,8 +159,10 @@ void MainWindow::onSaveLinkRow(int row) {
     const auto target = readNumber(gridRow.target->text());
     const auto type = readNumber(m_ui.fields.type->text());
     if (target && type) {
-        // A refused save ends quietly.
-        static_cast<void>(m_editor.saveLinkRow(row, distance, *target, *type));
+        if (m_editor.saveLinkRow(row, distance, *target, *type)) {
+            markTypingSaved(gridRow.distance);
+            markTypingSaved(m_ui.fields.type);
+        }
     }
 }
 
