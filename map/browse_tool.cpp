@@ -13,10 +13,6 @@ namespace trovela {
 
 namespace {
 
-QString text(MapText t, char code) {
-    return QString::fromUtf8(mapText(t, code));
-}
-
 /// How far the cursor may move between press and release for a click, in pixels.
 constexpr int clickSlack = 3;
 
@@ -82,14 +78,14 @@ QMenu* BrowseTool::menuAt(const QPointF& position) {
     const char code = map.language();
     auto* menu = new QMenu(&map);
     if (const auto point = map.pointAt(position)) {
-        QAction* show = menu->addAction(text(MapText::ShowPoint, code));
+        QAction* show = menu->addAction(QString::fromUtf8(mapText(MapText::ShowPoint, code)));
         show->setObjectName("mapShowPoint");
         QObject::connect(show, &QAction::triggered, menu, [this, k = *point] {
             if (requests()) {
                 requests()->showPoint(k);
             }
         });
-        QAction* link = menu->addAction(text(MapText::AddLinkHere, code));
+        QAction* link = menu->addAction(QString::fromUtf8(mapText(MapText::AddLinkHere, code)));
         link->setObjectName("mapAddLink");
         QObject::connect(link, &QAction::triggered, menu, [this, k = *point] {
             if (requests()) {
@@ -97,7 +93,7 @@ QMenu* BrowseTool::menuAt(const QPointF& position) {
             }
         });
     } else {
-        QAction* use = menu->addAction(text(MapText::UseForAdd, code));
+        QAction* use = menu->addAction(QString::fromUtf8(mapText(MapText::UseForAdd, code)));
         use->setObjectName("mapUseForAdd");
         const QPointF ground = map.viewport().toWorld(position, map.size());
         QObject::connect(use, &QAction::triggered, menu, [this, ground, y = map.nearestY(ground)] {
