@@ -51,7 +51,7 @@ struct OpenOutcome {
 struct HistoryOutcome {
     bool done = false;
     std::int32_t pointCount = 0; ///< the count now
-    std::int32_t position = 0;   ///< the point the step touched, or the last one left
+    std::int32_t point = 0;      ///< index of the point the step touched, or of the last one left
 };
 
 /// The seven nen fields as typed, in window order.
@@ -106,7 +106,7 @@ struct StructuralOutcome {
     StructuralStatus status = StructuralStatus::NoDocument;
     std::optional<Refusal> refusal; ///< why, for Refused
     std::int32_t pointCount = 0;    ///< the count after the edit
-    std::int32_t position = 0;      ///< the point to show next, as position (index + 1)
+    std::int32_t point = 0;         ///< index of the point to show next
 
     bool done() const { return status == StructuralStatus::Done; }
 };
@@ -119,6 +119,10 @@ struct DeletionPreview {
 
 /// After each action that changed anything, the editor tells every listener once what
 /// changed (see editor_events.h).
+///
+/// Points are counted by index, from 0. A position (index + 1) is the value of the
+/// window's scroll bar, and only the calls that the scroll bar feeds or moves take or
+/// give one: showPoint, positionForIndex and the searches.
 class Editor {
   public:
     // ----- the views that follow the editor; each must outlive its subscription

@@ -161,7 +161,7 @@ StructuralOutcome Editor::commitStructuralEdit(EditKind kind, std::int32_t point
     m_currentPointOffset = pointOffset(show);
     m_currentFirstLinkOffset = -1;
     m_shownLinkRows = 0;
-    return {StructuralStatus::Done, std::nullopt, m_pointCount, show + 1};
+    return {StructuralStatus::Done, std::nullopt, m_pointCount, show};
 }
 
 void Editor::followStructuralEdit(const StructuralEdit& edit) {

@@ -108,7 +108,7 @@ HistoryOutcome Editor::stepThroughHistory(HistoryDirection direction) {
     } else {
         m_history.redone();
     }
-    return {true, m_pointCount, point + 1};
+    return {true, m_pointCount, point};
 }
 
 } // namespace trovela

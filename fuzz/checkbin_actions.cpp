@@ -312,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               : "Redo did not give back the bytes after the write");
                 }
                 added = back ? write.addedBefore : write.addedAfter;
-                editor.showPoint(outcome.position);
+                editor.showPoint(outcome.point + 1);
             } else if (readFile(path) != before) {
                 fail("a refused Undo or Redo changed the file");
             }
@@ -405,7 +405,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
             }
             followHistory(before, addedBefore);
-            editor.showPoint(outcome.position);
+            editor.showPoint(outcome.point + 1);
             continue;
         }
         switch (action) {

@@ -61,7 +61,7 @@ struct Session {
     /// What the window does after a structural edit: show the point it names.
     void show(const StructuralOutcome& outcome) {
         QVERIFY(outcome.done());
-        editor.showPoint(outcome.position);
+        editor.showPoint(outcome.point + 1);
     }
     Bytes bytes() const { return readBytes(path); }
 };
@@ -98,7 +98,7 @@ void EditorStructuralEdits::eachEditWritesTheCoreEditAndShowsItsPoint() {
         const auto outcome = s.editor.deletePoint(2);
         QVERIFY(outcome.done());
         // The last point went: the one before it is shown.
-        QCOMPARE(outcome.position, 2);
+        QCOMPARE(outcome.point, 1);
         QCOMPARE(outcome.pointCount, 2);
         QCOMPARE(s.editor.pointCount(), 2);
         QCOMPARE(s.bytes(), buildFile({at(10, {to(1)}), at(20, {to(0)})}));
@@ -107,14 +107,14 @@ void EditorStructuralEdits::eachEditWritesTheCoreEditAndShowsItsPoint() {
     {
         Session s;
         const auto outcome = s.editor.deletePoint(0);
-        QCOMPARE(outcome.position, 1);
+        QCOMPARE(outcome.point, 0);
         QCOMPARE(s.bytes(), buildFile({at(20, {to(1)}), at(30, {to(0)})}));
     }
     {
         Session s;
         const auto outcome = s.editor.addLink(0, 2, true, s.feedback);
         QVERIFY(outcome.done());
-        QCOMPARE(outcome.position, 1);
+        QCOMPARE(outcome.point, 0);
         QCOMPARE(s.bytes(), buildFile({at(10, {to(1), to(2, 20)}), at(20, {to(0), to(2)}),
                                        at(30, {to(1), to(0, 20)})}));
         QVERIFY(s.feedback.events.empty());
@@ -124,7 +124,7 @@ void EditorStructuralEdits::eachEditWritesTheCoreEditAndShowsItsPoint() {
         s.editor.showPoint(2);
         const auto outcome = s.editor.deleteLink(0);
         QVERIFY(outcome.done());
-        QCOMPARE(outcome.position, 2);
+        QCOMPARE(outcome.point, 1);
         QCOMPARE(s.bytes(), buildFile({at(10, {to(1)}), at(20, {to(2)}), at(30, {to(1)})}));
         // The grid of the point is found again when it is shown: until then no row is one.
         QCOMPARE(s.editor.deleteLink(0).status, StructuralStatus::Refused);

@@ -252,17 +252,17 @@ void UndoRedo::everyWriteIsUndoneAndRedoneByteForByte() {
     QVERIFY2(readBytes(path) == before, imageDifference(readBytes(path), before));
     QVERIFY(stateOf(editor) == stateBefore);
     QCOMPARE(undone.pointCount, stateBefore.pointCount);
-    QCOMPARE(undone.position, std::min(point, stateBefore.pointCount - 1) + 1);
+    QCOMPARE(undone.point, std::min(point, stateBefore.pointCount - 1));
     QCOMPARE(editor.history().redoStep()->kind, kind);
     // What the window does after Undo: show the point; a later Redo must still find
     // the file as Undo left it.
-    editor.showPoint(undone.position);
+    editor.showPoint(undone.point + 1);
 
     const HistoryOutcome redone = editor.redo();
     QVERIFY(redone.done);
     QVERIFY2(readBytes(path) == after, imageDifference(readBytes(path), after));
     QVERIFY(stateOf(editor) == stateAfter);
-    QCOMPARE(redone.position, point + 1);
+    QCOMPARE(redone.point, point);
     QVERIFY(!editor.history().redoStep());
     QCOMPARE(editor.history().undoStep()->kind, kind);
     // No message about another program: the editor's own writes are what it saw.
@@ -365,7 +365,7 @@ void UndoRedo::undoingTheMiddleStepLetsTheRouteGoOnFromItsStart() {
     QVERIFY(undone.done);
     QVERIFY(stateOf(editor) == afterStart);
     QCOMPARE(editor.routeOptions(), RouteOptions::routeOpen(RoutePosition::Middle));
-    editor.showPoint(undone.position);
+    editor.showPoint(undone.point + 1);
     add(at(45, RoutePosition::End))(editor, feedback);
 
     Editor other;
@@ -398,14 +398,14 @@ void UndoRedo::severalStepsBackAndForth() {
         const HistoryOutcome undone = editor.undo();
         QVERIFY(undone.done);
         QVERIFY2(readBytes(path) == files[k - 1], QByteArray::number(qulonglong(k)));
-        editor.showPoint(undone.position);
+        editor.showPoint(undone.point + 1);
     }
     QVERIFY(!editor.undo().done);
     for (std::size_t k = 1; k < files.size(); ++k) {
         const HistoryOutcome redone = editor.redo();
         QVERIFY(redone.done);
         QVERIFY2(readBytes(path) == files[k], QByteArray::number(qulonglong(k)));
-        editor.showPoint(redone.position);
+        editor.showPoint(redone.point + 1);
     }
     QVERIFY(!editor.redo().done);
     // A new write after two undos: what was undone is gone for good.
