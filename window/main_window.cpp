@@ -285,14 +285,15 @@ Feedback& MainWindow::actionFeedback() {
 }
 
 void MainWindow::onAbout() {
-    if (m_about) {
-        // Already open: to the front, with the texts of its opening.
-        m_about->raise();
-        m_about->activateWindow();
-        return;
+    if (!m_about) {
+        m_about = new AboutWindow(m_editor.languageCode());
+        m_about->show();
     }
-    m_about = new AboutWindow(m_editor.languageCode());
-    m_about->show();
+    // To the front and active, new or already open (then with the texts of its
+    // opening): a tool window is not given the keyboard by being shown, and Enter or
+    // Esc must close it, not run what the main window's focused box would run.
+    m_about->raise();
+    m_about->activateWindow();
 }
 
 } // namespace trovela
