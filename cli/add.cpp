@@ -37,6 +37,11 @@ std::optional<std::array<double, 3>> parsePoint(const std::string& text) {
     return values;
 }
 
+/// Why text is no --point value, for the command line's complaint.
+std::string pointProblem(const std::string& text) {
+    return "'" + text + "' is not X,Y,Z, three numbers with '.' as decimal separator";
+}
+
 PointKind kindOf(const std::string& type) {
     if (type == "pedestrian") {
         return PointKind::Pedestrian;
@@ -77,15 +82,24 @@ LinkRecord linkBufferAfterShowing(const std::vector<std::uint8_t>& image, std::i
 }
 
 /// Why an insertion was refused, for the message.
-std::string insertionRefusal(ErrorCode code) {
-    switch (code) {
-    case ErrorCode::Refused:
-        return "a link target would pass 32767";
-    case ErrorCode::Malformed:
+std::string insertionRefusal(InsertionRefusal why) {
+    switch (why) {
+    case InsertionRefusal::NoPoints:
+        return "the file has no points to add among";
+    case InsertionRefusal::Full:
+        return "the file already holds 32767 points, the most the editor can reach";
+    case InsertionRefusal::RouteStepDisabled:
+        return "the route cannot take this step now";
+    case InsertionRefusal::NoPreviousPoint:
+        return "the route's previous point is no point of the file";
+    case InsertionRefusal::Malformed:
         return "its counts run past the end of the file";
-    default:
+    case InsertionRefusal::TargetTooLarge:
+        return "a link target would pass 32767";
+    case InsertionRefusal::DistanceNotFloat32:
         return "the distance to the previous route point does not fit a float32";
     }
+    return "the insertion was refused";
 }
 
 } // namespace
@@ -98,8 +112,9 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
     for (const auto& text : pointTexts) {
         auto point = parsePoint(text);
         if (!point) {
-            complain(err, file, "--point " + text + ": expected X,Y,Z, three numbers with '.'");
-            return ExitRefused;
+            // The command line's check refuses it first.
+            err << "trovela-cli: --point: " << pointProblem(text) << '\n';
+            return ExitUnreadable;
         }
         coordinates.push_back(*point);
     }
@@ -114,7 +129,7 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
 
     // One read; every point goes in in memory; one commit at the end, or none.
     constexpr std::size_t growthPerPoint = layout::pointRecordSize + 2 * layout::linkRecordSize;
-    auto read = readForRewrite(file, coordinates.size() * growthPerPoint, addWords, err);
+    auto read = readForRewrite(file, coordinates.size() * growthPerPoint, addWords, out, err);
     if (!read) {
         return read.error();
     }
@@ -162,7 +177,7 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
                                      coordinates[i][2]};
         auto insertion = insertPoint(std::move(image), request, state);
         if (!insertion) {
-            return refuse(insertionRefusal(insertion.error().code));
+            return refuse(insertionRefusal(insertion.error().why));
         }
         image = std::move(insertion->image);
         state = insertion->state;
@@ -184,7 +199,8 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
     for (auto index : indexes) {
         out << index << '\n';
     }
-    return ExitOk;
+    return reportChange(out, file,
+                        indexes.size() == 1 ? "the point was added" : "the points were added", err);
 }
 
 void defineAdd(CLI::App& app, Command& chosen) {
@@ -209,7 +225,10 @@ void defineAdd(CLI::App& app, Command& chosen) {
                     "X,Y,Z of a new point, '.' as decimal separator (repeat for more)")
         ->required()
         ->take_all()
-        ->allow_extra_args(false);
+        ->allow_extra_args(false)
+        ->check(CLI::Validator(
+            [](std::string& text) { return parsePoint(text) ? std::string() : pointProblem(text); },
+            ""));
     add->add_flag("--no-backup", arguments->noBackup,
                   "do not copy FILE to FILE.trovela-backup beside it before changing it");
     add->callback([arguments, &chosen] {

@@ -25,7 +25,7 @@ bool isChosen(const Finding& f, const FixRequest& request) {
 
 int runFix(const std::filesystem::path& file, const FixRequest& request, std::ostream& out,
            std::ostream& err) {
-    auto read = readForRewrite(file, 0, fixWords, err);
+    auto read = readForRewrite(file, 0, fixWords, out, err);
     if (!read) {
         return read.error();
     }
@@ -37,14 +37,24 @@ int runFix(const std::filesystem::path& file, const FixRequest& request, std::os
         }
     }
     FixResult fixed = fixFindings(read->image, chosen);
-    for (const FixChange& change : fixed.changes) {
-        out << change.line() << '\n';
-    }
     if (fixed.changed() && !request.dryRun) {
         if (const Exit written = commitRewrite(file, fixed.image, read->seen, read->seen.pointCount,
                                                request.backup, fixWords, err);
             written != ExitOk) {
             return written;
+        }
+    }
+    for (const FixChange& change : fixed.changes) {
+        out << change.line() << '\n';
+    }
+    if (fixed.changed() && !request.dryRun) {
+        const std::size_t n = fixed.changes.size();
+        if (const Exit reported =
+                reportChange(out, file,
+                             std::to_string(n) + (n == 1 ? " change was made" : " changes were made"),
+                             err);
+            reported != ExitOk) {
+            return reported;
         }
     }
     if (request.kinds.empty()) {

@@ -18,6 +18,7 @@ CheckOptions Editor::checkOptions() const {
 }
 
 StructuralOutcome Editor::fix(const std::vector<Finding>& chosen) {
+    const Announcement announcement(*this);
     if (!m_hasDocument) {
         return {StructuralStatus::NoDocument, std::nullopt, 0, 0};
     }
@@ -67,6 +68,9 @@ StructuralOutcome Editor::fix(const std::vector<Finding>& chosen) {
             firstLinkOffsetIn(fixed.image, m_pointCount, m_route.prevIndex));
     }
     const std::int32_t shown = moved(m_currentPoint);
+    // Links moved in the file, and the X order renumbers the points.
+    noteRewritten(m_pointCount);
+    m_change.pointToShow = shown;
     const std::int32_t point = current.front().point >= 0 ? moved(current.front().point) : shown;
     m_history.record({EditKind::Fix, point,
                       ByteChange{{}, replacementDelta(std::move(*image), fixed.image)}, before,
@@ -75,7 +79,7 @@ StructuralOutcome Editor::fix(const std::vector<Finding>& chosen) {
     m_currentPointOffset = pointOffset(shown);
     m_currentFirstLinkOffset = -1;
     m_shownLinkRows = 0;
-    return {StructuralStatus::Done, std::nullopt, m_pointCount, shown + 1};
+    return {StructuralStatus::Done, std::nullopt, m_pointCount, shown};
 }
 
 } // namespace trovela

@@ -177,7 +177,9 @@ void recount(PointRecord& point, int change) {
     point.linkCount = static_cast<std::uint8_t>(point.linkCount + change);
 }
 
-/// The network once point j and every link into it are gone.
+/// The network once point j and every link into it are gone. Each owner is recounted
+/// once for all the links it lost: linkCount2 follows when it equalled linkCount before
+/// the edit, not as soon as the two meet on the way down.
 Network withoutPoint(const Network& before, std::int32_t j) {
     Network after;
     for (std::size_t k = 0; k < before.points.size(); ++k) {
@@ -188,7 +190,6 @@ Network withoutPoint(const Network& before, std::int32_t j) {
         std::vector<LinkRecord> links;
         for (LinkRecord link : before.links[k]) {
             if (link.target == j) {
-                recount(point, -1);
                 continue;
             }
             if (link.target > j) {
@@ -196,6 +197,7 @@ Network withoutPoint(const Network& before, std::int32_t j) {
             }
             links.push_back(link);
         }
+        recount(point, static_cast<int>(links.size()) - static_cast<int>(before.links[k].size()));
         after.points.push_back(point);
         after.links.push_back(links);
     }
@@ -310,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               : "Redo did not give back the bytes after the write");
                 }
                 added = back ? write.addedBefore : write.addedAfter;
-                editor.showPoint(outcome.position);
+                editor.showPoint(outcome.point + 1);
             } else if (readFile(path) != before) {
                 fail("a refused Undo or Redo changed the file");
             }
@@ -374,7 +376,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     }
                 }
             } else {
-                const std::int32_t row = input.byte() % layout::linkGridRows;
+                const std::int32_t row = input.byte() % linkGridRows;
                 outcome = editor.deleteLink(row);
                 if (network && outcome.done()) {
                     expected = *network;
@@ -403,7 +405,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
             }
             followHistory(before, addedBefore);
-            editor.showPoint(outcome.position);
+            editor.showPoint(outcome.point + 1);
             continue;
         }
         switch (action) {
@@ -431,11 +433,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 8:
-            editor.beginLinkEdit(input.byte() % layout::linkGridRows);
+            editor.beginLinkEdit(input.byte() % linkGridRows);
             (void)editor.acceptLinkEdit(input.number(), input.maybeNumber());
             break;
         case 9: {
-            const std::int32_t row = input.byte() % layout::linkGridRows;
+            const std::int32_t row = input.byte() % linkGridRows;
             (void)editor.saveLinkRow(row, input.maybeNumber(), input.number(), input.number());
             break;
         }

@@ -46,12 +46,17 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_fitAll, &QPushButton::clicked, m_canvas, &MapCanvas::fitAll);
     connect(m_centre, &QPushButton::clicked, this, &MapWindow::centreOnCurrent);
     connect(m_legend, &QPushButton::toggled, m_canvas, &MapCanvas::setLegendShown);
-    connect(m_canvas, &MapCanvas::pointClicked, this, &MapWindow::pointActivated);
-    connect(m_canvas, &MapCanvas::coordinatesPicked, this, &MapWindow::coordinatesPicked);
-    connect(m_canvas, &MapCanvas::linkRequested, this, &MapWindow::linkRequested);
     connect(m_canvas, &MapCanvas::dataReplaced, this, &MapWindow::showFindings);
-    connect(m_faults, &FaultsPane::pointActivated, this, &MapWindow::pointActivated);
-    connect(m_faults, &FaultsPane::fixRequested, this, &MapWindow::fixRequested);
+    connect(m_faults, &FaultsPane::pointActivated, this, [this](std::int32_t point) {
+        if (m_canvas->requests()) {
+            m_canvas->requests()->showPoint(point);
+        }
+    });
+    connect(m_faults, &FaultsPane::fixRequested, this, [this](const std::vector<Finding>& findings) {
+        if (m_canvas->requests()) {
+            m_canvas->requests()->fix(findings);
+        }
+    });
     applyTexts();
 }
 
@@ -66,6 +71,10 @@ void MapWindow::loadFile(const std::filesystem::path& path) {
         m_canvas->loadInBackground(path, anotherFile);
     }
     m_path = path;
+}
+
+void MapWindow::setRequests(MapRequests* requests) {
+    m_canvas->setRequests(requests);
 }
 
 void MapWindow::setCurrentPoint(std::int32_t point) {

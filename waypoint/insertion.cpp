@@ -102,28 +102,28 @@ double routeDistance(const RouteState& previous, double x, double y, double z) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-Result<Insertion> insertPoint(std::vector<std::uint8_t> image, const InsertionInput& input,
+InsertionResult insertPoint(std::vector<std::uint8_t> image, const InsertionInput& input,
                               const InsertionState& before) {
     const std::int64_t count = input.pointCount;
     if (count <= 0) {
-        return Error{ErrorCode::InvalidInput};
+        return InsertionError{InsertionRefusal::NoPoints};
     }
     // The new point's index and every raised target must stay reachable as int16.
     if (count >= layout::maxBrowsablePoints) {
-        return Error{ErrorCode::Refused};
+        return InsertionError{InsertionRefusal::Full};
     }
     const bool routePoint = input.kind != PointKind::Np;
     if (routePoint && !before.options.isEnabled(input.position)) {
-        return Error{ErrorCode::InvalidInput};
+        return InsertionError{InsertionRefusal::RouteStepDisabled};
     }
     if (routePoint && input.position != RoutePosition::Start &&
         (before.route.prevIndex < 0 || before.route.prevIndex >= count)) {
-        return Error{ErrorCode::InvalidInput};
+        return InsertionError{InsertionRefusal::NoPreviousPoint};
     }
 
     // Insertion index: before the first point whose x exceeds the new X, else last.
     if (linkBlockOffset(count) > imageSize(image)) {
-        return Error{ErrorCode::Malformed, linkBlockOffset(count)};
+        return InsertionError{InsertionRefusal::Malformed, linkBlockOffset(count)};
     }
     std::int64_t newIndex = count;
     std::int64_t linksBefore = 0;
@@ -140,7 +140,7 @@ Result<Insertion> insertPoint(std::vector<std::uint8_t> image, const InsertionIn
         linksBefore = allLinks;
     }
     if (wellFormedSize(count, allLinks) > imageSize(image)) {
-        return Error{ErrorCode::Malformed, wellFormedSize(count, allLinks)};
+        return InsertionError{InsertionRefusal::Malformed, wellFormedSize(count, allLinks)};
     }
 
     Insertion result;
@@ -174,7 +174,7 @@ Result<Insertion> insertPoint(std::vector<std::uint8_t> image, const InsertionIn
         buffer = linkAt(edit, at);
         if (buffer.target >= newIndex) {
             if (buffer.target >= layout::maxBrowsablePoints) {
-                return Error{ErrorCode::Refused, at};
+                return InsertionError{InsertionRefusal::TargetTooLarge, at};
             }
             ++buffer.target;
             edit.raise16(at + layout::linkTarget);
@@ -200,7 +200,7 @@ Result<Insertion> insertPoint(std::vector<std::uint8_t> image, const InsertionIn
         const auto distance =
             toFloat32(routeDistance(before.route, input.typedX, input.typedY, input.typedZ));
         if (!distance) {
-            return Error{ErrorCode::InvalidInput};
+            return InsertionError{InsertionRefusal::DistanceNotFloat32};
         }
         const std::int16_t type = routeLinkType(input.kind);
         const bool after = before.route.prevIndex < newIndex;
@@ -209,7 +209,7 @@ Result<Insertion> insertPoint(std::vector<std::uint8_t> image, const InsertionIn
         const std::int64_t forward = before.route.prevFirstLinkOffset + layout::pointRecordSize +
                                      (after ? 0 : layout::linkRecordSize * slots);
         if (forward < block || forward + layout::linkRecordSize > edit.size()) {
-            return Error{ErrorCode::Malformed, forward};
+            return InsertionError{InsertionRefusal::Malformed, forward};
         }
         const auto back = static_cast<std::int16_t>(before.route.prevIndex + (after ? 0 : 1));
         buffer = {static_cast<std::int16_t>(newIndex), type, *distance};

@@ -1,11 +1,11 @@
 // Saving the fields of the point on show and the rows of the link grid, and the
 // number-input dialog that takes a link's new target.
 
-#include "window/main_window.h"
-#include "window/main_window_map.h"
-#include "window/vvod.h"
+#include "widgets/box_typing.h"
 #include "widgets/flat_widgets.h"
 #include "widgets/number_text.h"
+#include "window/main_window.h"
+#include "window/vvod.h"
 
 #include <QLineEdit>
 #include <QVariant>
@@ -42,9 +42,8 @@ void MainWindow::onSaveY() {
     std::optional<double> y;
     if (!m_ui.fields.y->text().isEmpty() && readEditedFloat(m_ui.fields.y, y)) {
         if (m_editor.saveY(y)) {
-            m_map->documentWritten();
+            markTypingSaved(m_ui.fields.y);
         }
-        afterAction();
     }
 }
 
@@ -52,18 +51,16 @@ void MainWindow::onSaveZ() {
     std::optional<double> z;
     if (!m_ui.fields.z->text().isEmpty() && readEditedFloat(m_ui.fields.z, z)) {
         if (m_editor.saveZ(z)) {
-            m_map->documentWritten();
+            markTypingSaved(m_ui.fields.z);
         }
-        afterAction();
     }
 }
 
 void MainWindow::onSaveNp() {
     if (const auto np = readNumber(m_ui.fields.np->text())) {
         if (m_editor.saveNp(*np, actionFeedback())) {
-            m_map->documentWritten();
+            markTypingSaved(m_ui.fields.np);
         }
-        afterAction();
     }
 }
 
@@ -74,7 +71,7 @@ void MainWindow::onSaveNen() {
         return;
     }
     std::array<double, 7> values{};
-    const QLineEdit* const boxes[] = {f.nen1, f.nen2, f.nen31, f.nen32, f.nen4, f.nen5, f.nen6};
+    QLineEdit* const boxes[] = {f.nen1, f.nen2, f.nen31, f.nen32, f.nen4, f.nen5, f.nen6};
     for (std::size_t i = 0; i < values.size(); ++i) {
         const auto value = readNumber(boxes[i]->text());
         if (!value) {
@@ -84,9 +81,10 @@ void MainWindow::onSaveNen() {
     }
     if (m_editor.saveNen(
             {values[0], values[1], values[2], values[3], values[4], values[5], values[6]})) {
-        m_map->documentWritten();
+        for (QLineEdit* box : boxes) {
+            markTypingSaved(box);
+        }
     }
-    afterAction();
 }
 
 // ----- the link grid
@@ -112,7 +110,7 @@ void MainWindow::onEditLinkTarget(int row) {
 
 void MainWindow::onNumberInputAccepted(const QString& text) {
     const int row = m_editor.editedLinkRow();
-    if (row < 0 || row >= layout::linkGridRows) {
+    if (row < 0 || row >= linkGridRows) {
         endLinkEdit();
         return;
     }
@@ -130,12 +128,9 @@ void MainWindow::onNumberInputAccepted(const QString& text) {
     if (written) {
         // Shown as typed: "007" stays "007" on the button, while 7 is written.
         gridRow.target->setText(text);
+        markTypingSaved(gridRow.distance);
     }
     endLinkEdit();
-    if (written) {
-        m_map->documentWritten();
-    }
-    afterAction();
 }
 
 void MainWindow::endLinkEdit() {
@@ -165,9 +160,9 @@ void MainWindow::onSaveLinkRow(int row) {
     const auto type = readNumber(m_ui.fields.type->text());
     if (target && type) {
         if (m_editor.saveLinkRow(row, distance, *target, *type)) {
-            m_map->documentWritten();
+            markTypingSaved(gridRow.distance);
+            markTypingSaved(m_ui.fields.type);
         }
-        afterAction();
     }
 }
 
