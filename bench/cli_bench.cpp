@@ -141,31 +141,6 @@ std::size_t warmUp(const Arguments& arguments, const fs::path& scratch,
     return bytes;
 }
 
-/// One process a repetition, its own time taken; before runs untimed ahead of it.
-void addProcessBenchmark(const std::string& name, Arguments arguments, int runs,
-                         std::function<void()> before = {}) {
-    benchmark::RegisterBenchmark(name.c_str(),
-                                 [arguments, before](benchmark::State& state) {
-                                     for (auto _ : state) {
-                                         if (before) {
-                                             before();
-                                         }
-                                         const Finished run = runProcess(arguments);
-                                         if (run.exitStatus != 0) {
-                                             state.SkipWithError(
-                                                 (shown(arguments) + " failed").c_str());
-                                             break;
-                                         }
-                                         state.SetIterationTime(run.seconds);
-                                     }
-                                 })
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(runs)
-        ->Unit(benchmark::kMicrosecond)
-        ->ComputeStatistics("min", trovela::bench::fastestRun);
-}
-
 /// A process of a floor made of several, with the exit status it ends with.
 struct Step {
     Arguments arguments;
@@ -200,6 +175,12 @@ void addProcessesBenchmark(const std::string& name, std::vector<Step> sequence, 
         ->Repetitions(runs)
         ->Unit(benchmark::kMicrosecond)
         ->ComputeStatistics("min", trovela::bench::fastestRun);
+}
+
+/// One process a repetition, its own time taken; before runs untimed ahead of it.
+void addProcessBenchmark(const std::string& name, Arguments arguments, int runs,
+                         std::function<void()> before = {}) {
+    addProcessesBenchmark(name, {{std::move(arguments), 0}}, runs, std::move(before));
 }
 
 struct Input {
