@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -117,7 +118,11 @@ void FaultsPane::setKindHidden(std::string_view name, bool hidden) {
     } else if (const auto at = m_hidden.find(name); at != m_hidden.end()) {
         m_hidden.erase(at);
     }
-    rebuildKindsMenu();
+    // The menu's items stay: one of them may be the sender.
+    for (QAction* item : m_kinds->menu()->actions()) {
+        const QSignalBlocker quiet(item);
+        item->setChecked(!m_hidden.contains(item->text().toStdString()));
+    }
     fill();
 }
 
