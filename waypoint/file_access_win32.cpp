@@ -426,6 +426,39 @@ Status PreparedReplacement::commitRename() {
     return Error{ErrorCode::ReplaceFailed};
 }
 
+Status createFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                            const ReplaceOptions& options) {
+    std::filesystem::path temporary;
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = detail::temporaryPathFor(path);
+        file = ::CreateFileW(win32Path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
+    if (file == INVALID_HANDLE_VALUE) {
+        return Error{::GetLastError() == ERROR_ACCESS_DENIED ? ErrorCode::PermissionDenied
+                                                             : ErrorCode::WriteFailed};
+    }
+    const bool written =
+        writeAllAt(file, 0, bytes).ok() && (!options.flush || ::FlushFileBuffers(file));
+    if (!::CloseHandle(file) || !written) {
+        ::DeleteFileW(win32Path(temporary).c_str());
+        return Error{ErrorCode::WriteFailed};
+    }
+    // Without MOVEFILE_REPLACE_EXISTING the move never takes the place of a file.
+    if (!moveFile(win32Path(temporary), win32Path(path))) {
+        const DWORD error = ::GetLastError();
+        ::DeleteFileW(win32Path(temporary).c_str());
+        return Error{error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS
+                         ? ErrorCode::FileChanged
+                         : ErrorCode::ReplaceFailed};
+    }
+    return success();
+}
+
 void ignoreFileSizeSignal() {
     // Windows has no file-size signal: a write past a quota simply fails.
 }
