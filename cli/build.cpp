@@ -34,6 +34,25 @@ std::optional<std::string> readInput(std::istream& in) {
     return text;
 }
 
+/// The whole of the file, as bytes, with room for the reader's padding after them.
+std::optional<std::string> readText(const std::filesystem::path& file, std::ostream& err) {
+    auto handle = openFile(file, err);
+    if (!handle) {
+        return std::nullopt;
+    }
+    const auto size = static_cast<std::size_t>(handle->sizeAtOpen());
+    std::string text;
+    text.reserve(size + textPadding);
+    text.resize(size);
+    if (auto read =
+            handle->readAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), size));
+        !read) {
+        complain(err, file, readFailure(file, read.error()));
+        return std::nullopt;
+    }
+    return text;
+}
+
 /// Writes image to output, which the command has not read: a file that is there is
 /// replaced (after its backup) unless another program changes it meanwhile.
 Exit writeImage(const std::filesystem::path& output, const std::vector<std::uint8_t>& image,
@@ -66,22 +85,14 @@ int runBuild(const std::string& json, const std::filesystem::path& output, bool 
              std::istream& in, std::ostream& err) {
     const bool fromInput = json == "-";
     const std::filesystem::path source = fromInput ? "standard input" : pathArgument(json);
-    std::string text;
-    if (fromInput) {
-        auto read = readInput(in);
-        if (!read) {
+    auto text = fromInput ? readInput(in) : readText(source, err);
+    if (!text) {
+        if (fromInput) {
             complain(err, source, "cannot be read; nothing written");
-            return ExitUnreadable;
         }
-        text = std::move(*read);
-    } else {
-        auto read = readFile(source, err);
-        if (!read) {
-            return ExitUnreadable;
-        }
-        text.assign(read->begin(), read->end());
+        return ExitUnreadable;
     }
-    auto image = readTextForm(text);
+    auto image = readTextForm(std::move(*text));
     if (!image) {
         complain(err, source, image.error().reason + "; nothing written");
         return image.error().exit;

@@ -8,6 +8,10 @@
 #include <initializer_list>
 #include <limits>
 #include <optional>
+// The reader's SIMD scans of white space and strings: SSE2 is in every x86-64.
+#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
+#define RAPIDJSON_SSE2
+#endif
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 #include <span>
@@ -93,6 +97,34 @@ constexpr std::uint32_t requiredPointFields =
 constexpr std::uint32_t requiredLinkFields =
     bits({Field::Target, Field::LinkType, Field::Distance});
 
+/// The pieces one after the other. (Not "text" + std::string(...): GCC 12 warns of
+/// an overlap there that cannot happen.)
+std::string joined(std::initializer_list<std::string_view> pieces) {
+    std::string text;
+    for (const std::string_view piece : pieces) {
+        text.append(piece);
+    }
+    return text;
+}
+
+std::string quoted(std::string_view text) {
+    return joined({"\"", text, "\""});
+}
+
+/// a == b for the short names of fields, without a call to memcmp, which took a
+/// tenth of the time of build.
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 /// Where the reader is: which object or array the next value belongs to.
 enum class Place { Start, Document, Points, Point, Links, Link, Done };
 
@@ -101,9 +133,14 @@ enum class Place { Start, Document, Points, Point, Links, Link, Done };
 /// straight to float32 and an integer is never rounded through double.
 class Builder {
   public:
-    Builder() {
-        m_points.reserve(64 * 1024);
-        m_links.reserve(64 * 1024);
+    /// textSize: of the document, which bounds the points and links it can hold.
+    explicit Builder(std::size_t textSize) {
+        // A point takes 40 characters at the least, a link 38: room for them all at
+        // once, of which only what is written is ever touched.
+        const std::size_t records = textSize / 38 + 1;
+        m_points.reserve(std::min<std::size_t>(records, layout::maxBrowsablePoints) *
+                         layout::pointRecordSize);
+        m_links.reserve(records * layout::linkRecordSize);
     }
 
     bool Null() { return wrongKind("null"); }
@@ -140,8 +177,7 @@ class Builder {
         return false;
     }
     bool wrongKind(std::string_view what) {
-        return fail(ExitUnreadable,
-                    "expected " + std::string(expected()) + ", not " + std::string(what));
+        return fail(ExitUnreadable, joined({"expected ", expected(), ", not ", what}));
     }
     /// "point 3, \"y\": " or "" at the top of the document.
     std::string where() const;
@@ -161,7 +197,8 @@ class Builder {
     Place m_place = Place::Start;
     Field m_field = Field::Format; ///< the field whose value comes next
     bool m_haveField = false;
-    std::uint32_t m_seen = 0; ///< fields given in the object being read
+    std::size_t m_nextField = 0; ///< in its object's table: the field expected next
+    std::uint32_t m_seen = 0;    ///< fields given in the object being read
     /// Inside "points" and "links": the fields given in the document and in the point.
     std::uint32_t m_documentSeen = 0;
     std::uint32_t m_pointSeen = 0;
@@ -192,7 +229,7 @@ std::string Builder::where() const {
         }
     }
     if (m_haveField) {
-        text += (text.empty() ? "\"" : ", \"") + std::string(fieldName()) + "\"";
+        text += joined({text.empty() ? "" : ", ", quoted(fieldName())});
     }
     return text.empty() ? text : text + ": ";
 }
@@ -242,36 +279,37 @@ std::string_view Builder::expected() const {
 }
 
 bool Builder::key(std::string_view name) {
-    const auto find = [&](const auto& table) -> std::optional<Field> {
-        for (const FieldName& entry : table) {
-            if (entry.name == name) {
-                return entry.field;
-            }
-        }
-        return std::nullopt;
-    };
-    std::optional<Field> field;
+    std::span<const FieldName> table;
     const char* object = "the document";
     switch (m_place) {
     case Place::Document:
-        field = find(documentFields);
+        table = documentFields;
         break;
     case Place::Point:
-        field = find(pointFields);
+        table = pointFields;
         object = "a point";
         break;
-    case Place::Link:
-        field = find(linkFields);
+    default:
+        table = linkFields;
         object = "a link";
         break;
-    default:
-        break;
+    }
+    // The fields come in the dump's order, most often: the one after the last is
+    // tried first.
+    std::size_t at = m_nextField < table.size() && sameName(table[m_nextField].name, name)
+                         ? m_nextField
+                         : table.size();
+    for (std::size_t i = 0; at == table.size() && i < table.size(); ++i) {
+        if (sameName(table[i].name, name)) {
+            at = i;
+        }
     }
     m_haveField = false;
-    if (!field) {
-        return fail(ExitUnreadable, "unknown field \"" + std::string(name) + "\" in " + object);
+    if (at == table.size()) {
+        return fail(ExitUnreadable, joined({"unknown field ", quoted(name), " in ", object}));
     }
-    m_field = *field;
+    m_nextField = at + 1;
+    m_field = table[at].field;
     m_haveField = true;
     if (m_seen & bit(m_field)) {
         return fail(ExitUnreadable, "given twice");
@@ -319,7 +357,7 @@ bool Builder::number(std::string_view text) {
             return false;
         }
         if (m_format != textFormVersion) {
-            return fail(ExitUnreadable, "format " + std::string(text) +
+            return fail(ExitUnreadable, joined({"format ", text}) +
                                             " is not one this trovela-cli reads (it reads " +
                                             std::to_string(textFormVersion) + ")");
         }
@@ -380,7 +418,7 @@ bool Builder::string(std::string_view text) {
     const auto word = [&](float& to) {
         const auto value = floatWord(text);
         if (!value) {
-            return wrongKind("\"" + std::string(text.substr(0, 40)) + "\"");
+            return wrongKind(quoted(text.substr(0, 40)));
         }
         to = *value;
         return true;
@@ -389,7 +427,7 @@ bool Builder::string(std::string_view text) {
     case Field::Signature: {
         std::vector<std::uint8_t> bytes;
         if (text.size() != 8 || !readHex(text, bytes)) {
-            return wrongKind("\"" + std::string(text.substr(0, 40)) + "\"");
+            return wrongKind(quoted(text.substr(0, 40)));
         }
         std::copy(bytes.begin(), bytes.end(), m_signature.begin());
         return true;
@@ -417,6 +455,7 @@ bool Builder::StartObject() {
     case Place::Start:
         m_place = Place::Document;
         m_seen = 0;
+        m_nextField = 0;
         return true;
     case Place::Points:
         if (m_pointIndex >= layout::maxBrowsablePoints) {
@@ -424,6 +463,7 @@ bool Builder::StartObject() {
         }
         m_place = Place::Point;
         m_seen = 0;
+        m_nextField = 0;
         m_point = PointRecord{};
         m_linkIndex = 0;
         return true;
@@ -435,6 +475,7 @@ bool Builder::StartObject() {
         }
         m_place = Place::Link;
         m_seen = 0;
+        m_nextField = 0;
         m_link = LinkRecord{};
         return true;
     default:
@@ -457,6 +498,7 @@ bool Builder::EndArray(rapidjson::SizeType) {
     // Only the two arrays above get this far: any other was refused at its start.
     m_seen = m_place == Place::Points ? m_documentSeen : m_pointSeen;
     m_place = m_place == Place::Points ? Place::Document : Place::Point;
+    m_nextField = 0;
     return true;
 }
 
@@ -482,7 +524,7 @@ bool Builder::endLink() {
     if (const std::uint32_t missing = requiredLinkFields & ~m_seen; missing != 0) {
         for (const FieldName& entry : linkFields) {
             if (missing & bit(entry.field)) {
-                return fail(ExitUnreadable, "no \"" + std::string(entry.name) + "\"");
+                return fail(ExitUnreadable, joined({"no ", quoted(entry.name)}));
             }
         }
     }
@@ -497,7 +539,7 @@ bool Builder::endPoint() {
     if (const std::uint32_t missing = requiredPointFields & ~m_seen; missing != 0) {
         for (const FieldName& entry : pointFields) {
             if (missing & bit(entry.field)) {
-                return fail(ExitUnreadable, "no \"" + std::string(entry.name) + "\"");
+                return fail(ExitUnreadable, joined({"no ", quoted(entry.name)}));
             }
         }
     }
@@ -561,39 +603,30 @@ std::string position(std::string_view text, std::size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-/// A stream over text of a known length: a NUL byte inside it is a character like any
-/// other for the reader, which refuses it, rather than the end of the text.
-class TextStream {
-  public:
-    using Ch = char;
-    explicit TextStream(std::string_view text) : m_text(text) {}
-    Ch Peek() const { return m_at < m_text.size() ? m_text[m_at] : '\0'; }
-    Ch Take() { return m_at < m_text.size() ? m_text[m_at++] : '\0'; }
-    std::size_t Tell() const { return m_at; }
-    bool atEnd() const { return m_at >= m_text.size(); }
-    // Read only.
-    Ch* PutBegin() { return nullptr; }
-    void Put(Ch) {}
-    void Flush() {}
-    std::size_t PutEnd(Ch*) { return 0; }
-
-  private:
-    std::string_view m_text;
-    std::size_t m_at = 0;
-};
-
 } // namespace
 
-Result<std::vector<std::uint8_t>, TextFormError> readTextForm(std::string_view text) {
-    Builder builder;
-    TextStream stream(text);
+Result<std::vector<std::uint8_t>, TextFormError> readTextForm(std::string text) {
+    // The reader takes a NUL for the end of the text: one inside it is refused here.
+    if (const auto nul = text.find('\0'); nul != std::string::npos) {
+        return TextFormError{ExitUnreadable,
+                             position(text, nul) + ": not JSON: a NUL byte, which no JSON holds"};
+    }
+    // Read in place: strings are unescaped where they stand, and each gets a NUL after
+    // it. Only an escape changes what the lines and columns of an error count, so
+    // a text with one is kept as it was for them.
+    const std::string asGiven = text.find('\\') == std::string::npos ? std::string() : text;
+    const std::size_t size = text.size();
+    text.append(textPadding, '\0');
+    const std::string_view original =
+        asGiven.empty() ? std::string_view(text.data(), size) : std::string_view(asGiven);
+    Builder builder(original.size());
+    rapidjson::InsituStringStream stream(text.data());
     rapidjson::Reader reader;
     constexpr unsigned flags = rapidjson::kParseNumbersAsStringsFlag |
-                               rapidjson::kParseValidateEncodingFlag |
-                               rapidjson::kParseStopWhenDoneFlag;
+                               rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseInsituFlag;
     const rapidjson::ParseResult parsed = reader.Parse<flags>(stream, builder);
     if (parsed.IsError()) {
-        const std::string at = position(text, parsed.Offset()) + ": ";
+        const std::string at = position(original, parsed.Offset()) + ": ";
         if (const auto& error = builder.error()) {
             return TextFormError{error->exit, at + error->reason};
         }
@@ -601,13 +634,12 @@ Result<std::vector<std::uint8_t>, TextFormError> readTextForm(std::string_view t
                              at + "not JSON: " + rapidjson::GetParseError_En(parsed.Code())};
     }
     // Stopped after the document's object: only white space may follow it.
-    while (!stream.atEnd()) {
-        const char c = stream.Peek();
+    for (std::size_t at = stream.Tell(); at < original.size(); ++at) {
+        const char c = original[at];
         if (c != ' ' && c != '\n' && c != '\r' && c != '\t') {
-            return TextFormError{ExitUnreadable, position(text, stream.Tell()) +
+            return TextFormError{ExitUnreadable, position(original, at) +
                                                      ": not JSON: more text after the document"};
         }
-        stream.Take();
     }
     return builder.image();
 }

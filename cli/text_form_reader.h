@@ -26,6 +26,10 @@ struct TextFormError {
 /// takes the value a new point has (0; linkCount from its links, linkCount2 the same);
 /// pointCount comes from the points, the signature is DF CE AB 01 unless given, and
 /// nothing follows the last link unless "tail" says so.
-Result<std::vector<std::uint8_t>, TextFormError> readTextForm(std::string_view text);
+/// Room that readTextForm wants after the text in its string, to read it without
+/// another copy: it looks at 16 bytes at a time.
+inline constexpr std::size_t textPadding = 16;
+
+Result<std::vector<std::uint8_t>, TextFormError> readTextForm(std::string text);
 
 } // namespace trovela::cli

@@ -365,6 +365,9 @@ class BuildTest : public QObject {
             << edited("\"linkType\":4,\"distance\":20}]}\n]",
                       "\"linktype\":4,\"distance\":20}]}\n]")
             << 2 << Bytes() << "point 1, link 0: unknown field \"linktype\" in a link";
+        QTest::newRow("an unknown field with an escaped line end in its name")
+            << QByteArray("{\"points\":[],\n\"x\\ny\":1}") << 2 << Bytes()
+            << "line 2, column 7: unknown field \"x\ny\" in the document";
         QTest::newRow("an unknown field of the document")
             << edited("\"tail\"", "\"tails\"") << 2 << Bytes()
             << "unknown field \"tails\" in the document";
