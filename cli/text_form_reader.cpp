@@ -80,14 +80,14 @@ constexpr std::array linkFields{FieldName{"target", Field::Target},
                                 FieldName{"linkType", Field::LinkType},
                                 FieldName{"distance", Field::Distance}};
 
-std::uint32_t bit(Field field) {
+constexpr std::uint32_t bit(Field field) {
     return std::uint32_t{1} << static_cast<int>(field);
 }
 
 constexpr std::uint32_t bits(std::initializer_list<Field> fields) {
     std::uint32_t all = 0;
     for (const Field f : fields) {
-        all |= std::uint32_t{1} << static_cast<int>(f);
+        all |= bit(f);
     }
     return all;
 }
@@ -145,7 +145,7 @@ class Builder {
 
     bool Null() { return wrongKind("null"); }
     bool Bool(bool) { return wrongKind("true or false"); }
-    // With numbers as text these four are never called.
+    // With numbers as text, none of these is called.
     bool Int(int) { return false; }
     bool Uint(unsigned) { return false; }
     bool Int64(std::int64_t) { return false; }
@@ -203,7 +203,6 @@ class Builder {
     std::uint32_t m_documentSeen = 0;
     std::uint32_t m_pointSeen = 0;
 
-    std::int32_t m_format = textFormVersion;
     std::array<std::uint8_t, 4> m_signature{0xDF, 0xCE, 0xAB, 0x01};
     std::optional<std::int64_t> m_pointCount;
     std::vector<std::uint8_t> m_tail;
@@ -211,7 +210,7 @@ class Builder {
     std::int32_t m_pointIndex = 0; ///< of the point being read
     PointRecord m_point;
     std::int64_t m_givenIndex = 0;
-    std::int64_t m_givenLinkCount = 0;
+    std::uint8_t m_givenLinkCount = 0;
     std::int32_t m_linkIndex = 0; ///< of the link being read, within its point
     LinkRecord m_link;
 
@@ -352,16 +351,18 @@ bool Builder::number(std::string_view text) {
         return wrongKind(text);
     }
     switch (m_field) {
-    case Field::Format:
-        if (!integer(text, m_format)) {
+    case Field::Format: {
+        std::int32_t format = 0;
+        if (!integer(text, format)) {
             return false;
         }
-        if (m_format != textFormVersion) {
+        if (format != textFormVersion) {
             return fail(ExitUnreadable, joined({"format ", text}) +
                                             " is not one this trovela-cli reads (it reads " +
                                             std::to_string(textFormVersion) + ")");
         }
         return true;
+    }
     case Field::PointCount: {
         std::int32_t count = 0;
         if (!integer(text, count)) {
