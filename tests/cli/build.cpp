@@ -470,6 +470,20 @@ class BuildTest : public QObject {
                  (std::vector<std::string>{"bad.json", "check.bin", "check.json"}));
     }
 
+    void needsNoStandardOutput() {
+        // build reports nothing: with its output closed or full nothing is lost.
+        TempFolder folder;
+        const fs::path json = folder.write("check.json", bytesOf(QByteArray(joinedPairDump)));
+        for (const CliOutput output : {CliOutput::Closed, CliOutput::Full}) {
+            const fs::path out = folder.path("check.bin");
+            fs::remove(out);
+            const CliRun run = runCli({"build", str(json), "--out", str(out)}, output);
+            QCOMPARE(run.exitCode, 0);
+            QCOMPARE(run.err, QString());
+            QCOMPARE(readBytes(out), joinedPair());
+        }
+    }
+
     void refusesWhatItCannotReadOrWrite() {
         TempFolder folder;
         const fs::path json = folder.write("check.json", bytesOf(QByteArray(joinedPairDump)));
