@@ -191,6 +191,8 @@ class Builder {
     template <typename T> bool integer(std::string_view text, T& to);
     bool floatNumber(std::string_view text, float& to);
 
+    /// Whether the object just read gave every field of required; else says which not.
+    bool hasRequired(std::span<const FieldName> table, std::uint32_t required);
     bool endPoint();
     bool endLink();
 
@@ -521,13 +523,18 @@ bool Builder::EndObject(rapidjson::SizeType) {
     }
 }
 
-bool Builder::endLink() {
-    if (const std::uint32_t missing = requiredLinkFields & ~m_seen; missing != 0) {
-        for (const FieldName& entry : linkFields) {
-            if (missing & bit(entry.field)) {
-                return fail(ExitUnreadable, joined({"no ", quoted(entry.name)}));
-            }
+bool Builder::hasRequired(std::span<const FieldName> table, std::uint32_t required) {
+    for (const FieldName& entry : table) {
+        if ((required & ~m_seen & bit(entry.field)) != 0) {
+            return fail(ExitUnreadable, joined({"no ", quoted(entry.name)}));
         }
+    }
+    return true;
+}
+
+bool Builder::endLink() {
+    if (!hasRequired(linkFields, requiredLinkFields)) {
+        return false;
     }
     const LinkBytes bytes = encodeLink(m_link);
     m_links.insert(m_links.end(), bytes.begin(), bytes.end());
@@ -537,12 +544,8 @@ bool Builder::endLink() {
 }
 
 bool Builder::endPoint() {
-    if (const std::uint32_t missing = requiredPointFields & ~m_seen; missing != 0) {
-        for (const FieldName& entry : pointFields) {
-            if (missing & bit(entry.field)) {
-                return fail(ExitUnreadable, joined({"no ", quoted(entry.name)}));
-            }
-        }
+    if (!hasRequired(pointFields, requiredPointFields)) {
+        return false;
     }
     if ((m_seen & bit(Field::Index)) && m_givenIndex != m_pointIndex) {
         return fail(ExitRefused, "its \"index\" is " + std::to_string(m_givenIndex) +

@@ -227,6 +227,25 @@ Status FileHandle::flush() {
     return success();
 }
 
+namespace {
+
+/// A new temporary file beside target, open for writing, its name in temporary; or
+/// INVALID_HANDLE_VALUE with the system's last error.
+HANDLE createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = detail::temporaryPathFor(target);
+        file = ::CreateFileW(win32Path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
+    return file;
+}
+
+} // namespace
+
 Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::path& path,
                                                          std::span<const std::uint8_t> bytes,
                                                          const ReplaceOptions& options) {
@@ -240,15 +259,7 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
     }
 
     std::filesystem::path temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = detail::temporaryPathFor(target);
-        file = ::CreateFileW(win32Path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
-            break;
-        }
-    }
+    HANDLE file = createTemporary(target, temporary);
     if (file == INVALID_HANDLE_VALUE) {
         // A folder that takes no new file: the document may still be writable itself.
         if (::GetLastError() == ERROR_ACCESS_DENIED) {
@@ -290,15 +301,7 @@ Result<PreparedReplacement>
 PreparedReplacement::prepareCopy(const FileHandle& source, const std::filesystem::path& destination,
                                  const ReplaceOptions& options) {
     std::filesystem::path temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = detail::temporaryPathFor(destination);
-        file = ::CreateFileW(win32Path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
-            break;
-        }
-    }
+    HANDLE file = createTemporary(destination, temporary);
     if (file == INVALID_HANDLE_VALUE) {
         return Error{ErrorCode::WriteFailed};
     }
@@ -429,15 +432,7 @@ Status PreparedReplacement::commitRename() {
 Status createFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                             const ReplaceOptions& options) {
     std::filesystem::path temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = detail::temporaryPathFor(path);
-        file = ::CreateFileW(win32Path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
-            break;
-        }
-    }
+    HANDLE file = createTemporary(path, temporary);
     if (file == INVALID_HANDLE_VALUE) {
         return Error{::GetLastError() == ERROR_ACCESS_DENIED ? ErrorCode::PermissionDenied
                                                              : ErrorCode::WriteFailed};

@@ -164,6 +164,15 @@ QByteArray edited(const char* from, const char* to) {
     return text.replace(from, to);
 }
 
+/// item count times, with commas between.
+QByteArray repeated(const char* item, int count) {
+    QByteArrayList items;
+    for (int i = 0; i < count; ++i) {
+        items << item;
+    }
+    return items.join(',');
+}
+
 Bytes withHeader(Bytes bytes, std::uint32_t signature) {
     storeInt32(bytes.data(), static_cast<std::int32_t>(signature));
     return bytes;
@@ -339,23 +348,14 @@ class BuildTest : public QObject {
         QTest::newRow("a float beyond float32")
             << edited("\"x\":30", "\"x\":3.5e38") << 1 << Bytes()
             << "point 1, \"x\": 3.5e38 does not fit a float32";
-        QTest::newRow("256 links") << [] {
-            QByteArray links;
-            for (int i = 0; i < 256; ++i) {
-                links +=
-                    QByteArray(i == 0 ? "" : ",") + R"({"target":0,"linkType":1,"distance":1})";
-            }
-            return QByteArray(R"({"points":[{"x":1,"y":2,"z":3,"type":4,"links":[)") + links +
-                   "]}]}";
-        }() << 1 << Bytes() << "point 0: more than 255 links";
-        QTest::newRow("32768 points") << [] {
-            QByteArray text = "{\"points\":[";
-            for (int i = 0; i < 32768; ++i) {
-                text +=
-                    QByteArray(i == 0 ? "" : ",") + R"({"x":1,"y":2,"z":3,"type":4,"links":[]})";
-            }
-            return text + "]}";
-        }() << 1 << Bytes() << "more than 32767 points";
+        QTest::newRow("256 links")
+            << QByteArray(R"({"points":[{"x":1,"y":2,"z":3,"type":4,"links":[)") +
+                   repeated(R"({"target":0,"linkType":1,"distance":1})", 256) + "]}]}"
+            << 1 << Bytes() << "point 0: more than 255 links";
+        QTest::newRow("32768 points")
+            << "{\"points\":[" + repeated(R"({"x":1,"y":2,"z":3,"type":4,"links":[]})", 32768) +
+                   "]}"
+            << 1 << Bytes() << "more than 32767 points";
 
         // Unreadable: exit 2, not such a document.
         QTest::newRow("an unknown field")

@@ -4,6 +4,7 @@
 #include "support/file_size_limit.h"
 #include "support/fixtures.h"
 #include "support/read_only.h"
+#include "support/replace_options.h"
 #include "waypoint/commit.h"
 #include "waypoint/file_access.h"
 
@@ -14,22 +15,7 @@ using namespace trovela;
 using namespace trovela::test;
 
 namespace {
-
 namespace fs = std::filesystem;
-
-ReplaceOptions withTemporary(bool unnamed) {
-    ReplaceOptions options;
-    options.flush = false;
-    options.unnamedTemporary = unnamed;
-    return options;
-}
-
-void temporaryKinds() {
-    QTest::addColumn<bool>("unnamed");
-    QTest::newRow("named temporary file") << false;
-    QTest::newRow("unnamed temporary file") << true;
-}
-
 } // namespace
 
 class NewFile : public QObject {
