@@ -116,8 +116,11 @@ void defineBuild(CLI::App& app, Command& chosen) {
                  "Nothing is written when the document has a fault: exit status 1 for\n"
                  "values no check.bin can hold, 2 for text that is not such a document.");
     command->add_option("JSON", arguments->json, "the JSON document, or - for standard input")
+        ->type_name("")
         ->required();
-    command->add_option("--out", arguments->output, "the check.bin to write")->required();
+    command->add_option("--out", arguments->output, "the check.bin to write")
+        ->type_name("FILE")
+        ->required();
     command->add_flag("--no-backup", arguments->noBackup,
                       "do not copy FILE to FILE.trovela-backup beside it before replacing it");
     command->callback([arguments, &chosen] {
