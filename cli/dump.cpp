@@ -29,6 +29,8 @@ class DumpWriter {
 
     virtual void begin(const CheckBinFile& file) = 0;
     virtual void point(std::int32_t k, const PointRecord& p, std::span<const LinkRecord> links) = 0;
+    /// After the last point, before the tail.
+    virtual void endPoints() = 0;
     /// Whether the writer keeps the bytes after the last link; tail() gets them in pieces.
     virtual bool wantsTail() const = 0;
     virtual void tail(std::span<const std::uint8_t> piece) = 0;
@@ -71,20 +73,10 @@ class JsonDump final : public DumpWriter {
         }
         m_out << "]}";
     }
+    void endPoints() override { m_out << "\n],\"tail\":\""; }
     bool wantsTail() const override { return true; }
-    void tail(std::span<const std::uint8_t> piece) override {
-        if (!m_inTail) {
-            m_out << "\n],\"tail\":\"";
-            m_inTail = true;
-        }
-        putHex(piece);
-    }
-    void end() override {
-        if (!m_inTail) {
-            m_out << "\n],\"tail\":\"";
-        }
-        m_out << "\"}\n";
-    }
+    void tail(std::span<const std::uint8_t> piece) override { putHex(piece); }
+    void end() override { m_out << "\"}\n"; }
 
   private:
     void putFloat(float value) {
@@ -107,8 +99,6 @@ class JsonDump final : public DumpWriter {
             bytes = bytes.subspan(piece.size());
         }
     }
-
-    bool m_inTail = false;
 };
 
 /// A header line, then one row per link; a point without links gets one row whose link
@@ -133,6 +123,7 @@ class CsvDump final : public DumpWriter {
             m_out << '\n';
         }
     }
+    void endPoints() override {}
     bool wantsTail() const override { return false; }
     void tail(std::span<const std::uint8_t>) override {}
     void end() override {}
@@ -219,6 +210,7 @@ int runDump(const std::filesystem::path& file, const std::string& format, std::o
         return ExitUnreadable;
     }
     const bool complete = outline.pointsComplete && outline.firstShortPoint < 0;
+    writer->endPoints();
     if (complete && writer->wantsTail()) {
         if (auto tailRead = writeTail(*opened, outline.expectedSize(), *writer); !tailRead) {
             writer.reset();
