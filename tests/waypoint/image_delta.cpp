@@ -1,7 +1,7 @@
 // The record of an image edit: applied to the image the edit started from it gives the
 // edited image, reverted on the edited image it gives the start back, byte for byte,
-// whatever mix of insertions and overwrites made it, or of cuts, lowered numbers and
-// overwrites; and it refuses an image it does not fit.
+// whatever mix of insertions, cuts, renumbered numbers and overwrites made it, in
+// whatever order; it refuses an image it does not fit; and it holds what it records.
 
 #include "waypoint/image_delta.h"
 
@@ -25,7 +25,7 @@ Bytes randomBytes(std::mt19937& random, std::size_t size) {
 }
 
 /// The edited image and its record, checked both ways against the start.
-void checkRoundTrip(const Bytes& start, ImageEditor edit, const QByteArray& what) {
+void checkRoundTrip(const Bytes& start, ImageRecorder edit, const QByteArray& what) {
     auto [edited, delta] = std::move(edit).finish();
     QCOMPARE(delta.sizeBefore(), static_cast<std::int64_t>(start.size()));
     QCOMPARE(delta.sizeAfter(), static_cast<std::int64_t>(edited.size()));
@@ -33,19 +33,6 @@ void checkRoundTrip(const Bytes& start, ImageEditor edit, const QByteArray& what
     QVERIFY2(delta.apply(forward), what.constData());
     QVERIFY2(forward == edited, what + ": " + imageDifference(forward, edited));
     Bytes back = edited;
-    QVERIFY2(delta.revert(back), what.constData());
-    QVERIFY2(back == start, what + ": " + imageDifference(back, start));
-}
-
-/// The same for an image with blocks cut out of it.
-void checkCutRoundTrip(const Bytes& start, ImageCutter cutter, const QByteArray& what) {
-    auto [cut, delta] = std::move(cutter).finish();
-    QCOMPARE(delta.sizeBefore(), static_cast<std::int64_t>(start.size()));
-    QCOMPARE(delta.sizeAfter(), static_cast<std::int64_t>(cut.size()));
-    Bytes forward = start;
-    QVERIFY2(delta.apply(forward), what.constData());
-    QVERIFY2(forward == cut, what + ": " + imageDifference(forward, cut));
-    Bytes back = cut;
     QVERIFY2(delta.revert(back), what.constData());
     QVERIFY2(back == start, what + ": " + imageDifference(back, start));
 }
@@ -65,62 +52,60 @@ class ImageDeltaTest : public QObject {
     void aCutRefusesAnImageWithoutTheBytesItCuts();
 };
 
-using Edit = std::function<void(ImageEditor&)>;
+using Edit = std::function<void(ImageRecorder&)>;
 Q_DECLARE_METATYPE(Edit)
-using Cut = std::function<void(ImageCutter&)>;
-Q_DECLARE_METATYPE(Cut)
 
 void ImageDeltaTest::handWrittenEdits_data() {
     QTest::addColumn<Bytes>("start");
     QTest::addColumn<Edit>("edit");
     QTest::addColumn<Bytes>("expected");
     const Bytes ten{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    QTest::newRow("nothing") << ten << Edit([](ImageEditor&) {}) << ten;
-    QTest::newRow("same bytes written back") << ten << Edit([](ImageEditor& e) {
+    QTest::newRow("nothing") << ten << Edit([](ImageRecorder&) {}) << ten;
+    QTest::newRow("same bytes written back") << ten << Edit([](ImageRecorder& e) {
         e.overwrite(2, Bytes{2, 3, 4});
     }) << ten;
-    QTest::newRow("insert at the front") << ten << Edit([](ImageEditor& e) {
+    QTest::newRow("insert at the front") << ten << Edit([](ImageRecorder& e) {
         e.insert(0, Bytes{9, 9});
     }) << Bytes{9, 9, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
     QTest::newRow("insert at the end")
-        << ten << Edit([](ImageEditor& e) { e.insert(10, Bytes{7}); })
+        << ten << Edit([](ImageRecorder& e) { e.insert(10, Bytes{7}); })
         << Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 7};
-    QTest::newRow("into an empty image") << Bytes{} << Edit([](ImageEditor& e) {
+    QTest::newRow("into an empty image") << Bytes{} << Edit([](ImageRecorder& e) {
         e.insert(0, Bytes{1, 2});
     }) << Bytes{1, 2};
-    QTest::newRow("two blocks, the later one first") << ten << Edit([](ImageEditor& e) {
+    QTest::newRow("two blocks, the later one first") << ten << Edit([](ImageRecorder& e) {
         e.insert(8, Bytes{0xA, 0xA});
         e.insert(2, Bytes{0xB});
     }) << Bytes{0, 1, 0xB, 2, 3, 4, 5, 6, 7, 0xA, 0xA, 8, 9};
-    QTest::newRow("a block inside a block") << ten << Edit([](ImageEditor& e) {
+    QTest::newRow("a block inside a block") << ten << Edit([](ImageRecorder& e) {
         e.insert(5, Bytes{0xA, 0xA});
         e.insert(6, Bytes{0xB});
     }) << Bytes{0, 1, 2, 3, 4, 0xA, 0xB, 0xA, 5, 6, 7, 8, 9};
-    QTest::newRow("a block right after a block") << ten << Edit([](ImageEditor& e) {
+    QTest::newRow("a block right after a block") << ten << Edit([](ImageRecorder& e) {
         e.insert(5, Bytes{0xA});
         e.insert(6, Bytes{0xB});
     }) << Bytes{0, 1, 2, 3, 4, 0xA, 0xB, 5, 6, 7, 8, 9};
     QTest::newRow("overwrite across a block and the bytes around it")
-        << ten << Edit([](ImageEditor& e) {
+        << ten << Edit([](ImageRecorder& e) {
                e.insert(5, Bytes{0xA, 0xA});
                e.overwrite(3, Bytes{0xC, 0xC, 0xC, 0xC, 0xC, 0xC});
            })
         << Bytes{0, 1, 2, 0xC, 0xC, 0xC, 0xC, 0xC, 0xC, 7, 8, 9};
     QTest::newRow("the same byte changed twice, back to what it was")
-        << ten << Edit([](ImageEditor& e) {
+        << ten << Edit([](ImageRecorder& e) {
                e.overwrite(4, Bytes{0xF});
                e.overwrite(4, Bytes{4});
            })
         << ten;
     QTest::newRow("numbers raised, one of them wrapping")
-        << Bytes{0xFF, 0xFF, 0x01, 0x00, 0xFF, 0x00, 9} << Edit([](ImageEditor& e) {
+        << Bytes{0xFF, 0xFF, 0x01, 0x00, 0xFF, 0x00, 9} << Edit([](ImageRecorder& e) {
                e.raise16(0);
                e.raise16(2);
                e.raise16(4);
            })
         << Bytes{0x00, 0x00, 0x02, 0x00, 0x00, 0x01, 9};
     QTest::newRow("raised inside a block and outside, then overwritten")
-        << ten << Edit([](ImageEditor& e) {
+        << ten << Edit([](ImageRecorder& e) {
                e.insert(4, Bytes{0x10, 0x20});
                e.raise16(2);
                e.raise16(4);
@@ -129,7 +114,7 @@ void ImageDeltaTest::handWrittenEdits_data() {
                e.overwrite(8, Bytes{0xCC});
            })
         << Bytes{0, 0xAA, 0xBB, 3, 0x11, 0x20, 4, 5, 0xCC, 7, 8, 9};
-    QTest::newRow("overlapping overwrites out of order") << ten << Edit([](ImageEditor& e) {
+    QTest::newRow("overlapping overwrites out of order") << ten << Edit([](ImageRecorder& e) {
         e.overwrite(6, Bytes{0xD, 0xD, 0xD});
         e.overwrite(1, Bytes{0xE, 0xE});
         e.overwrite(5, Bytes{0xF, 0xF});
@@ -140,7 +125,7 @@ void ImageDeltaTest::handWrittenEdits() {
     QFETCH(Bytes, start);
     QFETCH(Edit, edit);
     QFETCH(Bytes, expected);
-    ImageEditor editor(start);
+    ImageRecorder editor(start);
     edit(editor);
     QCOMPARE(editor.bytes(), expected);
     checkRoundTrip(start, std::move(editor), QTest::currentDataTag());
@@ -150,7 +135,7 @@ void ImageDeltaTest::randomEditsRoundTrip() {
     std::mt19937 random(2024);
     for (int round = 0; round < 500; ++round) {
         const Bytes start = randomBytes(random, random() % 200);
-        ImageEditor edit(start);
+        ImageRecorder edit(start);
         std::vector<bool> inBlock(start.size(), false);
         const int insertions = static_cast<int>(random() % 4);
         for (int i = 0; i < insertions; ++i) {
@@ -184,7 +169,7 @@ void ImageDeltaTest::randomEditsRoundTrip() {
 
 void ImageDeltaTest::refusesAnImageItDoesNotFit() {
     const Bytes start{1, 2, 3, 4, 5, 6};
-    ImageEditor edit(start);
+    ImageRecorder edit(start);
     edit.insert(2, Bytes{0xA, 0xB});
     edit.overwrite(5, Bytes{0xC});
     auto [edited, delta] = std::move(edit).finish();
@@ -207,22 +192,22 @@ void ImageDeltaTest::refusesAnImageItDoesNotFit() {
 
 void ImageDeltaTest::handWrittenCuts_data() {
     QTest::addColumn<Bytes>("start");
-    QTest::addColumn<Cut>("cut");
+    QTest::addColumn<Edit>("cut");
     QTest::addColumn<Bytes>("expected");
     const Bytes ten{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
-    QTest::newRow("nothing") << ten << Cut([](ImageCutter&) {}) << ten;
-    QTest::newRow("the front") << ten << Cut([](ImageCutter& c) { c.cut(0, 3); })
+    QTest::newRow("nothing") << ten << Edit([](ImageRecorder&) {}) << ten;
+    QTest::newRow("the front") << ten << Edit([](ImageRecorder& c) { c.cut(0, 3); })
                                << Bytes{3, 4, 5, 6, 7, 8, 9};
-    QTest::newRow("the end") << ten << Cut([](ImageCutter& c) { c.cut(8, 2); })
+    QTest::newRow("the end") << ten << Edit([](ImageRecorder& c) { c.cut(8, 2); })
                              << Bytes{0, 1, 2, 3, 4, 5, 6, 7};
-    QTest::newRow("everything") << ten << Cut([](ImageCutter& c) { c.cut(0, 10); }) << Bytes{};
-    QTest::newRow("cuts that touch join") << ten << Cut([](ImageCutter& c) {
+    QTest::newRow("everything") << ten << Edit([](ImageRecorder& c) { c.cut(0, 10); }) << Bytes{};
+    QTest::newRow("cuts that touch join") << ten << Edit([](ImageRecorder& c) {
         c.cut(2, 2);
         c.cut(4, 1);
         c.cut(7, 1);
     }) << Bytes{0, 1, 5, 6, 8, 9};
     QTest::newRow("numbers lowered between cuts, one of them wrapping")
-        << Bytes{0x00, 0x00, 0xAA, 0x02, 0x01, 0xBB, 0x05, 0x00} << Cut([](ImageCutter& c) {
+        << Bytes{0x00, 0x00, 0xAA, 0x02, 0x01, 0xBB, 0x05, 0x00} << Edit([](ImageRecorder& c) {
                c.lower16(0);
                c.cut(2, 1);
                c.lower16(3);
@@ -230,7 +215,7 @@ void ImageDeltaTest::handWrittenCuts_data() {
                c.lower16(6);
            })
         << Bytes{0xFF, 0xFF, 0x01, 0x01, 0x04, 0x00};
-    QTest::newRow("overwrites around cuts, out of order") << ten << Cut([](ImageCutter& c) {
+    QTest::newRow("overwrites around cuts, out of order") << ten << Edit([](ImageRecorder& c) {
         c.cut(3, 2);
         c.overwrite(8, Bytes{0xC, 9});
         c.overwrite(0, Bytes{0xD, 1, 0xD});
@@ -240,21 +225,21 @@ void ImageDeltaTest::handWrittenCuts_data() {
 
 void ImageDeltaTest::handWrittenCuts() {
     QFETCH(Bytes, start);
-    QFETCH(Cut, cut);
+    QFETCH(Edit, cut);
     QFETCH(Bytes, expected);
-    ImageCutter cutter(start);
+    ImageRecorder cutter(start);
     cut(cutter);
-    ImageCutter copy = cutter;
+    ImageRecorder copy = cutter;
     auto [result, delta] = std::move(copy).finish();
     QCOMPARE(result, expected);
-    checkCutRoundTrip(start, std::move(cutter), QTest::currentDataTag());
+    checkRoundTrip(start, std::move(cutter), QTest::currentDataTag());
 }
 
 void ImageDeltaTest::randomCutsRoundTrip() {
     std::mt19937 random(2025);
     for (int round = 0; round < 500; ++round) {
         const Bytes start = randomBytes(random, random() % 300);
-        ImageCutter cutter(start);
+        ImageRecorder cutter(start);
         // Walk the image once: each stretch is cut, or holds a lowered number, or is
         // overwritten, or is left alone.
         std::int64_t at = 0;
@@ -278,7 +263,7 @@ void ImageDeltaTest::randomCutsRoundTrip() {
             }
             at += length;
         }
-        checkCutRoundTrip(start, std::move(cutter),
+        checkRoundTrip(start, std::move(cutter),
                           QByteArray("round ") + QByteArray::number(round));
         if (QTest::currentTestFailed()) {
             return;
@@ -288,7 +273,7 @@ void ImageDeltaTest::randomCutsRoundTrip() {
 
 void ImageDeltaTest::aCutRefusesAnImageWithoutTheBytesItCuts() {
     const Bytes start{1, 2, 3, 4, 5, 6};
-    ImageCutter cutter(start);
+    ImageRecorder cutter(start);
     cutter.cut(1, 2);
     cutter.overwrite(4, Bytes{0xC});
     auto [cut, delta] = std::move(cutter).finish();
