@@ -1,6 +1,7 @@
 #include "waypoint/image_delta.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
 
@@ -258,34 +259,13 @@ void ImageRecorder::reserveRenumbered(std::size_t count) {
     m_piece.renumbered.reserve(m_piece.renumbered.size() + count + 10);
 }
 
-void ImageRecorder::closePiece() {
-    ImageDelta::Piece& piece = m_piece;
-    for (const auto& [start, count] : m_inserted) {
-        const auto begin = m_image.begin() + static_cast<std::ptrdiff_t>(start);
-        piece.inserted.push_back({start, {begin, begin + static_cast<std::ptrdiff_t>(count)}});
-    }
-    piece.sizeMiddle = size();
-    piece.sizeAfter = size();
-    if (!piece.inserted.empty() || !piece.renumbered.empty() || !piece.runs.empty()) {
-        shrink(piece.renumbered);
-        shrink(piece.runs);
-        m_delta.m_pieces.push_back(std::move(piece));
-    }
-    m_piece = {};
-    m_piece.sizeBefore = size();
-    m_inserted.clear();
-    m_lastRenumbered = 0;
-    m_lastRunEnd = 0;
-    m_stage = Stage::Inserting;
-}
-
 void ImageRecorder::insert(std::int64_t offset, std::span<const std::uint8_t> block) {
     assert(offset >= 0 && offset <= size());
     if (block.empty()) {
         return;
     }
     if (m_stage != Stage::Inserting) {
-        closePiece();
+        closePiece(false); // the cuts stay marked: no offset moves for them yet
     }
     m_image.insert(m_image.begin() + static_cast<std::ptrdiff_t>(offset), block.begin(),
                    block.end());
@@ -383,16 +363,27 @@ void ImageRecorder::recordRun(std::int64_t offset, std::span<const std::uint8_t>
     appendRun(m_piece.runs, m_lastRunEnd, offset, m_image.data() + offset, bytes, from, to);
 }
 
-std::pair<std::vector<std::uint8_t>, ImageDelta> ImageRecorder::finish() && {
+void ImageRecorder::renumberAcrossEdge(std::int64_t offset, int sign) {
+    // Kept as two changed bytes, of which the one outside the block is recorded.
+    std::array<std::uint8_t, 2> number{m_image[static_cast<std::size_t>(offset)],
+                                       m_image[static_cast<std::size_t>(offset) + 1]};
+    add16(number.data(), sign);
+    overwrite(offset, number);
+}
+
+void ImageRecorder::closePiece(bool withCuts) {
     // The cuts go with the last piece: until now no offset moved for them.
     std::vector<ImageDelta::Block> cut;
-    cut.reserve(m_cuts.size());
-    for (const auto& [start, count] : m_cuts) {
-        const auto begin = m_image.begin() + static_cast<std::ptrdiff_t>(start);
-        cut.push_back({start, {begin, begin + static_cast<std::ptrdiff_t>(count)}});
+    if (withCuts) {
+        cut.reserve(m_cuts.size());
+        for (const auto& [start, count] : m_cuts) {
+            const auto begin = m_image.begin() + static_cast<std::ptrdiff_t>(start);
+            cut.push_back({start, {begin, begin + static_cast<std::ptrdiff_t>(count)}});
+        }
+        m_cuts.clear();
     }
     if (!cut.empty() && m_piece.renumbered.empty() && m_piece.runs.empty() &&
-        m_inserted.empty() && !m_delta.m_pieces.empty()) {
+        m_inserted.empty() && !m_delta.m_pieces.empty() && m_delta.m_pieces.back().cut.empty()) {
         // Nothing since the last piece closed: it takes the cuts itself.
         m_piece = std::move(m_delta.m_pieces.back());
         m_delta.m_pieces.pop_back();
@@ -412,6 +403,22 @@ std::pair<std::vector<std::uint8_t>, ImageDelta> ImageRecorder::finish() && {
         shrink(m_piece.runs);
         m_delta.m_pieces.push_back(std::move(m_piece));
     }
+    m_piece = {};
+    m_piece.sizeBefore = size();
+    m_inserted.clear();
+    m_lastRenumbered = 0;
+    m_lastRunEnd = 0;
+    m_stage = Stage::Inserting;
+}
+
+void ImageRecorder::makeCuts() {
+    if (!m_cuts.empty()) {
+        closePiece(true);
+    }
+}
+
+std::pair<std::vector<std::uint8_t>, ImageDelta> ImageRecorder::finish() && {
+    closePiece(true);
     shrink(m_delta.m_pieces);
     m_delta.m_sizeAfter = size();
     return {std::move(m_image), std::move(m_delta)};

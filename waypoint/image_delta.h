@@ -105,8 +105,7 @@ class ImageRecorder {
     /// changes nothing.
     void cut(std::int64_t offset, std::int64_t length);
     /// Adds one to, or takes one from, the little-endian 16-bit number at offset, modulo
-    /// 2^16 (so that taking it back is exact whatever it held). Its two bytes lie both
-    /// inside one block inserted since the last renumbering or overwrite, or both outside.
+    /// 2^16 (so that taking it back is exact whatever it held).
     void raise16(std::int64_t offset) { renumber16(offset, 1); }
     void lower16(std::int64_t offset) { renumber16(offset, -1); }
     /// Makes room for the record of this many renumbered numbers to come.
@@ -114,17 +113,22 @@ class ImageRecorder {
     /// Writes bytes at offset, inside the image.
     void overwrite(std::int64_t offset, std::span<const std::uint8_t> bytes);
 
+    /// Takes every cut so far out of the image now: later offsets are those of the image
+    /// without them. For an edit made of steps that each read the image they start from.
+    void makeCuts();
+
     /// The image as edited, the cuts made, and the record that takes it back to where it
     /// started.
     std::pair<std::vector<std::uint8_t>, ImageDelta> finish() &&;
 
   private:
     enum class Stage { Inserting, Renumbering, Overwriting };
-    /// True when offset lies inside a block the current piece inserted.
-    bool inserted(std::int64_t offset) const;
     void renumber16(std::int64_t offset, int sign);
-    /// Ends the current piece and starts the next from the image as it is.
-    void closePiece();
+    /// A number with one byte in a block the current piece inserted and one outside.
+    void renumberAcrossEdge(std::int64_t offset, int sign);
+    /// Ends the current piece, with every cut so far made when withCuts, and starts the
+    /// next from the image as it is then.
+    void closePiece(bool withCuts);
     /// Records old xor new for bytes[from, to) written at offset + from.
     void recordRun(std::int64_t offset, std::span<const std::uint8_t> bytes, std::size_t from,
                    std::size_t to);
@@ -143,28 +147,28 @@ class ImageRecorder {
 
 // Inline: an insertion into a large file raises a hundred thousand link targets.
 
-inline bool ImageRecorder::inserted(std::int64_t offset) const {
-    for (const auto& [start, count] : m_inserted) {
-        if (offset >= start && offset < start + count) {
-            return true;
-        }
-    }
-    return false;
-}
-
 inline void ImageRecorder::renumber16(std::int64_t offset, int sign) {
     assert(offset >= 0 && offset + 2 <= size());
     if (m_stage == Stage::Overwriting ||
         (!m_piece.renumbered.empty() && offset < m_lastRenumbered + 2)) {
-        closePiece();
+        closePiece(false);
     }
-    assert(inserted(offset) == inserted(offset + 1));
+    // Whether the number's bytes lie in a block the current piece inserted: one scan.
+    int bytesInBlock = 0;
+    for (const auto& [start, count] : m_inserted) {
+        bytesInBlock += (offset >= start && offset < start + count) +
+                        (offset + 1 >= start && offset + 1 < start + count);
+    }
+    if (bytesInBlock == 1) {
+        renumberAcrossEdge(offset, sign);
+        return;
+    }
     m_stage = Stage::Renumbering;
     std::uint8_t* number = m_image.data() + offset;
     const auto value = static_cast<std::uint16_t>((number[0] | (number[1] << 8)) + sign);
     number[0] = static_cast<std::uint8_t>(value & 0xFF);
     number[1] = static_cast<std::uint8_t>(value >> 8);
-    if (inserted(offset)) {
+    if (bytesInBlock == 2) {
         return; // the block's final bytes hold it
     }
     auto entry = (static_cast<std::uint64_t>(offset - m_lastRenumbered) << 1) | (sign < 0 ? 1 : 0);
