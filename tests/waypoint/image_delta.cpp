@@ -40,6 +40,22 @@ void checkRoundTrip(const Bytes& start, ImageRecorder edit, const QByteArray& wh
     QVERIFY2(back == start, what + ": " + imageDifference(back, start));
 }
 
+using Edit = std::function<void(ImageRecorder&)>;
+
+/// Runs edit on a recorder over start: it ends as expected, in that many pieces unless
+/// pieces is -1, and its record goes both ways.
+void checkEdit(const Bytes& start, const Edit& edit, const Bytes& expected, int pieces = -1) {
+    ImageRecorder recorder(start);
+    edit(recorder);
+    ImageRecorder copy = recorder;
+    auto [result, delta] = std::move(copy).finish();
+    QCOMPARE(result, expected);
+    if (pieces >= 0) {
+        QCOMPARE(delta.pieceCount(), std::size_t(pieces));
+    }
+    checkRoundTrip(start, std::move(recorder), QTest::currentDataTag());
+}
+
 } // namespace
 
 class ImageDeltaTest : public QObject {
@@ -63,7 +79,6 @@ class ImageDeltaTest : public QObject {
     void aRecordHoldsWhatItRecords();
 };
 
-using Edit = std::function<void(ImageRecorder&)>;
 Q_DECLARE_METATYPE(Edit)
 
 void ImageDeltaTest::handWrittenEdits_data() {
@@ -136,10 +151,7 @@ void ImageDeltaTest::handWrittenEdits() {
     QFETCH(Bytes, start);
     QFETCH(Edit, edit);
     QFETCH(Bytes, expected);
-    ImageRecorder editor(start);
-    edit(editor);
-    QCOMPARE(editor.bytes(), expected);
-    checkRoundTrip(start, std::move(editor), QTest::currentDataTag());
+    checkEdit(start, edit, expected);
 }
 
 void ImageDeltaTest::randomEditsRoundTrip() {
@@ -238,12 +250,7 @@ void ImageDeltaTest::handWrittenCuts() {
     QFETCH(Bytes, start);
     QFETCH(Edit, cut);
     QFETCH(Bytes, expected);
-    ImageRecorder cutter(start);
-    cut(cutter);
-    ImageRecorder copy = cutter;
-    auto [result, delta] = std::move(copy).finish();
-    QCOMPARE(result, expected);
-    checkRoundTrip(start, std::move(cutter), QTest::currentDataTag());
+    checkEdit(start, cut, expected);
 }
 
 void ImageDeltaTest::randomCutsRoundTrip() {
@@ -363,13 +370,7 @@ void ImageDeltaTest::composedEdits() {
     QFETCH(Edit, edit);
     QFETCH(Bytes, expected);
     QFETCH(int, pieces);
-    ImageRecorder recorder(start);
-    edit(recorder);
-    ImageRecorder copy = recorder;
-    auto [result, delta] = std::move(copy).finish();
-    QCOMPARE(result, expected);
-    QCOMPARE(delta.pieceCount(), std::size_t(pieces));
-    checkRoundTrip(start, std::move(recorder), QTest::currentDataTag());
+    checkEdit(start, edit, expected, pieces);
 }
 
 void ImageDeltaTest::randomComposedEditsRoundTrip() {
