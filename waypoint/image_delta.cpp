@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cstring>
+#include <limits>
 
 namespace trovela {
 
@@ -79,8 +80,10 @@ std::int64_t blockBytes(const auto& blocks) {
     return total;
 }
 
+/// Gives back room reserved and left unused, unless it is a sliver of what was filled:
+/// the copy that shrinking takes would then cost more than the room it frees.
 template <typename Vector> void shrink(Vector& bytes) {
-    if (bytes.capacity() > bytes.size()) {
+    if (bytes.capacity() - bytes.size() > bytes.size() / 32 + 64) {
         bytes.shrink_to_fit();
     }
 }
@@ -335,6 +338,7 @@ void ImageRecorder::cut(std::int64_t offset, std::int64_t length) {
 void ImageRecorder::overwrite(std::int64_t offset, std::span<const std::uint8_t> bytes) {
     assert(offset >= 0 && offset + static_cast<std::int64_t>(bytes.size()) <= size());
     m_stage = Stage::Overwriting;
+    m_renumberFrom = std::numeric_limits<std::int64_t>::max();
     const auto end = offset + static_cast<std::int64_t>(bytes.size());
     // The parts outside every inserted block are changes; inside one the block's final
     // bytes say it all.
@@ -407,6 +411,7 @@ void ImageRecorder::closePiece(bool withCuts) {
     m_piece.sizeBefore = size();
     m_inserted.clear();
     m_lastRenumbered = 0;
+    m_renumberFrom = 0;
     m_lastRunEnd = 0;
     m_stage = Stage::Inserting;
 }

@@ -140,7 +140,10 @@ class ImageRecorder {
     std::vector<std::pair<std::int64_t, std::int64_t>> m_inserted;
     /// Every cut so far as offset and length, ascending, touching ones joined.
     std::vector<std::pair<std::int64_t, std::int64_t>> m_cuts;
-    std::int64_t m_lastRenumbered = 0;
+    std::int64_t m_lastRenumbered = 0; ///< the last number in the current piece's list
+    /// The least offset the next number of the current piece's list may have; past the
+    /// end of any image once the piece has overwritten bytes.
+    std::int64_t m_renumberFrom = 0;
     std::int64_t m_lastRunEnd = 0;
     Stage m_stage = Stage::Inserting;
 };
@@ -149,15 +152,16 @@ class ImageRecorder {
 
 inline void ImageRecorder::renumber16(std::int64_t offset, int sign) {
     assert(offset >= 0 && offset + 2 <= size());
-    if (m_stage == Stage::Overwriting ||
-        (!m_piece.renumbered.empty() && offset < m_lastRenumbered + 2)) {
-        closePiece(false);
+    if (offset < m_renumberFrom) {
+        closePiece(false); // after an overwrite, or out of order
     }
-    // Whether the number's bytes lie in a block the current piece inserted: one scan.
+    // Whether the number's bytes lie in a block the current piece inserted.
     int bytesInBlock = 0;
     for (const auto& [start, count] : m_inserted) {
-        bytesInBlock += (offset >= start && offset < start + count) +
-                        (offset + 1 >= start && offset + 1 < start + count);
+        if (offset + 1 >= start && offset < start + count) {
+            bytesInBlock = offset >= start && offset + 1 < start + count ? 2 : 1;
+            break;
+        }
     }
     if (bytesInBlock == 1) {
         renumberAcrossEdge(offset, sign);
@@ -178,6 +182,7 @@ inline void ImageRecorder::renumber16(std::int64_t offset, int sign) {
     }
     m_piece.renumbered.push_back(static_cast<std::uint8_t>(entry));
     m_lastRenumbered = offset;
+    m_renumberFrom = offset + 2;
 }
 
 } // namespace trovela
