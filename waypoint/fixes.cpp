@@ -326,16 +326,15 @@ std::string FixChange::line() const {
 
 ImageDelta replacementDelta(std::vector<std::uint8_t> before, std::span<const std::uint8_t> after) {
     const std::size_t common = std::min(before.size(), after.size());
-    if (after.size() >= before.size()) {
-        ImageEditor edit(std::move(before));
+    const auto grows = after.size() >= before.size();
+    ImageRecorder edit(std::move(before));
+    if (grows) {
         edit.insert(static_cast<std::int64_t>(common), after.subspan(common));
-        edit.overwrite(0, after.first(common));
-        return std::move(edit).finish().second;
+    } else {
+        edit.cut(static_cast<std::int64_t>(common), edit.size() - static_cast<std::int64_t>(common));
     }
-    ImageCutter cut(std::move(before));
-    cut.overwrite(0, after.first(common));
-    cut.cut(static_cast<std::int64_t>(common), cut.size() - static_cast<std::int64_t>(common));
-    return std::move(cut).finish().second;
+    edit.overwrite(0, after.first(common));
+    return std::move(edit).finish().second;
 }
 
 std::vector<std::int32_t> xOrder(std::span<const ImagePoint> points) {
