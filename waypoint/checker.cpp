@@ -266,18 +266,6 @@ class Checker {
         return link.linkType != placeholderLinkType && !isOpenSlot(k, row) && link.target != k &&
                link.target >= 0 && static_cast<std::size_t>(link.target) < m_image.points.size();
     }
-    /// Whether point from has a link that joins it to point to.
-    bool linksTo(std::int32_t from, std::int32_t to) const {
-        const ImagePoint& p = at(from);
-        const std::size_t end = p.firstLink + m_image.linksOf(p).size();
-        for (std::size_t i = p.firstLink; i < end; ++i) {
-            if (m_joinTarget[i] == to) {
-                return true;
-            }
-        }
-        return false;
-    }
-
     /// Which points a joining link reaches, for isolated points, and the groups of each
     /// type, for islands.
     void findTies() {
@@ -306,6 +294,53 @@ class Checker {
                 m_reached[to] = true;
                 if (m_types[to] == m_types[k]) {
                     m_groups->join(from, links[row].target);
+                }
+            }
+        }
+        findLinksBack();
+    }
+
+    /// Which joining links have a joining link back. The links are sorted by the lower
+    /// of their two ends, a counting sort in two passes over them; each lower end's few
+    /// links then find their partners among themselves. A look-up of every link's target
+    /// would jump about the whole file instead.
+    void findLinksBack() {
+        const std::size_t n = m_image.points.size();
+        m_hasBack.assign(m_image.links.size(), false);
+        std::vector<std::uint32_t> start(n + 1, 0);
+        const auto forEachJoining = [&](auto&& visit) {
+            for (std::size_t k = 0; k < n; ++k) {
+                const ImagePoint& p = m_image.points[k];
+                const std::size_t end = p.firstLink + m_image.linksOf(p).size();
+                for (std::size_t i = p.firstLink; i < end; ++i) {
+                    if (m_joinTarget[i] >= 0) {
+                        visit(k, static_cast<std::size_t>(m_joinTarget[i]), i);
+                    }
+                }
+            }
+        };
+        forEachJoining([&](std::size_t k, std::size_t t, std::size_t) { ++start[std::min(k, t) + 1]; });
+        for (std::size_t k = 0; k < n; ++k) {
+            start[k + 1] += start[k];
+        }
+        struct End {
+            std::uint32_t link;  ///< its index among the image's links
+            std::uint16_t upper; ///< the higher of its two ends
+            bool up;             ///< it leads from the lower end to the higher
+        };
+        std::vector<End> ends(start[n]);
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        forEachJoining([&](std::size_t k, std::size_t t, std::size_t i) {
+            ends[fill[std::min(k, t)]++] = {static_cast<std::uint32_t>(i),
+                                            static_cast<std::uint16_t>(std::max(k, t)), k < t};
+        });
+        for (std::size_t lower = 0; lower < n; ++lower) {
+            for (std::uint32_t e = start[lower]; e < start[lower + 1]; ++e) {
+                for (std::uint32_t f = start[lower]; f < start[lower + 1]; ++f) {
+                    if (ends[f].upper == ends[e].upper && ends[f].up != ends[e].up) {
+                        m_hasBack[ends[e].link] = true;
+                        break;
+                    }
                 }
             }
         }
@@ -492,8 +527,8 @@ class Checker {
                         m_sound && fitsFloat32(straight));
             }
         }
-        if (m_image.pointsComplete && isRoadType(a.type) &&
-            isRoadType(m_types[static_cast<std::size_t>(link.target)]) && !linksTo(link.target, k)) {
+        if (m_image.pointsComplete && isRoadType(a.type) && isRoadType(b.type) &&
+            !m_hasBack[at(k).firstLink + index]) {
             // Add link writes the link back after the target's last one.
             warning(FindingKind::MissingBackLink, k, row, {num(link.target)},
                     m_sound && b.linkCount < 255 && fitsFloat32(straight));
@@ -590,6 +625,7 @@ class Checker {
     std::vector<std::int32_t> m_npHolders = std::vector<std::int32_t>(65536, -1);
     std::vector<bool> m_reached, m_leaves;
     std::vector<std::int16_t> m_joinTarget;
+    std::vector<bool> m_hasBack; ///< per link of the image
     std::vector<std::int16_t> m_types;
     /// Points with no more links than this look for duplicates among them.
     static constexpr std::size_t fewLinks = 24;
