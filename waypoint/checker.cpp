@@ -165,12 +165,6 @@ xOrderBlame(const std::vector<ImagePoint>& points) {
     return blamed;
 }
 
-/// The straight-line distance between two records' positions, in double.
-double straightDistance(const PointRecord& a, const PointRecord& b) {
-    const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 /// Whether a straight-line distance can be stored as a link's float32.
 bool fitsFloat32(double distance) {
     return std::isfinite(distance) && distance <= std::numeric_limits<float>::max();
@@ -277,8 +271,11 @@ class Checker {
         m_joinTarget.assign(m_image.links.size(), -1);
         // The types packed as well, for the look-ups of each link's target.
         m_types.resize(n);
+        m_positions.resize(n);
         for (std::size_t k = 0; k < n; ++k) {
-            m_types[k] = m_image.points[k].record.type;
+            const PointRecord& p = m_image.points[k].record;
+            m_types[k] = p.type;
+            m_positions[k] = {p.x, p.y, p.z};
         }
         m_groups = std::make_unique<UnionFind>(n);
         for (std::size_t k = 0; k < n; ++k) {
@@ -512,9 +509,11 @@ class Checker {
         if (static_cast<std::size_t>(link.target) >= m_image.points.size()) {
             return; // the target's record lies past the end of the file
         }
-        const PointRecord& a = at(k).record;
-        const PointRecord& b = at(link.target).record;
-        const double straight = straightDistance(a, b);
+        const auto target = static_cast<std::size_t>(link.target);
+        const Position& a = m_positions[static_cast<std::size_t>(k)];
+        const Position& b = m_positions[target];
+        const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
+        const double straight = std::sqrt(dx * dx + dy * dy + dz * dz);
         if (!std::isfinite(link.distance)) {
             warning(FindingKind::DistanceNotFinite, k, row, {floatText(link.distance)},
                     m_sound && fitsFloat32(straight));
@@ -527,11 +526,11 @@ class Checker {
                         m_sound && fitsFloat32(straight));
             }
         }
-        if (m_image.pointsComplete && isRoadType(a.type) && isRoadType(b.type) &&
-            !m_hasBack[at(k).firstLink + index]) {
+        if (m_image.pointsComplete && isRoadType(m_types[static_cast<std::size_t>(k)]) &&
+            isRoadType(m_types[target]) && !m_hasBack[at(k).firstLink + index]) {
             // Add link writes the link back after the target's last one.
             warning(FindingKind::MissingBackLink, k, row, {num(link.target)},
-                    m_sound && b.linkCount < 255 && fitsFloat32(straight));
+                    m_sound && at(link.target).record.linkCount < 255 && fitsFloat32(straight));
         }
     }
 
@@ -627,6 +626,11 @@ class Checker {
     std::vector<std::int16_t> m_joinTarget;
     std::vector<bool> m_hasBack; ///< per link of the image
     std::vector<std::int16_t> m_types;
+    /// The coordinates packed, for the straight line of each link to its target.
+    struct Position {
+        float x = 0, y = 0, z = 0;
+    };
+    std::vector<Position> m_positions;
     /// Points with no more links than this look for duplicates among them.
     static constexpr std::size_t fewLinks = 24;
     bool m_fewLinks = true; ///< of the point being checked
