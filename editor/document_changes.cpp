@@ -15,7 +15,14 @@ Result<WaypointFile> Editor::openDocument(Access access) {
     if (!file) {
         return file.error(); // gone or not a file now: the action fails quietly
     }
-    if (file->handle().fingerprintAtOpen() == m_seen.file) {
+    const FileFingerprint& now = file->handle().fingerprintAtOpen();
+    if (now == m_seen.file) {
+        return file;
+    }
+    // Only its times changed (a touch) and it still holds what the editor left there:
+    // nothing to read again, the fingerprint is renewed.
+    if (auto same = holdsWhatWasSeen(file->handle(), now, m_seen); same && *same) {
+        m_seen.file = now;
         return file;
     }
     reread(*file);
