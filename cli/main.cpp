@@ -35,6 +35,22 @@ std::optional<std::string> unknownCommand(const CLI::App& app, int argc, char** 
     return std::nullopt;
 }
 
+/// A word that reads as an option the tool does not have, such as a file name that
+/// starts with '-' ("-dash.bin"), when FILE was then found missing.
+std::optional<std::string> dashFileName(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") {
+            return std::nullopt;
+        }
+        if (word.size() > 1 && word[0] == '-' && word[1] != '-' && word != "-h" &&
+            !(word[1] >= '0' && word[1] <= '9') && word[1] != '.') {
+            return word;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -58,6 +74,14 @@ int main(int argc, char** argv) {
     const Utf8CommandLine arguments(argc, argv);
     try {
         app.parse(arguments.argc(), arguments.argv());
+    } catch (const CLI::RequiredError& e) {
+        const auto dashed = dashFileName(arguments.argc(), arguments.argv());
+        if (dashed && std::string(e.what()).find("FILE") != std::string::npos) {
+            std::cerr << "trovela-cli: FILE is required; a file name that starts with '-' ("
+                      << *dashed << ") needs '--' before it, after the options, or ./ in front\n";
+            return ExitUnreadable;
+        }
+        return app.exit(e) == 0 ? ExitOk : ExitUnreadable;
     } catch (const CLI::ParseError& e) {
         // CLI11 says "a subcommand is required" for a word that names none; say which.
         const auto unknown = e.get_exit_code() == 0

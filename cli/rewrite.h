@@ -34,7 +34,9 @@ struct RewriteWords {
 };
 
 /// Reads FILE whole, with headroom bytes to grow, through one handle opened for
-/// writing: the tool replaces no file it may not write. Refused (ExitRefused) when the
+/// writing: the tool replaces no file it may not write. FILE's lock is taken first and
+/// held until commitRewrite has written it (ExitUnreadable when another writer holds
+/// it longer than the wait). Refused (ExitRefused) when the
 /// header is cut short or counts no point or more than 32767; ExitUnreadable when FILE
 /// cannot be read or written. Says why on err.
 Result<ReadDocument, Exit> readForRewrite(const std::filesystem::path& file, std::size_t headroom,
@@ -46,6 +48,11 @@ Result<ReadDocument, Exit> readForRewrite(const std::filesystem::path& file, std
 Exit commitRewrite(const std::filesystem::path& file, const std::vector<std::uint8_t>& image,
                    const DocumentStamp& seen, std::int32_t pointCount, bool backup,
                    const RewriteWords& words, std::ostream& err);
+
+/// What a failed write of FILE did to it, in words: unchanged, or may be damaged and
+/// where its backup is.
+std::string writeFailure(const std::filesystem::path& file, const Error& error, bool backup,
+                         const RewriteWords& words);
 
 /// Why a structural edit was refused, for a file of pointCount points.
 std::string refusalReason(const Refusal& refusal, std::int32_t pointCount);

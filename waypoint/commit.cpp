@@ -91,6 +91,20 @@ Result<FileFingerprint> checkedAgainst(const std::filesystem::path& path,
     return *now;
 }
 
+/// What a write left, from the fingerprint it reads back: a few tries, since a write
+/// already made must not be reported as failed for want of a look at it afterwards.
+template <typename Look>
+DocumentStamp afterWrite(Look look, std::int32_t pointCount, std::optional<std::uint64_t> digest) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (auto now = look()) {
+            return DocumentStamp{*now, pointCount, digest};
+        }
+    }
+    DocumentStamp unread{FileFingerprint{}, pointCount};
+    unread.readBack = false;
+    return unread;
+}
+
 /// Writes patches[0..count) back in reverse, each's before bytes over its after bytes.
 bool takeBack(FileHandle& document, std::span<const Patch> patches, std::size_t count) {
     bool restored = true;
@@ -139,11 +153,8 @@ Result<DocumentStamp> commitInPlace(const std::filesystem::path& path, FileHandl
                                       patches[i].after);
         }
     }
-    auto now = document.fingerprint();
-    if (!now) {
-        return Error{ErrorCode::WrittenUnread};
-    }
-    return DocumentStamp{*now, countAfter(seen.pointCount, patches), digest};
+    return afterWrite([&] { return document.fingerprint(); }, countAfter(seen.pointCount, patches),
+                      digest);
 }
 
 Result<DocumentStamp> commitReplacement(const std::filesystem::path& path,
@@ -169,11 +180,7 @@ Result<DocumentStamp> commitReplacement(const std::filesystem::path& path,
     if (auto committed = prepared.commit(); !committed) {
         return committed.error();
     }
-    auto now = fingerprintOf(path);
-    if (!now) {
-        return Error{ErrorCode::WrittenUnread};
-    }
-    return DocumentStamp{*now, pointCount, digest};
+    return afterWrite([&] { return fingerprintOf(path); }, pointCount, digest);
 }
 
 } // namespace trovela

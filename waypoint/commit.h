@@ -31,6 +31,9 @@ struct DocumentStamp {
     std::int32_t pointCount = 0;
     /// Known after this program's own writes: what it left in the file.
     std::optional<std::uint64_t> digest;
+    /// False when the write was made but the file could not be looked at after it: the
+    /// fingerprint is then empty, so that the next action reads the file again.
+    bool readBack = true;
 
     /// The same file as the file system tells it, with the same count. The digest
     /// describes the same bytes and takes no part.
@@ -72,8 +75,8 @@ std::vector<Patch> reversedPatches(std::span<const Patch> patches);
 /// is not the one seen describes, or is no longer the file at path. In place the header
 /// is not read again: the fingerprint stands for it, and the count stays as seen unless
 /// a patch writes it. A write that fails part way puts the old bytes back: WriteFailed
-/// or NoSpace then mean the file is as it was, MaybeDamaged that even that failed.
-/// WrittenUnread: the patches were written but the file could not be read back.
+/// or NoSpace then mean the file is as it was, MaybeDamaged that even that failed. A
+/// write whose file could not be looked at afterwards is still a write (see readBack).
 Result<DocumentStamp> commitInPlace(const std::filesystem::path& path, FileHandle& document,
                                     const DocumentStamp& seen, std::span<const Patch> patches,
                                     RunBackups& backups);

@@ -25,7 +25,6 @@ enum class ErrorCode {
     FileChanged,      ///< another program changed the file since the action last saw it
     NoSpace,          ///< the file system is full (or the user's quota is used up)
     Locked,           ///< another writer held the document's lock longer than the wait
-    WrittenUnread,    ///< the write was made, but the file could not be read back after it
     MaybeDamaged,     ///< a write in place failed and the old bytes could not be put back
 };
 

@@ -1,0 +1,153 @@
+// Two writers started together on one document, for a few hundred rounds each pair:
+// trovela-cli against itself (add/add, delete/delete, link/link, unlink/add) and the
+// editor's core saving against trovela-cli add. Every write a writer reports as done
+// is in the file afterwards (no update lost), a writer that reports nothing done left
+// no trace, and the file is always whole.
+
+#include "reliability/writers.h"
+
+#include <QTest>
+#include <algorithm>
+
+using namespace trovela;
+using namespace trovela::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int rounds = 200;
+
+struct Writer {
+    QString program;
+    QStringList arguments; ///< "FILE" for the document
+};
+
+/// What a file shows of one writer's update.
+using Shows = bool (*)(const std::vector<FixturePoint>& points);
+
+struct Pair {
+    const char* name;
+    Writer first;
+    Shows firstShows;
+    Writer second;
+    Shows secondShows;
+    /// Two of the command-line tool: the second waits for the first's lock and then
+    /// does its work on the file the first left. The editor instead refuses a file
+    /// changed since it opened it.
+    bool bothDoTheirWork = true;
+};
+
+bool hasPointAt(const std::vector<FixturePoint>& points, float x) {
+    return std::any_of(points.begin(), points.end(),
+                       [x](const FixturePoint& p) { return p.record.x == x; });
+}
+
+/// The link from the point at x to the point at toX, by the target's index.
+bool hasLink(const std::vector<FixturePoint>& points, float x, float toX) {
+    for (const auto& p : points) {
+        if (p.record.x != x) {
+            continue;
+        }
+        for (const auto& link : p.links) {
+            if (link.target >= 0 && link.target < static_cast<int>(points.size()) &&
+                points[static_cast<std::size_t>(link.target)].record.x == toX) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::vector<Pair> pairs() {
+    const QString cli = cliProgram();
+    const QString core = coreWriterProgram();
+    auto add = [&](const char* x) {
+        return Writer{cli, {"add", "FILE", "--type", "np", "--point", QString(x) + ",0,0",
+                            "--no-backup"}};
+    };
+    return {
+        {"add/add", add("100"), [](const auto& p) { return hasPointAt(p, 100); }, add("200"),
+         [](const auto& p) { return hasPointAt(p, 200); }},
+        {"delete/delete", {cli, {"delete", "FILE", "--point", "0", "--no-backup"}},
+         [](const auto& p) { return !hasPointAt(p, 10); }, {cli, {"delete", "FILE", "--point", "1"}},
+         // Point 1 is the one at 20, or at 30 once point 0 went.
+         [](const auto& p) { return !hasPointAt(p, 20) || !hasPointAt(p, 30); }},
+        {"link/link", {cli, {"link", "FILE", "--from", "0", "--to", "3", "--no-backup"}},
+         [](const auto& p) { return hasLink(p, 10, 40); },
+         {cli, {"link", "FILE", "--from", "1", "--to", "2"}},
+         [](const auto& p) { return hasLink(p, 20, 30); }},
+        {"unlink/add", {cli, {"unlink", "FILE", "--from", "0", "--to", "1"}},
+         [](const auto& p) { return !hasLink(p, 10, 20); }, add("300"),
+         [](const auto& p) { return hasPointAt(p, 300); }},
+        {"editor save/add", {core, {"FILE", "save", "no-backup"}},
+         [](const auto& p) { return !p.empty() && p[0].record.y == 1234.5f; }, add("400"),
+         [](const auto& p) { return hasPointAt(p, 400); }, false},
+    };
+}
+
+QStringList withFile(const QStringList& arguments, const fs::path& file) {
+    QStringList result;
+    for (const auto& argument : arguments) {
+        result << (argument == "FILE" ? QString::fromStdString(file.string()) : argument);
+    }
+    return result;
+}
+
+} // namespace
+
+class ConcurrentWriters : public QObject {
+    Q_OBJECT
+  private slots:
+    void noUpdateIsLost_data();
+    void noUpdateIsLost();
+};
+
+void ConcurrentWriters::noUpdateIsLost_data() {
+    QTest::addColumn<int>("pair");
+    const auto all = pairs();
+    for (int i = 0; i < static_cast<int>(all.size()); ++i) {
+        QTest::newRow(all[static_cast<std::size_t>(i)].name) << i;
+    }
+}
+
+void ConcurrentWriters::noUpdateIsLost() {
+    QFETCH(int, pair);
+    const Pair writers = pairs()[static_cast<std::size_t>(pair)];
+    TempFolder folder;
+    const auto path = folder.path("check.bin");
+    int bothDone = 0;
+    for (int round = 0; round < rounds; ++round) {
+        writeBytes(path, writersDocument());
+        QProcess first;
+        QProcess second;
+        first.start(writers.first.program, withFile(writers.first.arguments, path));
+        second.start(writers.second.program, withFile(writers.second.arguments, path));
+        QVERIFY(first.waitForFinished(30000) && second.waitForFinished(30000));
+        const Bytes result = readBytes(path);
+        const QByteArray where = QString("round %1: exits %2 and %3: %4 %5")
+                                     .arg(round)
+                                     .arg(first.exitCode())
+                                     .arg(second.exitCode())
+                                     .arg(QString::fromUtf8(first.readAllStandardError()))
+                                     .arg(QString::fromUtf8(second.readAllStandardError()))
+                                     .toUtf8();
+        QVERIFY2(wellFormed(result), where.constData());
+        const auto points = decodeFile(result);
+        // A write reported as done whose change is not in the file is a lost update.
+        if (first.exitCode() == 0) {
+            QVERIFY2(writers.firstShows(points), where.constData());
+        }
+        if (second.exitCode() == 0) {
+            QVERIFY2(writers.secondShows(points), where.constData());
+        }
+        bothDone += first.exitCode() == 0 && second.exitCode() == 0;
+    }
+    // The lock makes the second writer wait, not fail.
+    if (writers.bothDoTheirWork) {
+        QCOMPARE(bothDone, rounds);
+    }
+}
+
+QTEST_GUILESS_MAIN(ConcurrentWriters)
+#include "concurrent_writers.moc"
