@@ -5,9 +5,13 @@
 // no trace, and the file is always whole.
 
 #include "reliability/writers.h"
+#include "waypoint/document_lock.h"
 
 #include <QTest>
+#include <QElapsedTimer>
 #include <algorithm>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace trovela;
 using namespace trovela::test;
@@ -101,6 +105,8 @@ class ConcurrentWriters : public QObject {
   private slots:
     void noUpdateIsLost_data();
     void noUpdateIsLost();
+    void aHeldLockMakesAWriterWait_data();
+    void aHeldLockMakesAWriterWait();
 };
 
 void ConcurrentWriters::noUpdateIsLost_data() {
@@ -147,6 +153,57 @@ void ConcurrentWriters::noUpdateIsLost() {
     if (writers.bothDoTheirWork) {
         QCOMPARE(bothDone, rounds);
     }
+}
+
+void ConcurrentWriters::aHeldLockMakesAWriterWait_data() {
+    QTest::addColumn<int>("heldFor"); // milliseconds
+    QTest::newRow("let go within the wait: the write follows") << 700;
+    QTest::newRow("held past the wait: nothing is written") << 5600;
+}
+
+void ConcurrentWriters::aHeldLockMakesAWriterWait() {
+    QFETCH(int, heldFor);
+    TempFolder folder;
+    const auto path = folder.write("check.bin", writersDocument());
+    // Another writer of ours, in a process of its own: a process holds its own locks
+    // once, whatever it asks again.
+    int ready[2];
+    QVERIFY(::pipe(ready) == 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        auto lock = DocumentLock::acquire(path);
+        const char held = lock ? 'y' : 'n';
+        [[maybe_unused]] const auto told = ::write(ready[1], &held, 1);
+        ::usleep(static_cast<useconds_t>(heldFor) * 1000);
+        ::_exit(0);
+    }
+    char held = 0;
+    QCOMPARE(::read(ready[0], &held, 1), ssize_t(1));
+    QCOMPARE(held, 'y');
+    ::close(ready[0]);
+    ::close(ready[1]);
+
+    QElapsedTimer clock;
+    clock.start();
+    QProcess writer;
+    writer.start(cliProgram(), {"add", QString::fromStdString(path.string()), "--type", "np",
+                                "--point", "100,0,0"});
+    QVERIFY(writer.waitForFinished(30000));
+    const qint64 waited = clock.elapsed();
+    const QString err = QString::fromUtf8(writer.readAllStandardError());
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    if (heldFor < 5000) {
+        QCOMPARE(writer.exitCode(), 0);
+        QVERIFY(hasPointAt(decodeFile(readBytes(path)), 100));
+        QVERIFY2(waited >= heldFor / 2, QByteArray::number(waited).constData());
+        return;
+    }
+    QCOMPARE(writer.exitCode(), 2);
+    QVERIFY2(err.contains("locked by another writer") && err.contains("nothing added"),
+             err.toUtf8().constData());
+    QCOMPARE(readBytes(path), writersDocument());
+    QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{"check.bin"});
 }
 
 QTEST_GUILESS_MAIN(ConcurrentWriters)
