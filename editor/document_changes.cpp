@@ -4,6 +4,7 @@
 
 #include "editor/editor.h"
 #include "lang/ui_texts.h"
+#include "waypoint/document_lock.h"
 
 namespace trovela {
 
@@ -78,6 +79,14 @@ void Editor::rereadFromDisk() {
     }
 }
 
+void Editor::tellIfLocked(const Error& error) {
+    if (error.code == ErrorCode::Locked && m_noticeFeedback) {
+        m_noticeFeedback->message(
+            messageText(Message::FileLockedCaption, m_languageCode),
+            messageText(Message::FileLockedBody, m_languageCode, {lockPatience.count() / 1000}));
+    }
+}
+
 Status Editor::commitEdit(WaypointFile& file, EditKind kind, Patch patch) {
     auto stamp =
         commitInPlace(m_documentPath, file.handle(), m_seen, std::span(&patch, 1), m_backups);
@@ -85,6 +94,7 @@ Status Editor::commitEdit(WaypointFile& file, EditKind kind, Patch patch) {
         if (stamp.error().code == ErrorCode::FileChanged) {
             reread(file);
         }
+        tellIfLocked(stamp.error());
         return stamp.error();
     }
     m_seen = *stamp;

@@ -4,7 +4,10 @@
 // is in the file afterwards (no update lost), a writer that reports nothing done left
 // no trace, and the file is always whole.
 
+#include "editor/editor.h"
+#include "lang/ui_texts.h"
 #include "reliability/writers.h"
+#include "support/recording_feedback.h"
 #include "waypoint/document_lock.h"
 
 #include <QTest>
@@ -157,14 +160,21 @@ void ConcurrentWriters::noUpdateIsLost() {
 
 void ConcurrentWriters::aHeldLockMakesAWriterWait_data() {
     QTest::addColumn<int>("heldFor"); // milliseconds
-    QTest::newRow("let go within the wait: the write follows") << 700;
-    QTest::newRow("held past the wait: nothing is written") << 5600;
+    QTest::addColumn<bool>("editor"); // the editor's core in this process, else trovela-cli
+    QTest::newRow("let go within the wait: the write follows") << 700 << false;
+    QTest::newRow("held past the wait: nothing is written") << 5600 << false;
+    QTest::newRow("editor: held past the wait, told, nothing written") << 5600 << true;
 }
 
 void ConcurrentWriters::aHeldLockMakesAWriterWait() {
     QFETCH(int, heldFor);
+    QFETCH(bool, editor);
     TempFolder folder;
     const auto path = folder.write("check.bin", writersDocument());
+    Editor core;
+    RecordingFeedback told;
+    core.setNoticeFeedback(&told);
+    QCOMPARE(core.open(path).status, OpenStatus::Opened);
     // Another writer of ours, in a process of its own: a process holds its own locks
     // once, whatever it asks again.
     int ready[2];
@@ -183,6 +193,16 @@ void ConcurrentWriters::aHeldLockMakesAWriterWait() {
     ::close(ready[0]);
     ::close(ready[1]);
 
+    if (editor) {
+        QCOMPARE(core.saveY(55.0).error().code, ErrorCode::Locked);
+        int status = 0;
+        ::waitpid(holder, &status, 0);
+        QCOMPARE(told.messages().size(), std::size_t(1));
+        QCOMPARE(told.messages()[0].caption,
+                 std::string(messageText(Message::FileLockedCaption, 'e')));
+        QCOMPARE(readBytes(path), writersDocument());
+        return;
+    }
     QElapsedTimer clock;
     clock.start();
     QProcess writer;

@@ -2,9 +2,11 @@
 // a touch leaves its history and the route being built as they were, since the file
 // still holds what the editor left there. A rewrite of the same size and count whose
 // modification time was set back is a change all the same: Undo is refused and writes
-// nothing into it.
+// nothing into it. Undo into a document deleted meanwhile says so and forgets the
+// history.
 
 #include "editor/editor.h"
+#include "lang/ui_texts.h"
 #include "support/fixtures.h"
 #include "support/recording_feedback.h"
 
@@ -38,6 +40,7 @@ class TouchedDocuments : public QObject {
     void aTouchKeepsHistoryAndRoute_data();
     void aTouchKeepsHistoryAndRoute();
     void undoRefusedIntoARewriteWithItsTimeSetBack();
+    void undoIntoADeletedDocumentSaysSo();
 };
 
 void TouchedDocuments::aTouchKeepsHistoryAndRoute_data() {
@@ -94,6 +97,24 @@ void TouchedDocuments::undoRefusedIntoARewriteWithItsTimeSetBack() {
     QVERIFY(!editor.undo().done);
     QCOMPARE(readBytes(path), theirs);
     QVERIFY(!editor.history().undoStep());
+}
+
+void TouchedDocuments::undoIntoADeletedDocumentSaysSo() {
+    TempFolder folder;
+    const auto path = folder.write("check.bin", threePoints());
+    Editor editor;
+    RecordingFeedback feedback;
+    editor.setNoticeFeedback(&feedback);
+    QCOMPARE(editor.open(path).status, OpenStatus::Opened);
+    QVERIFY(editor.saveY(7.0).ok());
+    fs::remove(path);
+    fs::remove(backupPathFor(path));
+
+    QVERIFY(!editor.undo().done);
+    QCOMPARE(feedback.messages().size(), std::size_t(1));
+    QCOMPARE(feedback.messages()[0].body, std::string(messageText(Message::FileGoneBody, 'e')));
+    QVERIFY(!editor.history().undoStep());
+    QVERIFY(!fs::exists(path));
 }
 
 QTEST_GUILESS_MAIN(TouchedDocuments)
