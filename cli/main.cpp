@@ -74,15 +74,15 @@ int main(int argc, char** argv) {
     const Utf8CommandLine arguments(argc, argv);
     try {
         app.parse(arguments.argc(), arguments.argv());
-    } catch (const CLI::RequiredError& e) {
+    } catch (const CLI::ParseError& e) {
+        // "FILE is required" where the file was given but read as an option.
         const auto dashed = dashFileName(arguments.argc(), arguments.argv());
-        if (dashed && std::string(e.what()).find("FILE") != std::string::npos) {
+        if (dashed && dynamic_cast<const CLI::RequiredError*>(&e) &&
+            std::string(e.what()).find("FILE") != std::string::npos) {
             std::cerr << "trovela-cli: FILE is required; a file name that starts with '-' ("
                       << *dashed << ") needs '--' before it, after the options, or ./ in front\n";
             return ExitUnreadable;
         }
-        return app.exit(e) == 0 ? ExitOk : ExitUnreadable;
-    } catch (const CLI::ParseError& e) {
         // CLI11 says "a subcommand is required" for a word that names none; say which.
         const auto unknown = e.get_exit_code() == 0
                                  ? std::nullopt
