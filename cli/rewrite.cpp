@@ -1,5 +1,7 @@
 #include "cli/rewrite.h"
 
+#include "cli/index_option.h"
+#include "cli/standard_output.h"
 #include "waypoint/backup.h"
 #include "waypoint/document_lock.h"
 #include "waypoint/file_access.h"
@@ -39,7 +41,12 @@ std::string lockFailure(const Error& error) {
 } // namespace
 
 Result<ReadDocument, Exit> readForRewrite(const std::filesystem::path& file, std::size_t headroom,
-                                          const RewriteWords& words, std::ostream& err) {
+                                          const RewriteWords& words, const std::ostream& out,
+                                          std::ostream& err) {
+    if (!isOpenOutput(out)) {
+        complain(err, file, withWords("standard output is closed", words));
+        return ExitUnreadable;
+    }
     // The lock first, so that no writer of ours changes the file between this read and
     // the write that follows it.
     auto lock = DocumentLock::acquire(file);
@@ -81,8 +88,8 @@ Result<ReadDocument, Exit> readForRewrite(const std::filesystem::path& file, std
     return ReadDocument{std::move(*bytes), {document->fingerprintAtOpen(), count}};
 }
 
-std::string writeFailure(const std::filesystem::path& file, const Error& error, bool backup,
-                         const RewriteWords& words) {
+std::string failedWriteReason(const std::filesystem::path& file, const Error& error,
+                              bool backup, const RewriteWords& words) {
     switch (error.code) {
     case ErrorCode::FileChanged:
         return withWords("was changed by another program " + std::string(words.meanwhile), words);
@@ -110,7 +117,7 @@ Exit commitRewrite(const std::filesystem::path& file, const std::vector<std::uin
                    const RewriteWords& words, std::ostream& err) {
     auto prepared = PreparedReplacement::prepare(file, image);
     if (!prepared) {
-        complain(err, file, writeFailure(file, prepared.error(), false, words));
+        complain(err, file, failedWriteReason(file, prepared.error(), false, words));
         return ExitUnreadable;
     }
     RunBackups backups;
@@ -119,7 +126,7 @@ Exit commitRewrite(const std::filesystem::path& file, const std::vector<std::uin
     // On disk now, or not at all: the next writer may have the file.
     heldDocuments().clear();
     if (!committed) {
-        complain(err, file, writeFailure(file, committed.error(), backup, words));
+        complain(err, file, failedWriteReason(file, committed.error(), backup, words));
         return ExitUnreadable;
     }
     if (!committed->readBack) {
@@ -127,6 +134,17 @@ Exit commitRewrite(const std::filesystem::path& file, const std::vector<std::uin
         complain(err, file, "was written, but its new state could not be read back");
     }
     return ExitOk;
+}
+
+Exit reportChange(std::ostream& out, const std::filesystem::path& file, std::string_view done,
+                  std::ostream& err) {
+    if (out.flush()) {
+        return ExitOk;
+    }
+    complain(err, file,
+             std::string(done) +
+                 ", but the report of it was lost: write error: " + writeFailure(out));
+    return ExitReportLost;
 }
 
 std::string refusalReason(const Refusal& refusal, std::int32_t pointCount) {
@@ -168,8 +186,8 @@ void defineLinkCommand(CLI::App& app, Command& chosen, const LinkCommand& comman
     auto arguments = std::make_shared<Arguments>();
     auto* defined = app.add_subcommand(command.name, command.description);
     defined->add_option("FILE", arguments->file, "check.bin file")->required();
-    defined->add_option("--from", arguments->from, command.fromHelp)->required();
-    defined->add_option("--to", arguments->to, command.toHelp)->required();
+    addPointIndexOption(*defined, "--from", arguments->from, command.fromHelp)->required();
+    addPointIndexOption(*defined, "--to", arguments->to, command.toHelp)->required();
     defined->add_flag("--both-ways", arguments->bothWays, command.bothWaysHelp);
     defined->add_flag("--no-backup", arguments->noBackup,
                       "do not copy FILE to FILE.trovela-backup beside it before changing it");
