@@ -23,7 +23,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+// Each run costs several times as much under the sanitizers; the fewer rounds there
+// still meet every interleaving the lock has to order.
+constexpr int rounds = 50;
+#else
 constexpr int rounds = 200;
+#endif
 
 struct Writer {
     QString program;

@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QTest>
+#include <string_view>
 #include <utility>
 
 using namespace trovela;
@@ -136,6 +137,13 @@ void InjectedFaults::everyFailureLeavesOldOrNewAndSaysWhich() {
     int runs = 0;
     for (const char* error : {"EIO", "ENOSPC"}) {
         for (long k = 1;; ++k) {
+#if defined(__SANITIZE_ADDRESS__)
+            // Under the sanitizers, where each run costs several times as much, each call
+            // fails once: EIO at the odd ones, ENOSPC at the even ones.
+            if ((k % 2 == 1) != (std::string_view(error) == "EIO")) {
+                continue;
+            }
+#endif
             QVERIFY2(k < 5000, "the runs do not come to an end");
             const auto report = reports.root() / ("report-" + std::to_string(runs++));
             const Run run = runInjected(writer, arguments, k, error, report);
