@@ -26,6 +26,19 @@ Bytes threePoints() {
                       {point(20), {{1, 1, 10.0f}}}});
 }
 
+/// The editor on a document of three points, with a recorder for what it tells.
+struct Session {
+    Session() {
+        editor.setNoticeFeedback(&feedback);
+        opened = editor.open(path).status == OpenStatus::Opened;
+    }
+    TempFolder folder;
+    std::filesystem::path path = folder.write("check.bin", threePoints());
+    Editor editor;
+    RecordingFeedback feedback;
+    bool opened = false;
+};
+
 /// What the editor writes before the touch: a save in place, or a route's first step.
 enum class Write { SaveY, RouteStart };
 
@@ -51,12 +64,11 @@ void TouchedDocuments::aTouchKeepsHistoryAndRoute_data() {
 
 void TouchedDocuments::aTouchKeepsHistoryAndRoute() {
     QFETCH(Write, write);
-    TempFolder folder;
-    const auto path = folder.write("check.bin", threePoints());
-    Editor editor;
-    RecordingFeedback feedback;
-    editor.setNoticeFeedback(&feedback);
-    QCOMPARE(editor.open(path).status, OpenStatus::Opened);
+    Session s;
+    QVERIFY(s.opened);
+    Editor& editor = s.editor;
+    RecordingFeedback& feedback = s.feedback;
+    const auto& path = s.path;
     if (write == Write::SaveY) {
         QVERIFY(editor.saveY(7.0).ok());
     } else {
@@ -80,10 +92,10 @@ void TouchedDocuments::aTouchKeepsHistoryAndRoute() {
 }
 
 void TouchedDocuments::undoRefusedIntoARewriteWithItsTimeSetBack() {
-    TempFolder folder;
-    const auto path = folder.write("check.bin", threePoints());
-    Editor editor;
-    QCOMPARE(editor.open(path).status, OpenStatus::Opened);
+    Session s;
+    QVERIFY(s.opened);
+    Editor& editor = s.editor;
+    const auto& path = s.path;
     QVERIFY(editor.saveY(7.0).ok());
     const auto time = fs::last_write_time(path);
 
@@ -100,12 +112,11 @@ void TouchedDocuments::undoRefusedIntoARewriteWithItsTimeSetBack() {
 }
 
 void TouchedDocuments::undoIntoADeletedDocumentSaysSo() {
-    TempFolder folder;
-    const auto path = folder.write("check.bin", threePoints());
-    Editor editor;
-    RecordingFeedback feedback;
-    editor.setNoticeFeedback(&feedback);
-    QCOMPARE(editor.open(path).status, OpenStatus::Opened);
+    Session s;
+    QVERIFY(s.opened);
+    Editor& editor = s.editor;
+    RecordingFeedback& feedback = s.feedback;
+    const auto& path = s.path;
     QVERIFY(editor.saveY(7.0).ok());
     fs::remove(path);
     fs::remove(backupPathFor(path));
