@@ -119,10 +119,10 @@ bool takeBack(FileHandle& document, std::span<const Patch> patches, std::size_t 
 Result<DocumentStamp> commitInPlace(const std::filesystem::path& path, FileHandle& document,
                                     const DocumentStamp& seen, std::span<const Patch> patches,
                                     RunBackups& backups) {
-    auto lock = DocumentLock::acquire(path);
+    // On the document's own handle: whether it is still the file at path is checked next.
+    auto lock = DocumentLock::onHandle(document);
     if (!lock) {
-        return lock.error().code == ErrorCode::Locked ? lock.error()
-                                                      : Error{ErrorCode::FileChanged};
+        return lock.error();
     }
     if (auto checked = checkedAgainst(path, document, seen); !checked) {
         return checked.error();

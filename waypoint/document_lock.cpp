@@ -46,15 +46,69 @@ bool heldHere(const FileKey& key) {
 } // namespace
 
 DocumentLock::DocumentLock(DocumentLock&& other) noexcept
-    : m_file(std::move(other.m_file)), m_owner(std::exchange(other.m_owner, false)) {}
+    : m_own(std::move(other.m_own)), m_file(m_own ? &*m_own : other.m_file),
+      m_owner(std::exchange(other.m_owner, false)) {}
 
 DocumentLock::~DocumentLock() {
-    if (m_owner) {
+    if (!m_owner) {
+        return;
+    }
+    {
         auto& held = heldLocks();
         std::lock_guard guard(held.mutex);
-        held.files.erase(keyOf(m_file.fingerprintAtOpen()));
+        held.files.erase(keyOf(m_file->fingerprintAtOpen()));
     }
-    // The handle closes after this body and the system lets the lock go with it.
+    // A handle of the lock's own closes after this body, which lets the lock go; one
+    // borrowed stays open, so the lock is let go here.
+    if (!m_own) {
+        unlock(*m_file);
+    }
+}
+
+void DocumentLock::unlock(const FileHandle& file) {
+#ifdef _WIN32
+    OVERLAPPED at{};
+    at.Offset = 0xFFFFFFFFu;
+    at.OffsetHigh = 0x7FFFFFFFu;
+    ::UnlockFileEx(reinterpret_cast<HANDLE>(file.m_native), 0, 1, 0, &at);
+#else
+    ::flock(static_cast<int>(file.m_native), LOCK_UN);
+#endif
+}
+
+Result<bool> DocumentLock::waitFor(const FileHandle& file,
+                                   std::chrono::steady_clock::time_point deadline) {
+    auto pause = std::chrono::microseconds(200);
+    while (true) {
+        auto locked = tryLock(file);
+        if (!locked || *locked) {
+            return locked;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
+    }
+}
+
+Result<DocumentLock> DocumentLock::onHandle(const FileHandle& file,
+                                            std::chrono::milliseconds patience) {
+    const FileKey key = keyOf(file.fingerprintAtOpen());
+    if (heldHere(key)) {
+        return DocumentLock(&file, false);
+    }
+    auto locked = waitFor(file, std::chrono::steady_clock::now() + patience);
+    if (!locked) {
+        return locked.error();
+    }
+    if (!*locked) {
+        return Error{ErrorCode::Locked};
+    }
+    auto& locks = heldLocks();
+    std::lock_guard guard(locks.mutex);
+    locks.files.insert(key);
+    return DocumentLock(&file, true);
 }
 
 Result<bool> DocumentLock::tryLock(const FileHandle& file) {
@@ -96,20 +150,12 @@ Result<DocumentLock> DocumentLock::acquire(const std::filesystem::path& path,
         if (heldHere(key)) {
             return DocumentLock(std::move(*file), false);
         }
-        auto pause = std::chrono::microseconds(200);
-        while (true) {
-            auto locked = tryLock(*file);
-            if (!locked) {
-                return locked.error();
-            }
-            if (*locked) {
-                break;
-            }
-            if (Clock::now() >= deadline) {
-                return Error{ErrorCode::Locked};
-            }
-            std::this_thread::sleep_for(pause);
-            pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(20));
+        auto locked = waitFor(*file, deadline);
+        if (!locked) {
+            return locked.error();
+        }
+        if (!*locked) {
+            return Error{ErrorCode::Locked};
         }
         // The writer that held it may have put a new file in its place meanwhile.
         auto there = fingerprintOf(path);

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 
 namespace trovela {
 
@@ -33,6 +34,11 @@ class DocumentLock {
     /// file to lock; Locked when the wait ran out.
     static Result<DocumentLock> acquire(const std::filesystem::path& path,
                                         std::chrono::milliseconds patience = lockPatience);
+    /// Locks the file open in file, a handle that outlives the lock, waiting as acquire
+    /// does; the caller checks that it is still the file at its path. Cheaper than
+    /// acquire when the file is open anyway: no handle of its own.
+    static Result<DocumentLock> onHandle(const FileHandle& file,
+                                         std::chrono::milliseconds patience = lockPatience);
 
     DocumentLock(DocumentLock&& other) noexcept;
     DocumentLock& operator=(DocumentLock&&) = delete;
@@ -42,13 +48,20 @@ class DocumentLock {
     ~DocumentLock();
 
     /// The locked file, open for reading; it was the file at the path when locked.
-    const FileHandle& file() const { return m_file; }
+    const FileHandle& file() const { return m_own ? *m_own : *m_file; }
 
   private:
-    DocumentLock(FileHandle file, bool owner) : m_file(std::move(file)), m_owner(owner) {}
+    DocumentLock(FileHandle file, bool owner)
+        : m_own(std::move(file)), m_file(&*m_own), m_owner(owner) {}
+    DocumentLock(const FileHandle* file, bool owner) : m_file(file), m_owner(owner) {}
     /// One attempt without waiting: true when locked, false when another holds it.
     static Result<bool> tryLock(const FileHandle& file);
-    FileHandle m_file;
+    /// Waits up to deadline for the lock on file; false when the time ran out.
+    static Result<bool> waitFor(const FileHandle& file,
+                                std::chrono::steady_clock::time_point deadline);
+    static void unlock(const FileHandle& file);
+    std::optional<FileHandle> m_own; ///< the lock's own handle, or none for onHandle
+    const FileHandle* m_file = nullptr;
     bool m_owner = false; ///< this lock took the file's lock and lets it go
 
 };
