@@ -9,6 +9,7 @@
 #include "lang/ui_texts.h"
 #include "support/fixtures.h"
 #include "support/recording_feedback.h"
+#include "support/recording_listener.h"
 
 #include <QTest>
 #include <chrono>
@@ -81,8 +82,9 @@ void TouchedDocuments::aTouchKeepsHistoryAndRoute() {
     // Both times move: the modification time forward, the change time with it.
     fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(3));
 
+    RecordingListener views(editor);
     editor.showPoint(1);
-    QVERIFY(!editor.takeRereadNotice());
+    QVERIFY(views.documentChanges().empty());
     QVERIFY(feedback.events.empty());
     QVERIFY(editor.history().undoStep());
     QCOMPARE(editor.routeOptions().startEnabled, options.startEnabled);
