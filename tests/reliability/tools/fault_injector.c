@@ -82,33 +82,22 @@ static mode_t modeOf(int flags, va_list arguments) {
                                                                  : 0;
 }
 
-#define OPEN(name)                                                                         \
-    int name(const char* path, int flags, ...) {                                           \
-        va_list arguments;                                                                 \
-        va_start(arguments, flags);                                                        \
-        const mode_t mode = modeOf(flags, arguments);                                      \
-        va_end(arguments);                                                                 \
+/// open() and openat(), whose mode argument is there only when a file may be created.
+#define OPENING(name, parameters, arguments)                                               \
+    int name parameters {                                                                  \
+        va_list rest;                                                                      \
+        va_start(rest, flags);                                                             \
+        const mode_t mode = modeOf(flags, rest);                                           \
+        va_end(rest);                                                                      \
         if (fails(#name)) {                                                                \
             return -1;                                                                     \
         }                                                                                  \
-        return NEXT(#name, int (*)(const char*, int, ...))(path, flags, mode);             \
+        return NEXT(#name, int(*) parameters) arguments;                                   \
     }
-OPEN(open)
-OPEN(open64)
-
-#define OPENAT(name)                                                                       \
-    int name(int folder, const char* path, int flags, ...) {                               \
-        va_list arguments;                                                                 \
-        va_start(arguments, flags);                                                        \
-        const mode_t mode = modeOf(flags, arguments);                                      \
-        va_end(arguments);                                                                 \
-        if (fails(#name)) {                                                                \
-            return -1;                                                                     \
-        }                                                                                  \
-        return NEXT(#name, int (*)(int, const char*, int, ...))(folder, path, flags, mode); \
-    }
-OPENAT(openat)
-OPENAT(openat64)
+OPENING(open, (const char* path, int flags, ...), (path, flags, mode))
+OPENING(open64, (const char* path, int flags, ...), (path, flags, mode))
+OPENING(openat, (int folder, const char* path, int flags, ...), (folder, path, flags, mode))
+OPENING(openat64, (int folder, const char* path, int flags, ...), (folder, path, flags, mode))
 
 #define ON_FILE(file) ((file) > 2)
 
