@@ -183,4 +183,16 @@ Result<DocumentStamp> commitReplacement(const std::filesystem::path& path,
     return afterWrite([&] { return fingerprintOf(path); }, pointCount, digest);
 }
 
+Result<DocumentStamp> commitNewFile(const std::filesystem::path& path,
+                                    std::span<const std::uint8_t> bytes, std::int32_t pointCount) {
+    if (auto created = createFileAtomically(path, bytes); !created) {
+        return created.error();
+    }
+    auto now = fingerprintOf(path);
+    if (!now) {
+        return now.error();
+    }
+    return DocumentStamp{*now, pointCount};
+}
+
 } // namespace trovela
