@@ -56,6 +56,7 @@ Result<std::vector<std::uint8_t>> Editor::readDocumentForRewrite(std::size_t hea
 }
 
 std::optional<DeletionPreview> Editor::previewDeletion() {
+    const Announcement announcement(*this);
     if (!showsPoint() || m_pointCount <= 1) {
         return std::nullopt;
     }
@@ -71,6 +72,7 @@ std::optional<DeletionPreview> Editor::previewDeletion() {
 }
 
 StructuralOutcome Editor::deletePoint(std::int32_t index) {
+    const Announcement announcement(*this);
     if (!m_hasDocument) {
         return failed(StructuralStatus::NoDocument);
     }
@@ -88,6 +90,7 @@ StructuralOutcome Editor::deletePoint(std::int32_t index) {
 
 StructuralOutcome Editor::addLink(std::int32_t from, std::int32_t to, bool bothWays,
                                   Feedback& feedback) {
+    const Announcement announcement(*this);
     if (!m_hasDocument) {
         return failed(StructuralStatus::NoDocument);
     }
@@ -109,6 +112,7 @@ StructuralOutcome Editor::addLink(std::int32_t from, std::int32_t to, bool bothW
 }
 
 StructuralOutcome Editor::deleteLink(std::int32_t row) {
+    const Announcement announcement(*this);
     // Only a row that the grid shows as a link stands for a link of the point on show.
     if (!showsPoint()) {
         return failed(StructuralStatus::NoDocument);
@@ -145,7 +149,11 @@ StructuralOutcome Editor::commitStructuralEdit(EditKind kind, std::int32_t point
     }
     const RouteSnapshot before = routeSnapshot();
     m_seen = *committed;
+    const std::int32_t countBefore = m_pointCount;
     m_pointCount = edit.pointCount;
+    // Links moved in the file, and a deletion renumbers the targets past it.
+    noteRewritten(countBefore);
+    m_change.pointToShow = show;
     followStructuralEdit(edit);
     m_history.record({kind, point, ByteChange{{}, std::move(edit.delta)}, before, routeSnapshot()});
     // The point to show next; its links are found when it is shown.
@@ -153,7 +161,7 @@ StructuralOutcome Editor::commitStructuralEdit(EditKind kind, std::int32_t point
     m_currentPointOffset = pointOffset(show);
     m_currentFirstLinkOffset = -1;
     m_shownLinkRows = 0;
-    return {StructuralStatus::Done, std::nullopt, m_pointCount, show + 1};
+    return {StructuralStatus::Done, std::nullopt, m_pointCount, show};
 }
 
 void Editor::followStructuralEdit(const StructuralEdit& edit) {
