@@ -36,6 +36,9 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_findingsList->setObjectName("mapFindings");
     m_findingsList->setFixedWidth(300);
     m_findingsList->setWordWrap(true);
+    m_picture = new PicturePanel(*m_canvas, this);
+    m_status = new QLabel(this);
+    m_status->setObjectName("mapStatus");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_fitAll);
@@ -44,7 +47,9 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     buttons->addStretch();
     auto* left = new QVBoxLayout;
     left->addLayout(buttons);
+    left->addWidget(m_picture);
     left->addWidget(m_canvas, 1);
+    left->addWidget(m_status);
     auto* right = new QVBoxLayout;
     right->addWidget(m_findingsTitle);
     right->addWidget(m_findingsList, 1);
@@ -56,6 +61,8 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_centre, &QPushButton::clicked, this, &MapWindow::centreOnCurrent);
     connect(m_legend, &QPushButton::toggled, m_canvas, &MapCanvas::setLegendShown);
     connect(m_canvas, &MapCanvas::dataReplaced, this, &MapWindow::showFindings);
+    connect(m_canvas, &MapCanvas::dataReplaced, m_picture, &PicturePanel::networkChanged);
+    connect(m_picture, &PicturePanel::statusChanged, m_status, &QLabel::setText);
     const auto showFinding = [this](QListWidgetItem* item) {
         const int point = item->data(Qt::UserRole).toInt();
         if (point >= 0 && m_canvas->requests()) {
@@ -78,6 +85,10 @@ void MapWindow::loadFile(const std::filesystem::path& path) {
         m_canvas->loadInBackground(path, anotherFile);
     }
     m_path = path;
+    // Its own picture with another file; the same one stays as it is through the edits.
+    if (anotherFile) {
+        m_picture->openFor(path);
+    }
 }
 
 void MapWindow::setRequests(MapRequests* requests) {
@@ -122,6 +133,7 @@ void MapWindow::setLanguage(char code) {
     m_language = code;
     showFindings();
     m_canvas->setLanguage(code);
+    m_picture->setLanguage(code);
     applyTexts();
 }
 
