@@ -276,7 +276,10 @@ PlacePictureDialog* PicturePanel::openPlacing() {
                 place(std::move(pairs), rotation);
             },
             this);
-        connect(m_dialog, &QDialog::finished, m_dialog, &QObject::deleteLater);
+        connect(m_dialog, &QDialog::finished, this, [this] {
+            m_dialog->deleteLater();
+            m_dialog = nullptr;
+        });
         m_dialog->setPairs(m_document.pairs, m_document.rotation);
     }
     m_dialog->show();
