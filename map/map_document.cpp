@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <system_error>
@@ -458,8 +457,7 @@ Result<std::optional<MapDocument>> readMapDocument(const std::filesystem::path& 
         }
         return file.error();
     }
-    // Empty is what a crash between the creation of a new document and its first write
-    // leaves (see writeMapDocument): as if there were none.
+    // An empty file holds no document: as if there were none.
     if (file->sizeAtOpen() == 0) {
         return std::optional<MapDocument>();
     }
@@ -485,11 +483,10 @@ Status writeMapDocument(const std::filesystem::path& checkBin, const MapDocument
                                               text.size());
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-        // The rewrite takes the place of a file that is there: the first time, an empty
-        // one (appended to, so that one made meanwhile keeps its bytes), which reads as
-        // no document should the rewrite not follow.
-        if (!std::ofstream(path, std::ios::binary | std::ios::app)) {
-            return Error{ErrorCode::WriteFailed};
+        const Status created = createFileAtomically(path, bytes);
+        // One made meanwhile (by another of our windows) is replaced as any other.
+        if (created || created.error().code != ErrorCode::FileChanged) {
+            return created;
         }
     }
     return replaceFileAtomically(path, bytes);
