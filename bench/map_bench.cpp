@@ -1,6 +1,7 @@
 #include "bench/map_bench.h"
 
 #include "bench/bench_support.h"
+#include "bench/city_picture.h"
 #include "bench/gui_step.h"
 #include "map/map_window.h"
 #include "waypoint/file_access.h"
@@ -13,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -105,19 +105,10 @@ void zoomFrames(benchmark::State& state, MapCanvas& canvas) {
 /// blocks between streets. Made once and kept for every run that shows it.
 std::shared_ptr<const MapPicture> largePicture() {
     static std::shared_ptr<const MapPicture> made = [] {
-        constexpr int side = 16384, block = 512;
-        QImage image(side, side, QImage::Format_RGB32);
+        QImage image = cityPicture(16384);
         if (image.isNull()) {
             fail("cannot hold a picture of 16384 by 16384 pixels");
         }
-        image.fill(QColor(205, 200, 190));
-        QPainter painter(&image);
-        for (int k = 0; k < side; k += block) {
-            painter.fillRect(k, 0, 24, side, QColor(90, 90, 95));
-            painter.fillRect(0, k, side, 24, QColor(90, 90, 95));
-            painter.fillRect(k + 100, k + 60, 200, 300, QColor(120, 160, 110));
-        }
-        painter.end();
         return std::make_shared<const MapPicture>(std::move(image));
     }();
     return made;

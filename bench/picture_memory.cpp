@@ -6,14 +6,13 @@
 //   trovela_picture_memory --data=<folder>
 
 #include "bench/bench_support.h"
+#include "bench/city_picture.h"
 #include "map/map_picture.h"
 
 #include <QGuiApplication>
 #include <QImageWriter>
-#include <QPainter>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,41 +21,13 @@ namespace {
 
 constexpr int side = 16384;
 
-/// A "Vm...:  N kB" line of /proc/self/status, in bytes.
-std::int64_t statusBytes(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with(key)) {
-            return std::stoll(line.substr(std::string(key).size())) * 1024;
-        }
-    }
-    trovela::bench::fail(std::string("no ") + key + " in /proc/self/status");
-}
-
-void resetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    if (!clear.flush()) {
-        trovela::bench::fail("cannot reset the peak through /proc/self/clear_refs");
-    }
-}
-
 /// Streets and blocks, written with fast compression: the decoder does all the work of
 /// a real picture of this size, the file stays a few megabytes.
 bool makePicture(const std::filesystem::path& path) {
-    QImage image(side, side, QImage::Format_RGB32);
+    const QImage image = trovela::bench::cityPicture(side);
     if (image.isNull()) {
         return false;
     }
-    image.fill(QColor(205, 200, 190));
-    QPainter painter(&image);
-    for (int k = 0; k < side; k += 512) {
-        painter.fillRect(k, 0, 24, side, QColor(90, 90, 95));
-        painter.fillRect(0, k, side, 24, QColor(90, 90, 95));
-        painter.fillRect(k + 100, k + 60, 200, 300, QColor(120, 160, 110));
-    }
-    painter.end();
     QImageWriter writer(QString::fromStdString(path.string()), "png");
     writer.setQuality(80); // zlib's fastest level
     return writer.write(image);
@@ -79,10 +50,10 @@ int main(int argc, char** argv) {
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    resetPeak();
-    const std::int64_t baseline = statusBytes("VmRSS:");
+    bench::resetPeak();
+    const std::int64_t baseline = bench::statusBytes("VmRSS:");
     auto picture = MapPicture::decode(path);
-    const std::int64_t peak = statusBytes("VmHWM:") - baseline;
+    const std::int64_t peak = bench::statusBytes("VmHWM:") - baseline;
     std::filesystem::remove(path);
     if (!picture || (*picture)->size() != QSize(side, side)) {
         bench::fail("the picture was not decoded");
