@@ -133,6 +133,8 @@ class MapPictureTest : public QObject {
     void opacityAndHide();
     void decodingRefusesWhatIsNoPicture_data();
     void decodingRefusesWhatIsNoPicture();
+    void pngAndJpegDecode_data();
+    void pngAndJpegDecode();
     void aPictureBeyondQtsDefaultLimitDecodes();
     void loadingRunsInTheBackgroundAndALaterLoadWins();
     void anOpenedPictureSpansTheNetworkUnderIt();
@@ -293,6 +295,27 @@ void MapPictureTest::decodingRefusesWhatIsNoPicture() {
     const auto decoded = MapPicture::decode(path);
     QVERIFY(!decoded);
     QCOMPARE(int(decoded.error()), failure);
+}
+
+void MapPictureTest::pngAndJpegDecode_data() {
+    QTest::addColumn<QByteArray>("format");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("PNG") << QByteArray("PNG") << "city.png";
+    QTest::newRow("JPEG") << QByteArray("JPEG") << "city.jpg";
+    // Told by its bytes, not its name.
+    QTest::newRow("JPEG named .png") << QByteArray("JPEG") << "city.png";
+}
+
+void MapPictureTest::pngAndJpegDecode() {
+    QFETCH(QByteArray, format);
+    QFETCH(QString, name);
+    TempFolder folder;
+    const auto path = folder.path(name.toUtf8().constData());
+    QVERIFY(blocks(100).save(QString::fromStdString(path.string()), format.constData(), 95));
+    const auto decoded = MapPicture::decode(path);
+    QVERIFY(decoded);
+    QCOMPARE((*decoded)->size(), QSize(400, 200));
+    QVERIFY(near((*decoded)->level(0).pixelColor(250, 150), blockColour(2, 1), 6));
 }
 
 void MapPictureTest::aPictureBeyondQtsDefaultLimitDecodes() {
