@@ -19,24 +19,6 @@ namespace {
 
 constexpr RewriteWords addWords{"nothing added", "while the points were added"};
 
-std::optional<std::array<double, 3>> parsePoint(const std::string& text) {
-    std::array<double, 3> values{};
-    std::size_t from = 0;
-    for (int i = 0; i < 3; ++i) {
-        const std::size_t comma = i < 2 ? text.find(',', from) : text.size();
-        if (comma == std::string::npos) {
-            return std::nullopt;
-        }
-        auto value = parseDouble(std::string_view(text).substr(from, comma - from));
-        if (!value) {
-            return std::nullopt;
-        }
-        values[i] = *value;
-        from = comma + 1;
-    }
-    return values;
-}
-
 PointKind kindOf(const std::string& type) {
     if (type == "pedestrian") {
         return PointKind::Pedestrian;
@@ -96,7 +78,7 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
     const PointKind kind = kindOf(type);
     std::vector<std::array<double, 3>> coordinates;
     for (const auto& text : pointTexts) {
-        auto point = parsePoint(text);
+        auto point = parseCoordinates(text);
         if (!point) {
             complain(err, file, "--point " + text + ": expected X,Y,Z, three numbers with '.'");
             return ExitRefused;

@@ -6,6 +6,7 @@
 #include "cli/dump.h"
 #include "cli/info_check.h"
 #include "cli/link.h"
+#include "cli/move.h"
 #include "cli/unlink.h"
 #include "cli/utf8_command_line.h"
 #include "waypoint/file_access.h"
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     defineDelete(app, chosen);
     defineLink(app, chosen);
     defineUnlink(app, chosen);
+    defineMove(app, chosen);
 
     const Utf8CommandLine arguments(argc, argv);
     try {

@@ -10,7 +10,9 @@
 #include "waypoint/result.h"
 #include "waypoint/structural_edits.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,9 @@ Result<ReadDocument, Exit> readForRewrite(const std::filesystem::path& file, std
 Exit commitRewrite(const std::filesystem::path& file, const std::vector<std::uint8_t>& image,
                    const DocumentStamp& seen, std::int32_t pointCount, bool backup,
                    const RewriteWords& words, std::ostream& err);
+
+/// X,Y,Z as three numbers with "." as decimal separator; nothing for any other text.
+std::optional<std::array<double, 3>> parseCoordinates(const std::string& text);
 
 /// Why a structural edit was refused, for a file of pointCount points.
 std::string refusalReason(const Refusal& refusal, std::int32_t pointCount);
