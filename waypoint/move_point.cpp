@@ -54,8 +54,8 @@ std::size_t at(std::int64_t offset) {
 
 /// The image that took the place of before, recorded as the bytes that differ: a move
 /// keeps the size and most of a large file's bytes where they are.
-std::pair<std::vector<std::uint8_t>, ImageDelta> overwritten(std::vector<std::uint8_t> before,
-                                                             const std::vector<std::uint8_t>& after) {
+std::pair<std::vector<std::uint8_t>, ImageDelta>
+overwritten(std::vector<std::uint8_t> before, const std::vector<std::uint8_t>& after) {
     // Two changes this close are one run: a run costs a few bytes of its own.
     constexpr std::size_t join = 4;
     const std::size_t size = after.size();
