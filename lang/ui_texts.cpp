@@ -145,6 +145,8 @@ constexpr KeyedTexts<EditKind> editRows[] = {
     {EditKind::DeleteLink,
      {"удаление связи точки %1", "link deletion of point %1",
       "la suppression d'un lien du point %1"}},
+    {EditKind::MovePoint,
+     {"перемещение точки %1", "Move of point %1", "le déplacement du point %1"}},
 };
 
 constexpr KeyedTexts<EditText> editTextRows[] = {

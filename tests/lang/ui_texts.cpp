@@ -245,6 +245,12 @@ void UiTexts::messagesAndTitles_data() {
         << item(Undo, EditKind::AddLink, 7, 'r') << "Отменить новую связь точки 7";
     QTest::newRow("undo delete link f") << item(Undo, EditKind::DeleteLink, 7, 'f')
                                         << "Annuler la suppression d'un lien du point 7";
+    QTest::newRow("undo move e") << item(Undo, EditKind::MovePoint, 57, 'e')
+                                 << "Undo Move of point 57";
+    QTest::newRow("undo move r") << item(Undo, EditKind::MovePoint, 57, 'r')
+                                 << "Отменить перемещение точки 57";
+    QTest::newRow("redo move f") << item(Redo, EditKind::MovePoint, 57, 'f')
+                                 << "Rétablir le déplacement du point 57";
 
     // The structural edits' texts, the French ones with their accents.
     const auto numbered = [](Message m, char code, std::initializer_list<std::int64_t> numbers) {
