@@ -79,6 +79,7 @@ void MainWindow::showHistory() {
     // The structural edits act on the point on show.
     m_ui.deletePoint->setEnabled(m_editor.hasDocument());
     m_ui.addLink->setEnabled(m_editor.hasDocument());
+    m_ui.movePoint->setEnabled(m_editor.hasDocument());
 }
 
 void MainWindow::showHistoryOutcome(const HistoryOutcome& outcome) {
