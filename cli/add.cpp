@@ -80,8 +80,9 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
     for (const auto& text : pointTexts) {
         auto point = parseCoordinates(text);
         if (!point) {
-            complain(err, file, "--point " + text + ": expected X,Y,Z, three numbers with '.'");
-            return ExitRefused;
+            // The command line's check refuses it first.
+            err << "trovela-cli: --point: " << coordinatesProblem(text) << '\n';
+            return ExitUnreadable;
         }
         coordinates.push_back(*point);
     }
@@ -96,7 +97,7 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
 
     // One read; every point goes in in memory; one commit at the end, or none.
     constexpr std::size_t growthPerPoint = layout::pointRecordSize + 2 * layout::linkRecordSize;
-    auto read = readForRewrite(file, coordinates.size() * growthPerPoint, addWords, err);
+    auto read = readForRewrite(file, coordinates.size() * growthPerPoint, addWords, out, err);
     if (!read) {
         return read.error();
     }
@@ -166,7 +167,8 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
     for (auto index : indexes) {
         out << index << '\n';
     }
-    return ExitOk;
+    return reportChange(out, file,
+                        indexes.size() == 1 ? "the point was added" : "the points were added", err);
 }
 
 void defineAdd(CLI::App& app, Command& chosen) {
@@ -191,7 +193,12 @@ void defineAdd(CLI::App& app, Command& chosen) {
                     "X,Y,Z of a new point, '.' as decimal separator (repeat for more)")
         ->required()
         ->take_all()
-        ->allow_extra_args(false);
+        ->allow_extra_args(false)
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return parseCoordinates(text) ? std::string() : coordinatesProblem(text);
+            },
+            ""));
     add->add_flag("--no-backup", arguments->noBackup,
                   "do not copy FILE to FILE.trovela-backup beside it before changing it");
     add->callback([arguments, &chosen] {

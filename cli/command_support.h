@@ -21,6 +21,7 @@ enum Exit : int {
     ExitOk = 0,
     ExitRefused = 1,    ///< check: errors found; add: refused; dump: records missing
     ExitUnreadable = 2, ///< the file cannot be read or written, or a bad command line
+    ExitReportLost = 3, ///< the file was changed, but the report of it could not be written
 };
 
 /// The subcommand given on the command line, bound to its parsed arguments.

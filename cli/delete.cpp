@@ -1,5 +1,6 @@
 #include "cli/delete.h"
 
+#include "cli/index_option.h"
 #include "cli/rewrite.h"
 
 #include <CLI/CLI.hpp>
@@ -16,7 +17,7 @@ constexpr RewriteWords deleteWords{"nothing deleted", "while the point was delet
 
 int runDelete(const std::filesystem::path& file, std::int32_t point, bool backup, std::ostream& out,
               std::ostream& err) {
-    auto read = readForRewrite(file, 0, deleteWords, err);
+    auto read = readForRewrite(file, 0, deleteWords, out, err);
     if (!read) {
         return read.error();
     }
@@ -33,7 +34,7 @@ int runDelete(const std::filesystem::path& file, std::int32_t point, bool backup
         return written;
     }
     out << edit->removedLinks << '\n';
-    return ExitOk;
+    return reportChange(out, file, "point " + std::to_string(point) + " was deleted", err);
 }
 
 void defineDelete(CLI::App& app, Command& chosen) {
@@ -50,7 +51,8 @@ void defineDelete(CLI::App& app, Command& chosen) {
                   "is copied to FILE.trovela-backup beside it first; it is not changed at all\n"
                   "when another program changes it meanwhile (exit status 2).");
     command->add_option("FILE", arguments->file, "check.bin file")->required();
-    command->add_option("--point", arguments->point, "index of the point to delete")->required();
+    addPointIndexOption(*command, "--point", arguments->point, "index of the point to delete")
+        ->required();
     command->add_flag("--no-backup", arguments->noBackup,
                       "do not copy FILE to FILE.trovela-backup beside it before changing it");
     command->callback([arguments, &chosen] {

@@ -14,7 +14,7 @@ constexpr RewriteWords linkWords{"no link added", "while the link was added"};
 
 int runLink(const std::filesystem::path& file, std::int32_t from, std::int32_t to, bool bothWays,
             bool backup, std::ostream& out, std::ostream& err) {
-    auto read = readForRewrite(file, 2 * layout::linkRecordSize, linkWords, err);
+    auto read = readForRewrite(file, 2 * layout::linkRecordSize, linkWords, out, err);
     if (!read) {
         return read.error();
     }
@@ -33,7 +33,13 @@ int runLink(const std::filesystem::path& file, std::int32_t from, std::int32_t t
     for (const std::int32_t row : edit->newRows) {
         out << row << '\n';
     }
-    return ExitOk;
+    const std::string a = std::to_string(from);
+    const std::string b = std::to_string(to);
+    return reportChange(out, file,
+                        bothWays
+                            ? "the links between point " + a + " and point " + b + " were added"
+                            : "the link from point " + a + " to point " + b + " was added",
+                        err);
 }
 
 void defineLink(CLI::App& app, Command& chosen) {

@@ -7,6 +7,7 @@
 #include "cli/info_check.h"
 #include "cli/link.h"
 #include "cli/move.h"
+#include "cli/standard_output.h"
 #include "cli/unlink.h"
 #include "cli/utf8_command_line.h"
 #include "waypoint/file_access.h"
@@ -36,17 +37,34 @@ std::optional<std::string> unknownCommand(const CLI::App& app, int argc, char** 
     return std::nullopt;
 }
 
+/// The status of a run whose output went to out: a report that could not be written
+/// fails the run, as a cut result would pass for a whole one. A command that changed its
+/// file has said so itself (ExitReportLost).
+int finished(int status, std::ostream& out) {
+    if (status == trovela::cli::ExitReportLost || out.flush()) {
+        return status;
+    }
+    std::cerr << "trovela-cli: write error: " << trovela::cli::writeFailure(out) << '\n';
+    return trovela::cli::ExitUnreadable;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     using namespace trovela::cli;
     trovela::ignoreFileSizeSignal();
+    StandardOutput output;
+    std::ostream out(&output);
     CLI::App app{"Checks, dumps and edits check.bin waypoint files.", "trovela-cli"};
+    app.failure_message([](const CLI::App* failed, const CLI::Error& e) {
+        return "trovela-cli: " + CLI::FailureMessage::simple(failed, e);
+    });
     app.require_subcommand(1);
     app.set_version_flag("--version", "trovela-cli " TROVELA_VERSION);
     app.footer("Exit status: 0 done; 1 errors found or request refused; 2 the file cannot\n"
                "be read or written, another program changed it while it was being changed,\n"
-               "or the command line is wrong.");
+               "the command line is wrong, or the output could not be written; 3 the file was\n"
+               "changed, but the report of it could not be written.");
 
     Command chosen;
     defineInfoAndCheck(app, chosen);
@@ -66,9 +84,10 @@ int main(int argc, char** argv) {
                                  ? std::nullopt
                                  : unknownCommand(app, arguments.argc(), arguments.argv());
         const int status = unknown ? app.exit(CLI::ParseError("unknown command '" + *unknown + "'",
-                                                              CLI::ExitCodes::ExtrasError))
-                                   : app.exit(e);
-        return status == 0 ? ExitOk : ExitUnreadable;
+                                                              CLI::ExitCodes::ExtrasError),
+                                              out, std::cerr)
+                                   : app.exit(e, out, std::cerr);
+        return finished(status == 0 ? ExitOk : ExitUnreadable, out);
     }
-    return chosen(std::cout, std::cerr);
+    return finished(chosen(out, std::cerr), out);
 }

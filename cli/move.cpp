@@ -1,5 +1,6 @@
 #include "cli/move.h"
 
+#include "cli/index_option.h"
 #include "cli/rewrite.h"
 
 #include <CLI/CLI.hpp>
@@ -16,7 +17,7 @@ constexpr RewriteWords moveWords{"nothing moved", "while the point was moved"};
 
 int runMove(const std::filesystem::path& file, const MoveRequest& request, bool backup,
             std::ostream& out, std::ostream& err) {
-    auto read = readForRewrite(file, 0, moveWords, err);
+    auto read = readForRewrite(file, 0, moveWords, out, err);
     if (!read) {
         return read.error();
     }
@@ -33,7 +34,10 @@ int runMove(const std::filesystem::path& file, const MoveRequest& request, bool 
         return written;
     }
     out << move->to << '\n';
-    return ExitOk;
+    return reportChange(out, file,
+                        "point " + std::to_string(request.point) + " was moved to point " +
+                            std::to_string(move->to),
+                        err);
 }
 
 void defineMove(CLI::App& app, Command& chosen) {
@@ -53,26 +57,25 @@ void defineMove(CLI::App& app, Command& chosen) {
                 "copied to FILE.trovela-backup beside it first; it is not changed at all\n"
                 "when another program changes it meanwhile (exit status 2).");
     command->add_option("FILE", arguments->file, "check.bin file")->required();
-    command->add_option("--point", arguments->point, "index of the point to move")->required();
-    command->add_option("--to", arguments->to, "its new X,Y,Z, '.' as decimal separator")
+    addPointIndexOption(*command, "--point", arguments->point, "index of the point to move")
         ->required();
+    command->add_option("--to", arguments->to, "its new X,Y,Z, '.' as decimal separator")
+        ->required()
+        ->check(CLI::Validator(
+            [](std::string& text) {
+                return parseCoordinates(text) ? std::string() : coordinatesProblem(text);
+            },
+            ""));
     command->add_flag("--keep-distances", arguments->keepDistances,
                       "leave the distances of the point's links as they are");
     command->add_flag("--no-backup", arguments->noBackup,
                       "do not copy FILE to FILE.trovela-backup beside it before changing it");
     command->callback([arguments, &chosen] {
         chosen = [arguments](std::ostream& out, std::ostream& err) {
-            const auto file = pathArgument(arguments->file);
-            const auto to = parseCoordinates(arguments->to);
-            if (!to) {
-                complain(err, file,
-                         "--to " + arguments->to +
-                             ": expected X,Y,Z, three numbers with '.'; nothing moved");
-                return static_cast<int>(ExitRefused);
-            }
-            const MoveRequest request{arguments->point, (*to)[0], (*to)[1], (*to)[2],
+            const auto to = *parseCoordinates(arguments->to);
+            const MoveRequest request{arguments->point, to[0], to[1], to[2],
                                       arguments->keepDistances};
-            return runMove(file, request, !arguments->noBackup, out, err);
+            return runMove(pathArgument(arguments->file), request, !arguments->noBackup, out, err);
         };
     });
 }

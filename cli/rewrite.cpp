@@ -1,5 +1,7 @@
 #include "cli/rewrite.h"
 
+#include "cli/index_option.h"
+#include "cli/standard_output.h"
 #include "waypoint/backup.h"
 #include "waypoint/file_access.h"
 #include "waypoint/number_text.h"
@@ -19,7 +21,12 @@ std::string withWords(std::string_view text, const RewriteWords& words) {
 } // namespace
 
 Result<ReadDocument, Exit> readForRewrite(const std::filesystem::path& file, std::size_t headroom,
-                                          const RewriteWords& words, std::ostream& err) {
+                                          const RewriteWords& words, const std::ostream& out,
+                                          std::ostream& err) {
+    if (!isOpenOutput(out)) {
+        complain(err, file, withWords("standard output is closed", words));
+        return ExitUnreadable;
+    }
     auto document = FileHandle::open(file, Access::ReadWrite);
     if (!document) {
         // What reading it says, or that it may be read but not written.
@@ -91,6 +98,21 @@ std::optional<std::array<double, 3>> parseCoordinates(const std::string& text) {
     return values;
 }
 
+std::string coordinatesProblem(const std::string& text) {
+    return "'" + text + "' is not X,Y,Z, three numbers with '.' as decimal separator";
+}
+
+Exit reportChange(std::ostream& out, const std::filesystem::path& file, std::string_view done,
+                  std::ostream& err) {
+    if (out.flush()) {
+        return ExitOk;
+    }
+    complain(err, file,
+             std::string(done) +
+                 ", but the report of it was lost: write error: " + writeFailure(out));
+    return ExitReportLost;
+}
+
 std::string refusalReason(const Refusal& refusal, std::int32_t pointCount) {
     const std::string point = "point " + std::to_string(refusal.point);
     const std::string other = "point " + std::to_string(refusal.other);
@@ -132,8 +154,8 @@ void defineLinkCommand(CLI::App& app, Command& chosen, const LinkCommand& comman
     auto arguments = std::make_shared<Arguments>();
     auto* defined = app.add_subcommand(command.name, command.description);
     defined->add_option("FILE", arguments->file, "check.bin file")->required();
-    defined->add_option("--from", arguments->from, command.fromHelp)->required();
-    defined->add_option("--to", arguments->to, command.toHelp)->required();
+    addPointIndexOption(*defined, "--from", arguments->from, command.fromHelp)->required();
+    addPointIndexOption(*defined, "--to", arguments->to, command.toHelp)->required();
     defined->add_flag("--both-ways", arguments->bothWays, command.bothWaysHelp);
     defined->add_flag("--no-backup", arguments->noBackup,
                       "do not copy FILE to FILE.trovela-backup beside it before changing it");

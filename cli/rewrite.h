@@ -2,8 +2,9 @@
 
 // What the commands that change FILE share: FILE read once through a handle opened for
 // writing, and the one step that replaces it through the commit path, after the run's
-// backup and only while it is still the file that was read; the words for an edit the
-// file refused; and the command line of the commands over the links between two points.
+// backup and only while it is still the file that was read; their report on standard
+// output, checked as the change's last step; the words for an edit the file refused;
+// and the command line of the commands over the links between two points.
 
 #include "cli/command_support.h"
 #include "waypoint/commit.h"
@@ -38,9 +39,11 @@ struct RewriteWords {
 /// Reads FILE whole, with headroom bytes to grow, through one handle opened for
 /// writing: the tool replaces no file it may not write. Refused (ExitRefused) when the
 /// header is cut short or counts no point or more than 32767; ExitUnreadable when FILE
-/// cannot be read or written. Says why on err.
+/// cannot be read or written, or when out, where the report goes, is closed: the change
+/// is not made when nobody could learn its outcome. Says why on err.
 Result<ReadDocument, Exit> readForRewrite(const std::filesystem::path& file, std::size_t headroom,
-                                          const RewriteWords& words, std::ostream& err);
+                                          const RewriteWords& words, const std::ostream& out,
+                                          std::ostream& err);
 
 /// Puts image, whose header counts pointCount points, in place of FILE, which must still
 /// be the one read as seen; with backup FILE is first copied to FILE.trovela-backup.
@@ -51,6 +54,16 @@ Exit commitRewrite(const std::filesystem::path& file, const std::vector<std::uin
 
 /// X,Y,Z as three numbers with "." as decimal separator; nothing for any other text.
 std::optional<std::array<double, 3>> parseCoordinates(const std::string& text);
+
+/// Why text is no X,Y,Z value, for the command line's complaint.
+std::string coordinatesProblem(const std::string& text);
+
+/// Sends the report of a change that is made, written to out, on its way.
+/// ExitReportLost when it could not be written, with what was done ("point 5 was
+/// deleted") and why on err: the change stands, and a script that tried again on an
+/// error would make it twice.
+Exit reportChange(std::ostream& out, const std::filesystem::path& file, std::string_view done,
+                  std::ostream& err);
 
 /// Why a structural edit was refused, for a file of pointCount points.
 std::string refusalReason(const Refusal& refusal, std::int32_t pointCount);

@@ -14,7 +14,7 @@ constexpr RewriteWords unlinkWords{"no link deleted", "while the links were dele
 
 int runUnlink(const std::filesystem::path& file, std::int32_t from, std::int32_t to, bool bothWays,
               bool backup, std::ostream& out, std::ostream& err) {
-    auto read = readForRewrite(file, 0, unlinkWords, err);
+    auto read = readForRewrite(file, 0, unlinkWords, out, err);
     if (!read) {
         return read.error();
     }
@@ -35,7 +35,13 @@ int runUnlink(const std::filesystem::path& file, std::int32_t from, std::int32_t
         return written;
     }
     out << edit->removedLinks << '\n';
-    return ExitOk;
+    const std::string a = std::to_string(from);
+    const std::string b = std::to_string(to);
+    return reportChange(out, file,
+                        std::string(bothWays ? "the links between point " + a + " and point " + b
+                                             : "the links from point " + a + " to point " + b) +
+                            " were deleted",
+                        err);
 }
 
 void defineUnlink(CLI::App& app, Command& chosen) {

@@ -177,7 +177,9 @@ void recount(PointRecord& point, int change) {
     point.linkCount = static_cast<std::uint8_t>(point.linkCount + change);
 }
 
-/// The network once point j and every link into it are gone.
+/// The network once point j and every link into it are gone. Each owner is recounted
+/// once for all the links it lost: linkCount2 follows when it equalled linkCount before
+/// the edit, not as soon as the two meet on the way down.
 Network withoutPoint(const Network& before, std::int32_t j) {
     Network after;
     for (std::size_t k = 0; k < before.points.size(); ++k) {
@@ -188,7 +190,6 @@ Network withoutPoint(const Network& before, std::int32_t j) {
         std::vector<LinkRecord> links;
         for (LinkRecord link : before.links[k]) {
             if (link.target == j) {
-                recount(point, -1);
                 continue;
             }
             if (link.target > j) {
@@ -196,6 +197,7 @@ Network withoutPoint(const Network& before, std::int32_t j) {
             }
             links.push_back(link);
         }
+        recount(point, static_cast<int>(links.size()) - static_cast<int>(before.links[k].size()));
         after.points.push_back(point);
         after.links.push_back(links);
     }

@@ -1,6 +1,7 @@
 #include "waypoint/checker.h"
 
 #include "waypoint/number_text.h"
+#include "waypoint/numbers.h"
 
 #include <algorithm>
 #include <array>
@@ -62,6 +63,14 @@ WaypointImage parseWaypointImage(std::span<const std::uint8_t> bytes) {
 }
 
 namespace {
+
+/// A length computed in double, in the digits a float32 field would hold it with (as
+/// the dump prints the file's floats): the double's own digits say more than a field
+/// can keep. Beyond float32's range, where no field could hold it, the double itself.
+std::string lengthText(double value) {
+    const auto stored = toFloat32(value);
+    return stored ? floatText(*stored) : doubleText(value);
+}
 
 std::string num(std::int64_t value) {
     return std::to_string(value);
@@ -249,7 +258,7 @@ class Checker {
         const double difference = std::fabs(double(link.distance) - straight);
         if (difference > 0.01 * straight && difference > 0.01) {
             warning(FindingKind::DistanceMismatch, k, row,
-                    {floatText(link.distance), doubleText(straight), num(link.target)});
+                    {floatText(link.distance), lengthText(straight), num(link.target)});
         }
     }
 

@@ -1,11 +1,12 @@
 // Saving the fields of the point on show and the rows of the link grid, and the
 // number-input dialog that takes a link's new target.
 
+#include "widgets/box_typing.h"
+#include "widgets/flat_widgets.h"
+#include "widgets/number_text.h"
 #include "window/main_window.h"
 #include "window/main_window_map.h"
 #include "window/vvod.h"
-#include "widgets/flat_widgets.h"
-#include "widgets/number_text.h"
 
 #include <QLineEdit>
 #include <QVariant>
@@ -42,6 +43,7 @@ void MainWindow::onSaveY() {
     std::optional<double> y;
     if (!m_ui.fields.y->text().isEmpty() && readEditedFloat(m_ui.fields.y, y)) {
         if (m_editor.saveY(y)) {
+            markTypingSaved(m_ui.fields.y);
             m_map->documentWritten();
         }
         afterAction();
@@ -52,6 +54,7 @@ void MainWindow::onSaveZ() {
     std::optional<double> z;
     if (!m_ui.fields.z->text().isEmpty() && readEditedFloat(m_ui.fields.z, z)) {
         if (m_editor.saveZ(z)) {
+            markTypingSaved(m_ui.fields.z);
             m_map->documentWritten();
         }
         afterAction();
@@ -61,6 +64,7 @@ void MainWindow::onSaveZ() {
 void MainWindow::onSaveNp() {
     if (const auto np = readNumber(m_ui.fields.np->text())) {
         if (m_editor.saveNp(*np, actionFeedback())) {
+            markTypingSaved(m_ui.fields.np);
             m_map->documentWritten();
         }
         afterAction();
@@ -74,7 +78,7 @@ void MainWindow::onSaveNen() {
         return;
     }
     std::array<double, 7> values{};
-    const QLineEdit* const boxes[] = {f.nen1, f.nen2, f.nen31, f.nen32, f.nen4, f.nen5, f.nen6};
+    QLineEdit* const boxes[] = {f.nen1, f.nen2, f.nen31, f.nen32, f.nen4, f.nen5, f.nen6};
     for (std::size_t i = 0; i < values.size(); ++i) {
         const auto value = readNumber(boxes[i]->text());
         if (!value) {
@@ -84,6 +88,9 @@ void MainWindow::onSaveNen() {
     }
     if (m_editor.saveNen(
             {values[0], values[1], values[2], values[3], values[4], values[5], values[6]})) {
+        for (QLineEdit* box : boxes) {
+            markTypingSaved(box);
+        }
         m_map->documentWritten();
     }
     afterAction();
@@ -130,6 +137,7 @@ void MainWindow::onNumberInputAccepted(const QString& text) {
     if (written) {
         // Shown as typed: "007" stays "007" on the button, while 7 is written.
         gridRow.target->setText(text);
+        markTypingSaved(gridRow.distance);
     }
     endLinkEdit();
     if (written) {
@@ -165,6 +173,8 @@ void MainWindow::onSaveLinkRow(int row) {
     const auto type = readNumber(m_ui.fields.type->text());
     if (target && type) {
         if (m_editor.saveLinkRow(row, distance, *target, *type)) {
+            markTypingSaved(gridRow.distance);
+            markTypingSaved(m_ui.fields.type);
             m_map->documentWritten();
         }
         afterAction();

@@ -1,10 +1,12 @@
-// The Edit menu's Undo and Redo, with their keys everywhere in the window, and what
-// the window shows once the editor found the document changed by another program.
+// The Edit menu's Undo and Redo, with their keys everywhere in the window (except Undo's
+// in a box with unsaved typing), and what the window shows once the editor found the
+// document changed by another program.
 
+#include "lang/ui_texts.h"
+#include "widgets/box_typing.h"
+#include "widgets/number_text.h"
 #include "window/main_window.h"
 #include "window/main_window_map.h"
-#include "lang/ui_texts.h"
-#include "widgets/number_text.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -18,20 +20,30 @@ namespace trovela {
 
 namespace {
 
-/// Keeps the text boxes from taking the keys of Undo and Redo for their own text: the
-/// boxes hold a few characters, the keys belong to the file's history. A box claims
-/// them by accepting the ShortcutOverride; ignored here, they go to the menu's items.
-/// While an item is disabled its keys do nothing, in the box neither.
+/// Settles who takes the keys of Undo and Redo in a text box. Undo's keys take back
+/// the box's unsaved typing with the box's own undo while it holds some; otherwise
+/// they, and Redo's always, belong to the file's history. A box claims them by
+/// accepting the ShortcutOverride; ignored here, they go to the menu's items. While
+/// an item is disabled its keys do nothing, in the box neither.
 class HistoryKeys : public QObject {
   public:
-    HistoryKeys(QObject* parent, std::initializer_list<const QAction*> actions)
-        : QObject(parent), m_actions(actions) {}
+    HistoryKeys(QObject* parent, const QAction* undo, const QAction* redo)
+        : QObject(parent), m_undo(undo), m_redo(redo) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        const bool override = event->type() == QEvent::ShortcutOverride;
-        if ((override || event->type() == QEvent::KeyPress) &&
-            isHistoryKey(*static_cast<QKeyEvent*>(event))) {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) {
+            return QObject::eventFilter(watched, event);
+        }
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        const bool undo = m_undo->shortcuts().contains(pressed);
+        if (undo) {
+            const auto* box = qobject_cast<const QLineEdit*>(watched);
+            if (box && holdsUnsavedTyping(box)) {
+                return QObject::eventFilter(watched, event); // the box's own undo
+            }
+        }
+        if (undo || m_redo->shortcuts().contains(pressed)) {
             event->ignore();
             return true;
         }
@@ -39,17 +51,8 @@ class HistoryKeys : public QObject {
     }
 
   private:
-    bool isHistoryKey(const QKeyEvent& key) const {
-        const QKeySequence pressed(key.keyCombination());
-        for (const QAction* action : m_actions) {
-            if (action->shortcuts().contains(pressed)) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    std::vector<const QAction*> m_actions;
+    const QAction* m_undo;
+    const QAction* m_redo;
 };
 
 } // namespace
@@ -60,9 +63,10 @@ void MainWindow::wireHistory() {
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     connect(m_ui.undo, &QAction::triggered, this, [this] { showHistoryOutcome(m_editor.undo()); });
     connect(m_ui.redo, &QAction::triggered, this, [this] { showHistoryOutcome(m_editor.redo()); });
-    auto* keys = new HistoryKeys(this, {m_ui.undo, m_ui.redo});
+    auto* keys = new HistoryKeys(this, m_ui.undo, m_ui.redo);
     for (QLineEdit* box : findChildren<QLineEdit*>()) {
         box->installEventFilter(keys);
+        followTyping(box);
     }
 }
 

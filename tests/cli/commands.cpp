@@ -169,8 +169,8 @@ class CliTest : public QObject {
     }
 
     void badCommandLine_data() {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QString>("message"); ///< the first line on standard error
+        QTest::addColumn<QStringList>("arguments"); ///< "FILE" stands for a small file
+        QTest::addColumn<QString>("message");       ///< the first line on standard error
         QTest::newRow("no command") << QStringList{} << "A subcommand is required";
         QTest::newRow("unknown command") << QStringList{"frob", "x"} << "unknown command 'frob'";
         QTest::newRow("unknown command alone") << QStringList{"show"} << "unknown command 'show'";
@@ -182,14 +182,39 @@ class CliTest : public QObject {
             << "--type: car not in {bars,pedestrian,techno,np}";
         QTest::newRow("no point") << QStringList{"add", "x", "--type", "np"}
                                   << "--point is required";
+        // A malformed value is a wrong command line, whatever the file holds.
+        const QString notXyz = "' is not X,Y,Z, three numbers with '.' as decimal separator";
+        QTest::newRow("two numbers") << QStringList{"add", "FILE", "--type", "np", "--point", "1,2"}
+                                     << "--point: '1,2" + notXyz;
+        QTest::newRow("four numbers")
+            << QStringList{"add", "FILE", "--type", "np", "--point", "1,2,3", "--point", "1,2,3,4"}
+            << "--point: '1,2,3,4" + notXyz;
+        QTest::newRow("a comma as decimal separator")
+            << QStringList{"add", "FILE", "--type", "np", "--point", "1,5;2;3"}
+            << "--point: '1,5;2;3" + notXyz;
+        QTest::newRow("not a number")
+            << QStringList{"add", "FILE", "--type", "np", "--point", "a,b,c"}
+            << "--point: 'a,b,c" + notXyz;
+        QTest::newRow("an index that is a list")
+            << QStringList{"delete", "FILE", "--point", "1,2"}
+            << "--point: '1,2' is not a point index: decimal digits, with '-' before a negative "
+               "one";
+        QTest::newRow("an index that is a word")
+            << QStringList{"link", "FILE", "--from", "x", "--to", "1"}
+            << "--from: 'x' is not a point index: decimal digits, with '-' before a negative one";
     }
     void badCommandLine() {
         QFETCH(QStringList, arguments);
         QFETCH(QString, message);
-        CliRun run = runCli(arguments);
+        TempFolder folder;
+        const Bytes small = buildFile({{point(0), {}}, {point(5), {}}});
+        const auto file = folder.write("check.bin", small);
+        CliRun run = runCli(withFile(arguments, file));
         QCOMPARE(run.exitCode, 2);
         QVERIFY(run.out.isEmpty());
-        QCOMPARE(run.err.section('\n', 0, 0), message);
+        // Prefixed as the tool's every complaint.
+        QCOMPARE(run.err.section('\n', 0, 0), "trovela-cli: " + message);
+        QCOMPARE(readBytes(file), small);
     }
 
     void info_data() {
@@ -461,11 +486,6 @@ class CliTest : public QObject {
             << Bytes{0xDF, 0xCE, 0xAB} << QStringList{"--type", "np", "--point", "1,2,3"};
         QTest::newRow("a route of one point")
             << small << QStringList{"--type", "bars", "--point", "1,2,3"};
-        QTest::newRow("two numbers") << small << QStringList{"--type", "np", "--point", "1,2"};
-        QTest::newRow("four numbers") << small << QStringList{"--type", "np", "--point", "1,2,3,4"};
-        QTest::newRow("a comma as decimal separator")
-            << small << QStringList{"--type", "np", "--point", "1,5;2;3"};
-        QTest::newRow("not a number") << small << QStringList{"--type", "np", "--point", "a,b,c"};
         QTest::newRow("beyond float32")
             << small << QStringList{"--type", "np", "--point", "1e39,0,0"};
         Bytes cut = buildFile({{point(0), {{1, 1, 5}}}, {point(5), {{0, 1, 5}}}});

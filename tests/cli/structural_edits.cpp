@@ -1,7 +1,8 @@
-// trovela-cli delete, link, unlink and move: the bytes the editor writes for the same edit,
-// what they print, trovela-cli check clean on every result of a clean file, the
-// refusals (exit 1, the file unchanged), the files that cannot be read or written
-// (exit 2), and the backup.
+// trovela-cli delete, link, unlink and move: the bytes the editor writes for the same
+// edit, what they print, trovela-cli check clean on every result of a clean file, indexes
+// read as decimal, the refusals (exit 1, the file unchanged), the files that cannot be
+// read or written and the indexes or coordinates that are no number (exit 2), and the
+// backup.
 
 #include "waypoint/structural_edits.h"
 
@@ -69,6 +70,10 @@ class CliStructuralEdits : public QObject {
     void theToolWritesWhatTheEditorWrites();
     void unlinkDeletesEveryLinkBetweenThePair();
     void moveKeepsDistancesWhenTold();
+    void indexesAreDecimal_data();
+    void indexesAreDecimal();
+    void indexesThatAreNoDecimalNumber_data();
+    void indexesThatAreNoDecimalNumber();
     void refusals_data();
     void refusals();
     void filesThatCannotBeReadOrWritten_data();
@@ -186,6 +191,91 @@ void CliStructuralEdits::moveKeepsDistancesWhenTold() {
     QCOMPARE(readBytes(file), buildFile({{point(10), {{1, 1, 30}}}, {point(40), {{0, 1, 30}}}}));
 }
 
+void CliStructuralEdits::indexesAreDecimal_data() {
+    // Each index option, written with leading zeros, against the same edit written
+    // plainly: the leading zeros are no octal prefix.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("plain");
+    const Bytes file = network();
+    const QString target = QString::number(decodeFile(file)[5].links[0].target);
+    QTest::newRow("delete --point 010")
+        << QStringList{"delete", "--point", "010"} << QStringList{"delete", "--point", "10"};
+    QTest::newRow("delete --point 09")
+        << QStringList{"delete", "--point", "09"} << QStringList{"delete", "--point", "9"};
+    QTest::newRow("link --from 007 --to 0040")
+        << QStringList{"link", "--from", "007", "--to", "0040"}
+        << QStringList{"link", "--from", "7", "--to", "40"};
+    QTest::newRow("move --point 010") << QStringList{"move", "--point", "010", "--to", "-2600,0,0"}
+                                      << QStringList{"move", "--point", "10", "--to", "-2600,0,0"};
+    QTest::newRow("unlink --from 05 --to 0...")
+        << QStringList{"unlink", "--from", "05", "--to", "00" + target}
+        << QStringList{"unlink", "--from", "5", "--to", target};
+}
+
+void CliStructuralEdits::indexesAreDecimal() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, plain);
+    TempFolder folder;
+    const auto zeros = folder.write("zeros.bin", network());
+    const auto reference = folder.write("plain.bin", network());
+    arguments.insert(1, str(zeros));
+    plain.insert(1, str(reference));
+    const CliRun run = runCli(arguments << "--no-backup");
+    const CliRun plainRun = runCli(plain << "--no-backup");
+    QCOMPARE(plainRun.exitCode, 0);
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, plainRun.out);
+    QCOMPARE(readBytes(zeros), readBytes(reference));
+}
+
+void CliStructuralEdits::indexesThatAreNoDecimalNumber_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message"); ///< the first line on standard error
+    const QString notAnIndex =
+        "' is not a point index: decimal digits, with '-' before a negative one";
+    QTest::newRow("hex") << QStringList{"delete", "--point", "0x10"}
+                         << "--point: '0x10" + notAnIndex;
+    QTest::newRow("a fraction") << QStringList{"delete", "--point", "1.5"}
+                                << "--point: '1.5" + notAnIndex;
+    QTest::newRow("an exponent") << QStringList{"delete", "--point", "1e3"}
+                                 << "--point: '1e3" + notAnIndex;
+    QTest::newRow("a plus sign") << QStringList{"delete", "--point", "+1"}
+                                 << "--point: '+1" + notAnIndex;
+    QTest::newRow("empty") << QStringList{"delete", "--point", ""} << "--point: '" + notAnIndex;
+    QTest::newRow("beyond 32 bits") << QStringList{"delete", "--point", "4294967296"}
+                                    << "--point: '4294967296' is beyond the range of a point index";
+    QTest::newRow("binary, --from")
+        << QStringList{"link", "--from", "0b1", "--to", "1"} << "--from: '0b1" + notAnIndex;
+    QTest::newRow("a space, --to")
+        << QStringList{"link", "--from", "1", "--to", " 1"} << "--to: ' 1" + notAnIndex;
+    QTest::newRow("octal digits, --from of unlink")
+        << QStringList{"unlink", "--from", "0o7", "--to", "1"} << "--from: '0o7" + notAnIndex;
+    QTest::newRow("a trailing sign, --to of unlink")
+        << QStringList{"unlink", "--from", "1", "--to", "1-"} << "--to: '1-" + notAnIndex;
+    QTest::newRow("a fraction, --point of move")
+        << QStringList{"move", "--point", "2.0", "--to", "1,2,3"} << "--point: '2.0" + notAnIndex;
+    QTest::newRow("two numbers, --to of move")
+        << QStringList{"move", "--point", "1", "--to", "1,2"}
+        << "--to: '1,2' is not X,Y,Z, three numbers with '.' as decimal separator";
+    QTest::newRow("a decimal comma, --to of move")
+        << QStringList{"move", "--point", "1", "--to", "1,5;2;3"}
+        << "--to: '1,5;2;3' is not X,Y,Z, three numbers with '.' as decimal separator";
+}
+
+void CliStructuralEdits::indexesThatAreNoDecimalNumber() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    TempFolder folder;
+    const auto file = folder.write("check.bin", network());
+    arguments.insert(1, str(file));
+    const CliRun run = runCli(arguments);
+    QCOMPARE(run.exitCode, 2);
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(run.err.section('\n', 0, 0), "trovela-cli: " + message);
+    QCOMPARE(readBytes(file), network());
+    QVERIFY(!fs::exists(folder.path("check.bin.trovela-backup")));
+}
+
 void CliStructuralEdits::refusals_data() {
     QTest::addColumn<Bytes>("bytes");
     QTest::addColumn<QStringList>("arguments");
@@ -235,9 +325,6 @@ void CliStructuralEdits::refusals_data() {
     QTest::newRow("move to an X past float32")
         << pair() << QStringList{"move", "--point", "1", "--to", "1e39,2,3"}
         << "X, Y and Z must be finite numbers within float32's range; the file is unchanged";
-    QTest::newRow("move to two numbers")
-        << pair() << QStringList{"move", "--point", "1", "--to", "1,2"}
-        << "--to 1,2: expected X,Y,Z, three numbers with '.'; nothing moved";
     QTest::newRow("move to a distance past float32")
         << buildFile({{point(-3e38f), {{1, 1, 10}}}, {point(10), {}}})
         << QStringList{"move", "--point", "1", "--to", "3e38,0,0"}

@@ -1,12 +1,13 @@
 // The window's data safety: a file another program changed is read again, with a
 // message, and nothing is written into it; Undo and Redo from the Edit menu and from
-// their keys, also while a text box has the focus.
+// their keys, also while a text box has the focus, where Ctrl+Z takes back the box's
+// unsaved typing first.
 
-#include "window/vvod.h"
 #include "support/cli_runs.h"
 #include "support/message_boxes.h"
 #include "support/window_fixtures.h"
 #include "widgets/path_text.h"
+#include "window/vvod.h"
 
 #include <QAction>
 #include <QApplication>
@@ -110,10 +111,14 @@ struct Session {
     QString count() const { return f.get<QLabel>("Label1(0)")->text(); }
 };
 
+/// What is done in a box, with the focus in it, before Ctrl+Z.
+using Typing = std::function<void(Session&, QLineEdit& box)>;
+
 } // namespace
 
 Q_DECLARE_METATYPE(Change)
 Q_DECLARE_METATYPE(Save)
+Q_DECLARE_METATYPE(Typing)
 
 class DataSafety : public QObject {
     Q_OBJECT
@@ -130,6 +135,9 @@ class DataSafety : public QObject {
     void editMenuUndoesAndRedoesAddAndSaves();
     void keysUndoAndRedoWhereverTheFocusIs_data();
     void keysUndoAndRedoWhereverTheFocusIs();
+    void undoKeyInABox_data();
+    void undoKeyInABox();
+    void editMenuUndoActsOnTheFileDespiteTyping();
     void undoAfterAnotherProgramsChangeIsRefused();
 };
 
@@ -309,16 +317,17 @@ void DataSafety::keysUndoAndRedoWhereverTheFocusIs() {
     QCOMPARE(QApplication::focusWidget(), target);
     auto* box = qobject_cast<QLineEdit*>(target);
     if (box) {
-        // Something the box's own undo would take back.
+        // Typing not saved: the first Ctrl+Z takes it back in the box, no further than
+        // what the box held before it (in the Y box, the saved 5.5).
+        const QString before = box->text();
         QTest::keyClicks(box, "9");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(box->text(), before);
+        QVERIFY2(readBytes(s.path) == saved, "Ctrl+Z took the save back, not the typing");
     }
-    const QString typed = box ? box->text() : QString();
-    QTest::keyClick(target, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
     QVERIFY2(readBytes(s.path) == original, "Ctrl+Z took the save back");
     QCOMPARE(s.f.get<QLineEdit>("Text3(0)")->text(), QStringLiteral("2"));
-    if (box && box != s.f.get<QLineEdit>("Text3(0)")) {
-        QCOMPARE(box->text(), typed); // the box's own text undo is given up
-    }
     QTest::keyClick(target, redoKey, redoModifiers);
     QVERIFY2(readBytes(s.path) == saved, "the redo key made it again");
     QCOMPARE(s.f.get<QLineEdit>("Text3(0)")->text(), QStringLiteral("5.5"));
@@ -330,6 +339,70 @@ void DataSafety::keysUndoAndRedoWhereverTheFocusIs() {
         QCOMPARE(box->text(), before);
     }
     QVERIFY(readBytes(s.path) == saved);
+}
+
+void DataSafety::undoKeyInABox_data() {
+    // Y saved as 5.5, then something done in a box: Ctrl+Z takes back the box's typing
+    // while it holds some not yet saved, else the save.
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<Typing>("typing");
+    QTest::addColumn<bool>("boxUndo"); ///< the typing taken back, not the save
+    QTest::newRow("the Z box as the point filled it")
+        << "Text4(0)" << Typing([](Session&, QLineEdit&) {}) << false;
+    QTest::newRow("typing in the Z box")
+        << "Text4(0)" << Typing([](Session&, QLineEdit& box) { QTest::keyClicks(&box, "7"); })
+        << true;
+    QTest::newRow("typing replaced by showing the point again")
+        << "Text4(0)" << Typing([](Session& s, QLineEdit& box) {
+               QTest::keyClicks(&box, "7");
+               s.f.window.moveBrowserTo(4);
+               s.f.window.moveBrowserTo(3);
+               box.setFocus();
+           })
+        << false;
+    QTest::newRow("typing saved") << "Text4(0)" << Typing([](Session& s, QLineEdit& box) {
+        QTest::keyClicks(&box, "7");
+        click(s.f, "Command8");
+        box.setFocus();
+    }) << false;
+    QTest::newRow("typing in a coordinate box of Add")
+        << "Text10" << Typing([](Session&, QLineEdit& box) { QTest::keyClicks(&box, "12"); })
+        << true;
+}
+
+void DataSafety::undoKeyInABox() {
+    QFETCH(QString, box);
+    QFETCH(Typing, typing);
+    QFETCH(bool, boxUndo);
+    Session s;
+    saveBox("Text3(0)", "Command9", "5.5")(s.f);
+    auto* edit = s.f.get<QLineEdit>(box);
+    edit->setFocus();
+    typing(s, *edit);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    const Bytes before = readBytes(s.path);
+    const QString shown = edit->text();
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    if (boxUndo) {
+        QVERIFY(edit->text() != shown);
+        QVERIFY2(readBytes(s.path) == before, "the file's last write was taken back");
+        QCOMPARE(s.f.get<QLineEdit>("Text3(0)")->text(), QStringLiteral("5.5"));
+    } else {
+        QVERIFY2(readBytes(s.path) != before, "the file's last write stayed");
+    }
+}
+
+void DataSafety::editMenuUndoActsOnTheFileDespiteTyping() {
+    Session s;
+    const Bytes original = readBytes(s.path);
+    saveBox("Text3(0)", "Command9", "5.5")(s.f);
+    auto* z = s.f.get<QLineEdit>("Text4(0)");
+    z->setFocus();
+    QTest::keyClicks(z, "7");
+    s.item("undo")->trigger();
+    QVERIFY(readBytes(s.path) == original);
+    QCOMPARE(s.f.get<QLineEdit>("Text3(0)")->text(), QStringLiteral("2"));
 }
 
 void DataSafety::undoAfterAnotherProgramsChangeIsRefused() {

@@ -128,6 +128,12 @@ inline std::vector<CheckedFile> checkedFiles() {
         checkedFile({{point(0), {{1, 1, 5.06f}}}, {point(3, 4, 0), {{0, 1, 5}}}}),
         {"warning point 0 link 0: distance 5.06 differs from the straight-line distance 5 to "
          "point 1"});
+    // The straight line is printed in a float32's shortest digits: 1.4142135, not the
+    // double's 1.4142135623730951.
+    add("straight-line distance of many digits",
+        checkedFile({{point(0), {{1, 1, 3}}}, {point(1, 1, 0), {{0, 1, 1.4142135f}}}}),
+        {"warning point 0 link 0: distance 3 differs from the straight-line distance 1.4142135 "
+         "to point 1"});
     // The straight line between the ends of float32's range is about 6.8e38, a finite
     // double beyond float32: it is printed as the double it is.
     const float most = std::numeric_limits<float>::max();
