@@ -1,7 +1,8 @@
-// Add at the front of the file (every record and link moves) and at its end, with the
-// flush on as the editor does it. Judged by reading the whole file, writing it to a new
-// file, flushing that and renaming it into place. Add refuses a full file, so these run
-// on the largest file it still accepts: 32 766 points.
+// Add at the front of the file (every record and link moves) and at its end, and the
+// move of the first point to the end, with the flush on as the editor does it. Judged
+// by reading the whole file, writing it to a new file, flushing that and renaming it
+// into place. Add refuses a full file, so its benchmarks run on the largest file it
+// still accepts: 32 766 points.
 
 #include "bench/bench_support.h"
 #include "editor/editor.h"
@@ -47,6 +48,28 @@ double xOutside(const std::filesystem::path& path, bool front) {
     return front ? points->front().x - 10.0 : points->back().x + 10.0;
 }
 
+/// The floor of a rewrite of original: one read of it, its bytes written to a new file
+/// beside a copy of it, flushed and renamed over the copy, so that original stays as made.
+std::function<void(benchmark::State&)> rewriteFloor(const std::filesystem::path& original,
+                                                    const std::string& scratchName) {
+    const auto scratch = std::filesystem::path(original).replace_filename(scratchName);
+    writeFlushed(scratch, wholeFile(original));
+    return [original, scratch](benchmark::State& state) {
+        auto temporary = scratch;
+        temporary += ".tmp";
+        for (auto _ : state) {
+            auto image = readWholeFile(original);
+            if (!image) {
+                fail("floor: cannot read " + original.string());
+            }
+            writeFlushed(temporary, *image);
+            if (std::rename(temporary.c_str(), scratch.c_str()) != 0) {
+                fail("floor: cannot rewrite " + scratch.string());
+            }
+        }
+    };
+}
+
 } // namespace
 
 void registerAddBenchmarks(const std::filesystem::path& original) {
@@ -77,25 +100,34 @@ void registerAddBenchmarks(const std::filesystem::path& original) {
             });
     }
 
-    // The floor rewrites a copy beside the file, so that the file itself stays as made.
-    const auto scratch = std::filesystem::path(original).replace_filename("add-floor.bin");
-    writeFlushed(scratch, bytes);
-    const auto floor = [original, scratch](benchmark::State& state) {
-        auto temporary = scratch;
-        temporary += ".tmp";
-        for (auto _ : state) {
-            auto image = readWholeFile(original);
-            if (!image) {
-                fail("floor: cannot read " + original.string());
-            }
-            writeFlushed(temporary, *image);
-            if (std::rename(temporary.c_str(), scratch.c_str()) != 0) {
-                fail("floor: cannot rewrite " + scratch.string());
-            }
-        }
-    };
+    const auto floor = rewriteFloor(original, "add-floor.bin");
     add("add_front/largest/floor", floor);
     add("add_end/largest/floor", floor);
+}
+
+void registerMoveBenchmarks(const std::filesystem::path& original) {
+    const auto bytes = wholeFile(original);
+    const auto work = std::filesystem::path(original).replace_filename("move-work.bin");
+    // Point 0 past the last point: every record and link moves, and every target too.
+    const double x = xOutside(original, false);
+    add("move_front_to_end/largest", [bytes, work, x](benchmark::State& state) {
+        defaultReplaceOptions().flush = true;
+        Editor editor;
+        for (auto _ : state) {
+            state.PauseTiming();
+            writeFlushed(work, bytes);
+            editor.resetRouteOptions();
+            if (editor.open(work).status != OpenStatus::Opened) {
+                fail("cannot open " + work.string());
+            }
+            state.ResumeTiming();
+            if (!editor.movePoint({0, x, 1.0, 0.0}).done()) {
+                state.SkipWithError("the move was not made");
+                break;
+            }
+        }
+    });
+    add("move_front_to_end/largest/floor", rewriteFloor(original, "move-floor.bin"));
 }
 
 } // namespace trovela::bench
