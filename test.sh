@@ -3,6 +3,7 @@
 # the normal build and once under AddressSanitizer + UndefinedBehaviorSanitizer.
 set -uo pipefail
 cd "$(dirname "$0")"
+source tools/build-settings.sh
 
 tools/setup-machine.sh || exit 1
 
@@ -23,7 +24,17 @@ run_build() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs" || return 1
 }
 
-run_build build -DCMAKE_BUILD_TYPE=Debug -DTROVELA_WERROR=ON || status=1
+run_build "$main_build" "${main_build_settings[@]}" || status=1
+
+# The newcomer's first command, in the folder just built: it must start the editor
+# that this tree builds, at the place where the build puts it.
+version=$(sed -n 's/^project(Trovela VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+echo "=== ./run.sh --version"
+run_version=$(JOBS=$jobs ./run.sh --version) || true
+if [ "$run_version" != "trovela $version" ]; then
+  echo "test.sh: ./run.sh --version printed \"$run_version\", not \"trovela $version\""
+  status=1
+fi
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   run_build build-asan -DCMAKE_BUILD_TYPE=Debug -DTROVELA_SANITIZE=ON -DTROVELA_WERROR=ON -DTROVELA_BUILD_BENCH=OFF || status=1
 

@@ -51,8 +51,8 @@ std::int32_t absentType(const std::vector<PointRecord>& points) {
     for (std::size_t i = 1; i < points.size(); ++i) {
         present.insert(static_cast<std::uint16_t>(points[i].type));
     }
-    for (std::size_t k = 0; k < typeSearchTable.size(); ++k) {
-        if (!present.contains(typeSearchTable[k].code)) {
+    for (std::size_t k = 0; k < pointTypeTable.size(); ++k) {
+        if (!present.contains(pointTypeTable[k].code)) {
             return static_cast<std::int32_t>(k);
         }
     }

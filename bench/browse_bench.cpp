@@ -40,7 +40,7 @@ std::int64_t showLastPointNaively(const std::filesystem::path& path) {
     }
     const std::int64_t first = linkBlockOffset(pointCount) + layout::linkRecordSize * linksBefore;
     std::int64_t sum = 0;
-    for (int r = 0; r < std::min<int>(point.linkCount, layout::linkGridRows); ++r) {
+    for (int r = 0; r < std::min<int>(point.linkCount, linkGridRows); ++r) {
         LinkBytes bytes;
         if (::pread(file, bytes.data(), bytes.size(), first + layout::linkRecordSize * r) !=
             static_cast<ssize_t>(bytes.size())) {

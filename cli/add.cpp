@@ -59,15 +59,24 @@ LinkRecord linkBufferAfterShowing(const std::vector<std::uint8_t>& image, std::i
 }
 
 /// Why an insertion was refused, for the message.
-std::string insertionRefusal(ErrorCode code) {
-    switch (code) {
-    case ErrorCode::Refused:
-        return "a link target would pass 32767";
-    case ErrorCode::Malformed:
+std::string insertionRefusal(InsertionRefusal why) {
+    switch (why) {
+    case InsertionRefusal::NoPoints:
+        return "the file has no points to add among";
+    case InsertionRefusal::Full:
+        return "the file already holds 32767 points, the most the editor can reach";
+    case InsertionRefusal::RouteStepDisabled:
+        return "the route cannot take this step now";
+    case InsertionRefusal::NoPreviousPoint:
+        return "the route's previous point is no point of the file";
+    case InsertionRefusal::Malformed:
         return "its counts run past the end of the file";
-    default:
+    case InsertionRefusal::TargetTooLarge:
+        return "a link target would pass 32767";
+    case InsertionRefusal::DistanceNotFloat32:
         return "the distance to the previous route point does not fit a float32";
     }
+    return "the insertion was refused";
 }
 
 } // namespace
@@ -145,7 +154,7 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
                                      coordinates[i][2]};
         auto insertion = insertPoint(std::move(image), request, state);
         if (!insertion) {
-            return refuse(insertionRefusal(insertion.error().code));
+            return refuse(insertionRefusal(insertion.error().why));
         }
         image = std::move(insertion->image);
         state = insertion->state;

@@ -1,7 +1,8 @@
 #include "cli/command_support.h"
 
+#include "waypoint/file_failure.h"
+
 #include <ostream>
-#include <system_error>
 
 namespace trovela::cli {
 
@@ -16,27 +17,10 @@ std::string quoted(const std::filesystem::path& file) {
 } // namespace
 
 std::string readFailure(const std::filesystem::path& file, const Error& error) {
-    // The code first: asked afterwards, the file system may answer another question
-    // (a symlink loop does not "exist").
-    switch (error.code) {
-    case ErrorCode::NotFound:
-        return "no such file";
-    case ErrorCode::PermissionDenied:
-        return "permission denied";
-    case ErrorCode::NotRegularFile: {
-        std::error_code ec;
-        return std::filesystem::is_directory(file, ec) ? "is a folder, not a file"
-                                                       : "is not a regular file";
+    if (isOpenFailure(error.code)) {
+        return openFailureText(file, error.code);
     }
-    case ErrorCode::SymlinkLoop:
-        return "too many levels of symbolic links";
-    case ErrorCode::OpenFailed:
-        return "cannot be opened";
-    case ErrorCode::ShortRead:
-        return "changed while it was read";
-    default:
-        return "cannot be read";
-    }
+    return error.code == ErrorCode::ShortRead ? "changed while it was read" : "cannot be read";
 }
 
 std::filesystem::path pathArgument(const std::string& text) {

@@ -17,7 +17,7 @@ constexpr RewriteWords moveWords{"nothing moved", "while the point was moved"};
 
 int runMove(const std::filesystem::path& file, const MoveRequest& request, bool backup,
             std::ostream& out, std::ostream& err) {
-    auto read = readForRewrite(file, 0, moveWords, out, err);
+    auto read = readForRewrite(file, moveGrowth, moveWords, out, err);
     if (!read) {
         return read.error();
     }

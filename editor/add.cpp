@@ -7,13 +7,41 @@
 
 namespace trovela {
 
+namespace {
+
+AddRefusal refusalOf(InsertionRefusal why) {
+    switch (why) {
+    case InsertionRefusal::NoPoints:
+        return AddRefusal::NoDocument;
+    case InsertionRefusal::Full:
+        return AddRefusal::Full;
+    case InsertionRefusal::RouteStepDisabled:
+        return AddRefusal::RouteStepDisabled;
+    case InsertionRefusal::NoPreviousPoint:
+        return AddRefusal::NoPreviousPoint;
+    case InsertionRefusal::Malformed:
+        return AddRefusal::Malformed;
+    case InsertionRefusal::TargetTooLarge:
+        return AddRefusal::TargetTooLarge;
+    case InsertionRefusal::DistanceNotFloat32:
+        return AddRefusal::DistanceNotFloat32;
+    }
+    return AddRefusal::Malformed;
+}
+
+} // namespace
+
 AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
+    const Announcement announcement(*this);
     // The window's selection is the truth; keep it, so that an action that leaves the
     // route alone hands back the options as the user left them.
     if (m_routeOptions.isEnabled(input.position)) {
         m_routeOptions.selected = input.position;
     }
-    if (!m_hasDocument || m_pointCount <= 0 || !input.x || !input.y || !input.z) {
+    if (!m_hasDocument || m_pointCount <= 0) {
+        return AddOutcome::refused(AddRefusal::NoDocument);
+    }
+    if (!input.x || !input.y || !input.z) {
         return AddOutcome::refused(AddRefusal::NoInput);
     }
     const auto x = toFloat32(*input.x);
@@ -42,15 +70,12 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
     auto insertion =
         insertPoint(std::move(*image), request, {m_route, m_routeOptions, m_buffers.linkBuffer});
     if (!insertion) {
-        switch (insertion.error().code) {
-        case ErrorCode::Refused:
+        const AddRefusal why = refusalOf(insertion.error().why);
+        // A file that can take no more, as above.
+        if (why == AddRefusal::TargetTooLarge || why == AddRefusal::Full) {
             feedback.beep();
-            return AddOutcome::refused(AddRefusal::TargetTooLarge);
-        case ErrorCode::Malformed:
-            return AddOutcome::refused(AddRefusal::Malformed);
-        default:
-            return AddOutcome::refused(AddRefusal::RouteStep);
         }
+        return AddOutcome::refused(why);
     }
     // The new file is written out beside the document first: a full disk ends the action
     // here, before a beep or a message tells of a route step that never reached the file.
@@ -82,6 +107,9 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
 
     m_seen = *committed;
     m_pointCount += 1;
+    // Targets past the new index were raised in every point's links.
+    noteRewritten(m_pointCount - 1);
+    m_change.pointToShow = insertion->newIndex;
     m_route = insertion->state.route;
     m_routeOptions = insertion->state.options;
     m_buffers.linkBuffer = insertion->state.linkBuffer;

@@ -5,7 +5,13 @@
 
 namespace trovela {
 
+void Editor::resetRouteOptions() {
+    const Announcement announcement(*this);
+    m_routeOptions = RouteOptions::ready();
+}
+
 OpenOutcome Editor::open(const std::filesystem::path& path) {
+    const Announcement announcement(*this);
     auto file = WaypointFile::open(path, Access::Read);
     if (!file) {
         return {};
@@ -17,19 +23,29 @@ OpenOutcome Editor::open(const std::filesystem::path& path) {
     m_documentPath = path;
     m_seen = {file->handle().fingerprintAtOpen(), *count};
     m_history.clear();
-    m_reread.reset();
     m_pointCount = *count;
     m_currentPoint = 0;
     m_shownLinkRows = 0;
     m_hasDocument = *count >= 1 && *count <= layout::maxBrowsablePoints;
     if (!m_hasDocument) {
+        noteDocument(DocumentEvent::Closed, *count);
         return {OpenStatus::NotBrowsable, *count, {}};
     }
+    noteDocument(DocumentEvent::Opened, *count);
     // Point 0 is shown next in any case: read it while the file is open.
-    return {OpenStatus::Opened, *count, showPointOf(*file, 1)};
+    OpenOutcome outcome{OpenStatus::Opened, *count, showPointOf(*file, 1)};
+    m_change.pointShown = outcome.first;
+    return outcome;
 }
 
 PointView Editor::showPoint(std::int32_t position) {
+    const Announcement announcement(*this);
+    PointView view = readPoint(position);
+    m_change.pointShown = view;
+    return view;
+}
+
+PointView Editor::readPoint(std::int32_t position) {
     const bool isPoint = m_hasDocument && position >= 1 && position <= m_pointCount;
     auto file =
         isPoint ? openDocument(Access::Read) : Result<WaypointFile>(Error{ErrorCode::NoDocument});
@@ -79,7 +95,7 @@ PointView Editor::showPointOf(const WaypointFile& file, std::int32_t position) {
         return view;
     }
     const auto whole = static_cast<int>(bytes->size() / layout::linkRecordSize);
-    const int rows = std::min(whole, layout::linkGridRows);
+    const int rows = std::min(whole, linkGridRows);
     view.links.reserve(static_cast<std::size_t>(rows));
     for (int r = 0; r < whole; ++r) {
         m_buffers.linkBuffer = decodeLink(std::span<const std::uint8_t, layout::linkRecordSize>(

@@ -33,21 +33,19 @@ void Editor::reread(const WaypointFile& file) {
     m_routeOptions = RouteOptions::ready();
     m_currentFirstLinkOffset = -1;
     m_shownLinkRows = 0;
-    RereadNotice notice;
     if (count) {
         m_seen = {file.handle().fingerprintAtOpen(), *count};
         m_pointCount = *count;
         m_hasDocument = *count >= 1 && *count <= layout::maxBrowsablePoints;
-        notice.outcome = {m_hasDocument ? OpenStatus::Opened : OpenStatus::NotBrowsable, *count, {}};
+        noteDocument(m_hasDocument ? DocumentEvent::Reread : DocumentEvent::Closed, *count);
     } else {
         m_hasDocument = false;
+        noteDocument(DocumentEvent::Closed, std::nullopt);
     }
     if (m_currentPoint < 0 || m_currentPoint >= m_pointCount) {
         m_currentPoint = 0;
     }
     m_currentPointOffset = pointOffset(m_currentPoint);
-    notice.position = m_currentPoint + 1;
-    m_reread = notice;
     if (m_noticeFeedback) {
         m_noticeFeedback->message(
             messageText(Message::FileChangedCaption, m_languageCode),
@@ -64,7 +62,7 @@ void Editor::rereadFromDisk() {
     // Gone since the comparison that found it changed: nothing is left to show.
     m_history.clear();
     m_hasDocument = false;
-    m_reread = RereadNotice{};
+    noteDocument(DocumentEvent::Closed, std::nullopt);
     if (m_noticeFeedback) {
         m_noticeFeedback->message(messageText(Message::FileChangedCaption, m_languageCode),
                                   messageText(Message::FileUnreadableBody, m_languageCode));
@@ -81,6 +79,7 @@ Status Editor::commitEdit(WaypointFile& file, EditKind kind, Patch patch) {
         return stamp.error();
     }
     m_seen = *stamp;
+    noteWritten(m_currentPoint, m_currentPoint, false);
     const RouteSnapshot state = routeSnapshot();
     m_history.record({kind, m_currentPoint, ByteChange{{std::move(patch)}, {}}, state, state});
     return success();

@@ -5,9 +5,11 @@
 // window must show or where the browser must move next. The window only shows and
 // forwards; nothing here knows about widgets.
 
+#include "editor/editor_events.h"
 #include "editor/feedback.h"
 #include "editor/history.h"
 #include "location/location_file.h"
+#include "location/proximity.h"
 #include "waypoint/backup.h"
 #include "waypoint/commit.h"
 #include "waypoint/move_point.h"
@@ -32,15 +34,6 @@ struct RecordBuffers {
     PointRecord scanBuffer; ///< only the N.P. uniqueness scan reads into it
 };
 
-/// What the browser shows for one point.
-struct PointView {
-    std::int32_t index = 0;
-    /// The point's record; nothing when it could not be read (the boxes stay empty).
-    std::optional<PointRecord> point;
-    /// The links shown in the grid, at most 16, in row order.
-    std::vector<LinkRecord> links;
-};
-
 enum class OpenStatus {
     Failed,       ///< the file could not be read: the previous document stays
     Opened,       ///< point 0 can be shown
@@ -55,21 +48,11 @@ struct OpenOutcome {
     PointView first;
 };
 
-/// What the window must show once the editor found that another program changed the
-/// document and read it again as an open reads it.
-struct RereadNotice {
-    /// Opened: the count and the point to show; NotBrowsable: the count alone; Failed:
-    /// nothing could be read. In the last two no document is open any more.
-    OpenOutcome outcome;
-    /// The point on show when the file still has it, else point 0 (as position).
-    std::int32_t position = 1;
-};
-
 /// What Undo or Redo did.
 struct HistoryOutcome {
     bool done = false;
     std::int32_t pointCount = 0; ///< the count now
-    std::int32_t position = 0;   ///< the point the step touched, or the last one left
+    std::int32_t point = 0;      ///< index of the point the step touched, or of the last one left
 };
 
 /// The seven nen fields as typed, in window order.
@@ -87,15 +70,18 @@ struct AddInput {
 /// Why Add inserted nothing.
 enum class AddRefusal {
     None,
-    NoInput,        ///< no document, or a coordinate box that holds no number
-    NotFloat32,     ///< a coordinate that a float32 cannot hold
-    Full,           ///< the file already holds the most points the editor can reach
-    Unwritable,     ///< the document could not be opened for writing, or not replaced
-    Unreadable,     ///< the document could not be read
-    Malformed,      ///< the file's counts run past its end
-    TargetTooLarge, ///< a link target would pass 32767
-    RouteStep,      ///< the route cannot take this step (its distance does not fit a float32)
-    FileChanged,    ///< another program changed the file: it was read again, nothing added
+    NoDocument,         ///< no document with points is open
+    NoInput,            ///< a coordinate box that holds no number
+    NotFloat32,         ///< a coordinate that a float32 cannot hold
+    Full,               ///< the file already holds the most points the editor can reach
+    Unwritable,         ///< the document could not be opened for writing, or not replaced
+    Unreadable,         ///< the document could not be read
+    Malformed,          ///< the file's counts run past its end
+    TargetTooLarge,     ///< a link target would pass 32767
+    RouteStepDisabled,  ///< the route position asked for is not enabled now
+    NoPreviousPoint,    ///< Middle or End while the route's previous point is no point
+    DistanceNotFloat32, ///< the distance to the route's previous point does not fit a float32
+    FileChanged,        ///< another program changed the file: it was read again, nothing added
 };
 
 struct AddOutcome {
@@ -121,7 +107,7 @@ struct StructuralOutcome {
     StructuralStatus status = StructuralStatus::NoDocument;
     std::optional<Refusal> refusal; ///< why, for Refused
     std::int32_t pointCount = 0;    ///< the count after the edit
-    std::int32_t position = 0;      ///< the point to show next, as position (index + 1)
+    std::int32_t point = 0;         ///< index of the point to show next
 
     bool done() const { return status == StructuralStatus::Done; }
 };
@@ -132,14 +118,18 @@ struct DeletionPreview {
     std::int32_t linksInto = 0; ///< links of other points into it, deleted with it
 };
 
-/// The inputs of the proximity search. Each is nothing when its box is not a number.
-struct ProximityInput {
-    std::optional<double> x, z;
-    std::optional<double> range;
-};
-
+/// After each action that changed anything, the editor tells every listener once what
+/// changed (see editor_events.h).
+///
+/// Points are counted by index, from 0. A position (index + 1) is the value of the
+/// window's scroll bar, and only the calls that the scroll bar feeds or moves take or
+/// give one: showPoint, positionForIndex and the searches.
 class Editor {
   public:
+    // ----- the views that follow the editor; each must outlive its subscription
+    void addListener(EditorListener& listener);
+    void removeListener(EditorListener& listener);
+
     // ----- state
     bool hasDocument() const { return m_hasDocument; }
     const std::filesystem::path& documentPath() const { return m_documentPath; }
@@ -158,7 +148,7 @@ class Editor {
 
     // ----- opening and browsing
     /// First step of every open, also when its dialog is then cancelled.
-    void resetRouteOptions() { m_routeOptions = RouteOptions::ready(); }
+    void resetRouteOptions();
     /// Makes path the document, reads its point count and shows point 0; the window
     /// then sets the scroll bar to position 1 and fills in what the outcome holds.
     OpenOutcome open(const std::filesystem::path& path);
@@ -226,17 +216,35 @@ class Editor {
     // ----- another program's changes and the run's backups
     /// Where the editor says that another program changed the document; nowhere if null.
     void setNoticeFeedback(Feedback* feedback) { m_noticeFeedback = feedback; }
-    /// What the window must show since the document was last read again, once.
-    std::optional<RereadNotice> takeRereadNotice() { return std::exchange(m_reread, {}); }
     RunBackups& backups() { return m_backups; }
 
   private:
+    /// Held by every action while it runs: when the outermost one ends, what it changed
+    /// is told to the listeners.
+    class Announcement {
+      public:
+        explicit Announcement(Editor& editor);
+        ~Announcement();
+        Announcement(const Announcement&) = delete;
+        Announcement& operator=(const Announcement&) = delete;
+
+      private:
+        Editor& m_editor;
+    };
+    void noteDocument(DocumentEvent event, std::optional<std::int32_t> pointCount);
+    void noteWritten(std::int32_t first, std::int32_t last, bool countChanged);
+    /// Every point of the file as it is now, after a write that rewrote it.
+    void noteRewritten(std::int32_t countBefore);
+    void announce();
+
     /// Opens the document for an action and compares it with what the editor last saw:
     /// identity, size and modification time from the open's own check. When another
     /// program changed it, the document is read again through this handle as an open
     /// reads it and the change is told; an action that reads goes on with the handle,
     /// one that writes gets FileChanged and writes nothing.
     Result<WaypointFile> openDocument(Access access);
+    /// showPoint without telling the listeners.
+    PointView readPoint(std::int32_t position);
     /// showPoint's reading, on a handle already compared with what was last seen.
     PointView showPointOf(const WaypointFile& file, std::int32_t position);
     /// Makes position the point on show, nothing of it read yet: its view, empty.
@@ -289,7 +297,12 @@ class Editor {
     DocumentStamp m_seen;
     History m_history;
     RunBackups m_backups;
-    std::optional<RereadNotice> m_reread;
+    std::vector<EditorListener*> m_listeners;
+    /// What the action under way has changed so far, and how deep actions are nested.
+    EditorChange m_change;
+    int m_actionDepth = 0;
+    RouteState m_routeBefore;
+    RouteOptions m_routeOptionsBefore;
     Feedback* m_noticeFeedback = nullptr;
     RecordBuffers m_buffers;
     std::int32_t m_currentPoint = 0;

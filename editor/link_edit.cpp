@@ -39,6 +39,7 @@ Result<std::int64_t> Editor::shownLinkOffset(std::int32_t row) const {
 }
 
 Status Editor::acceptLinkEdit(double target, std::optional<double> distance) {
+    const Announcement announcement(*this);
     const auto offset = shownLinkOffset(m_editedLinkRow);
     if (!offset) {
         return offset.error();
@@ -61,6 +62,7 @@ Status Editor::acceptLinkEdit(double target, std::optional<double> distance) {
 
 Status Editor::saveLinkRow(std::int32_t row, std::optional<double> distance, double target,
                            double type) {
+    const Announcement announcement(*this);
     m_editedLinkRow = row;
     const auto offset = shownLinkOffset(row);
     if (!offset) {

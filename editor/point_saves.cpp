@@ -40,6 +40,7 @@ Status rewritePoint(Result<WaypointFile> file, std::int32_t index, PointRecord& 
 } // namespace
 
 Status Editor::saveCoordinate(float PointRecord::*coordinate, std::optional<double> typed) {
+    const Announcement announcement(*this);
     if (!showsPoint()) {
         return Error{ErrorCode::NoDocument};
     }
@@ -63,6 +64,7 @@ Status Editor::saveZ(std::optional<double> z) {
 }
 
 Status Editor::saveNp(double value, Feedback& feedback) {
+    const Announcement announcement(*this);
     if (!showsPoint()) {
         return Error{ErrorCode::NoDocument};
     }
@@ -139,6 +141,7 @@ Status Editor::saveNp(double value, Feedback& feedback) {
 }
 
 Status Editor::saveNen(const NenInput& values) {
+    const Announcement announcement(*this);
     if (!showsPoint()) {
         return Error{ErrorCode::NoDocument};
     }

@@ -3,11 +3,13 @@
 #include "location/proximity.h"
 #include "waypoint/numbers.h"
 #include "waypoint/point_search.h"
+#include "waypoint/point_types.h"
 
 namespace trovela {
 
 std::optional<std::int32_t> Editor::findNp(double value, bool startAfterCurrent,
                                            Feedback& feedback) {
+    const Announcement announcement(*this);
     auto file = openDocument(Access::Read);
     if (!file || !m_hasDocument) {
         return std::nullopt;
@@ -28,15 +30,16 @@ std::optional<std::int32_t> Editor::findNp(double value, bool startAfterCurrent,
 }
 
 std::optional<std::int32_t> Editor::findNextType(std::int32_t comboIndex) {
+    const Announcement announcement(*this);
     if (!m_hasDocument || comboIndex < 0 ||
-        comboIndex >= static_cast<std::int32_t>(typeSearchTable.size())) {
+        comboIndex >= static_cast<std::int32_t>(pointTypeTable.size())) {
         return std::nullopt;
     }
     auto file = openDocument(Access::Read);
     if (!file || !m_hasDocument) {
         return std::nullopt;
     }
-    const std::uint16_t code = typeSearchTable[static_cast<std::size_t>(comboIndex)].code;
+    const std::uint16_t code = pointTypeTable[static_cast<std::size_t>(comboIndex)].code;
     auto outcome = searchPoints(*file, m_currentPoint + 1, m_pointCount, m_buffers.pointBuffer,
                                 [code](const std::uint8_t* p) {
                                     return static_cast<std::uint16_t>(
@@ -49,6 +52,7 @@ std::optional<std::int32_t> Editor::findNextType(std::int32_t comboIndex) {
 }
 
 std::optional<std::int32_t> Editor::findNearby(const ProximityInput& input, Feedback& feedback) {
+    const Announcement announcement(*this);
     if (!m_hasDocument) {
         return std::nullopt;
     }

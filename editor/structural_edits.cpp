@@ -57,6 +57,7 @@ Result<std::vector<std::uint8_t>> Editor::readDocumentForRewrite(std::size_t hea
 }
 
 std::optional<DeletionPreview> Editor::previewDeletion() {
+    const Announcement announcement(*this);
     if (!showsPoint() || m_pointCount <= 1) {
         return std::nullopt;
     }
@@ -72,6 +73,7 @@ std::optional<DeletionPreview> Editor::previewDeletion() {
 }
 
 StructuralOutcome Editor::deletePoint(std::int32_t index) {
+    const Announcement announcement(*this);
     if (!m_hasDocument) {
         return failed(StructuralStatus::NoDocument);
     }
@@ -89,6 +91,7 @@ StructuralOutcome Editor::deletePoint(std::int32_t index) {
 
 StructuralOutcome Editor::addLink(std::int32_t from, std::int32_t to, bool bothWays,
                                   Feedback& feedback) {
+    const Announcement announcement(*this);
     if (!m_hasDocument) {
         return failed(StructuralStatus::NoDocument);
     }
@@ -110,6 +113,7 @@ StructuralOutcome Editor::addLink(std::int32_t from, std::int32_t to, bool bothW
 }
 
 StructuralOutcome Editor::deleteLink(std::int32_t row) {
+    const Announcement announcement(*this);
     // Only a row that the grid shows as a link stands for a link of the point on show.
     if (!showsPoint()) {
         return failed(StructuralStatus::NoDocument);
@@ -136,11 +140,15 @@ StructuralOutcome Editor::commitStructuralEdit(EditKind kind, std::int32_t point
         return failed(status);
     }
     const RouteSnapshot before = routeSnapshot();
+    const std::int32_t countBefore = m_pointCount;
     m_pointCount = edit.pointCount;
+    // Links moved in the file, and a deletion renumbers the targets past it.
+    noteRewritten(countBefore);
+    m_change.pointToShow = show;
     followStructuralEdit(edit);
     m_history.record({kind, point, ByteChange{{}, std::move(edit.delta)}, before, routeSnapshot()});
     showAfterRewrite(show);
-    return {StructuralStatus::Done, std::nullopt, m_pointCount, show + 1};
+    return {StructuralStatus::Done, std::nullopt, m_pointCount, show};
 }
 
 StructuralStatus Editor::replaceDocument(const std::vector<std::uint8_t>& image,
@@ -163,6 +171,7 @@ StructuralStatus Editor::replaceDocument(const std::vector<std::uint8_t>& image,
 }
 
 void Editor::showAfterRewrite(std::int32_t show) {
+    // The point to show next; its links are found when it is shown.
     m_currentPoint = show;
     m_currentPointOffset = pointOffset(show);
     m_currentFirstLinkOffset = -1;
@@ -187,6 +196,7 @@ void Editor::followStructuralEdit(const StructuralEdit& edit) {
 }
 
 std::optional<PointRecord> Editor::pointToMove() {
+    const Announcement announcement(*this);
     if (!showsPoint()) {
         return std::nullopt;
     }
@@ -202,10 +212,12 @@ std::optional<PointRecord> Editor::pointToMove() {
 }
 
 StructuralOutcome Editor::movePoint(const MoveRequest& request) {
+    const Announcement announcement(*this);
     if (!m_hasDocument) {
         return failed(StructuralStatus::NoDocument);
     }
-    auto image = readDocumentForRewrite(0);
+    // The record and its links go in at their new place before they leave the old one.
+    auto image = readDocumentForRewrite(moveGrowth);
     if (!image) {
         return readFailure(image.error());
     }
@@ -220,13 +232,16 @@ StructuralOutcome Editor::movePoint(const MoveRequest& request) {
         return failed(status);
     }
     const RouteSnapshot before = routeSnapshot();
+    // Every record and link between the two places moved, and their targets with them.
+    noteRewritten(m_pointCount);
+    m_change.pointToShow = move->to;
     if (move->route) {
         m_route = *move->route;
     }
     m_history.record({EditKind::MovePoint, move->from, ByteChange{{}, std::move(move->delta)},
                       before, routeSnapshot()});
     showAfterRewrite(move->to);
-    return {StructuralStatus::Done, std::nullopt, m_pointCount, move->to + 1};
+    return {StructuralStatus::Done, std::nullopt, m_pointCount, move->to};
 }
 
 } // namespace trovela

@@ -24,10 +24,12 @@ bool holdsBefore(const WaypointFile& file, std::span<const Patch> patches) {
 } // namespace
 
 HistoryOutcome Editor::undo() {
+    const Announcement announcement(*this);
     return stepThroughHistory(HistoryDirection::Undo);
 }
 
 HistoryOutcome Editor::redo() {
+    const Announcement announcement(*this);
     return stepThroughHistory(HistoryDirection::Redo);
 }
 
@@ -87,8 +89,15 @@ HistoryOutcome Editor::stepThroughHistory(HistoryDirection direction) {
     m_seen = *committed;
     m_route = target.route;
     m_routeOptions = target.options;
+    const std::int32_t countBefore = m_pointCount;
     m_pointCount = target.pointCount;
     const std::int32_t point = std::min(step->point, m_pointCount - 1);
+    if (step->change.patches.empty()) {
+        noteRewritten(countBefore);
+    } else {
+        noteWritten(point, point, false);
+    }
+    m_change.pointToShow = point;
     // The point to show next; its links are found when it is shown.
     m_currentPoint = point;
     m_currentPointOffset = pointOffset(point);
@@ -99,7 +108,7 @@ HistoryOutcome Editor::stepThroughHistory(HistoryDirection direction) {
     } else {
         m_history.redone();
     }
-    return {true, m_pointCount, point + 1};
+    return {true, m_pointCount, point};
 }
 
 } // namespace trovela

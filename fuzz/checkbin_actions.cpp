@@ -312,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               : "Redo did not give back the bytes after the write");
                 }
                 added = back ? write.addedBefore : write.addedAfter;
-                editor.showPoint(outcome.position);
+                editor.showPoint(outcome.point + 1);
             } else if (readFile(path) != before) {
                 fail("a refused Undo or Redo changed the file");
             }
@@ -376,7 +376,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     }
                 }
             } else {
-                const std::int32_t row = input.byte() % layout::linkGridRows;
+                const std::int32_t row = input.byte() % linkGridRows;
                 outcome = editor.deleteLink(row);
                 if (network && outcome.done()) {
                     expected = *network;
@@ -405,7 +405,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
             }
             followHistory(before, addedBefore);
-            editor.showPoint(outcome.position);
+            editor.showPoint(outcome.point + 1);
             continue;
         }
         switch (action) {
@@ -433,11 +433,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
         case 8:
-            editor.beginLinkEdit(input.byte() % layout::linkGridRows);
+            editor.beginLinkEdit(input.byte() % linkGridRows);
             (void)editor.acceptLinkEdit(input.number(), input.maybeNumber());
             break;
         case 9: {
-            const std::int32_t row = input.byte() % layout::linkGridRows;
+            const std::int32_t row = input.byte() % linkGridRows;
             (void)editor.saveLinkRow(row, input.maybeNumber(), input.number(), input.number());
             break;
         }

@@ -218,24 +218,23 @@ std::string_view lookUp(const KeyedTexts<Key> (&rows)[count], Key key, char code
 
 } // namespace
 
-// The four entries without a name carry the code's two bytes in file order, in hex.
-const std::array<TypeSearchEntry, typeSearchEntryCount> typeSearchTable = {{
-    {0x0001, 1, {"Пешеходная точка", "Pedestrian point", "Parcours pieton"}},
-    {0x0201, 513, {"Точки на остановках метро", "Points on metro stops", "Point d'arret de metro"}},
-    {0x8001, -32767, {"Фанарные столбы?", "Lamppost?", "Lampadaire?"}},
-    {0x0002, 2, {"Точка верного пути", "Poin of right way", "Parcours cote droit"}},
-    {0x8002, -32766, {"Деревья, столбы?", "Trees, posts?", "Arbres, poteaux?"}},
-    {0x0004,
-     4,
-     {"Пути метро, трамваев, самолётов", "Ways of metro, trams, airplanes",
-      "Parcours d'avion, tram, mйtro"}},
-    {0x1004, 4100, {"0410", "0410", "0410"}},
-    {0x1804, 6148, {"0418", "0418", "0418"}},
-    {0x8004, -32764, {"0480", "0480", "0480"}},
-    {0x0008, 8, {"Трамвайные остановки", "Tram stop", "Point d'arret de tram"}},
-    {0x1008, 4104, {"0810", "0810", "0810"}},
-    {0x0010, 16, {"Миссионная точка...", "Mission point...", "Parcours de mission..."}},
-    {0x8010, -32752, {"Миссионная точка...", "Mission point...", "Parcours de mission..."}},
+// The names of the types of pointTypeTable, in its order. The four without a name carry
+// the code's two bytes in file order, in hex.
+const std::array<LanguageTexts, pointTypeCount> typeTexts = {{
+    {"Пешеходная точка", "Pedestrian point", "Parcours pieton"},
+    {"Точки на остановках метро", "Points on metro stops", "Point d'arret de metro"},
+    {"Фанарные столбы?", "Lamppost?", "Lampadaire?"},
+    {"Точка верного пути", "Poin of right way", "Parcours cote droit"},
+    {"Деревья, столбы?", "Trees, posts?", "Arbres, poteaux?"},
+    {"Пути метро, трамваев, самолётов", "Ways of metro, trams, airplanes",
+      "Parcours d'avion, tram, mйtro"},
+    {"0410", "0410", "0410"},
+    {"0418", "0418", "0418"},
+    {"0480", "0480", "0480"},
+    {"Трамвайные остановки", "Tram stop", "Point d'arret de tram"},
+    {"0810", "0810", "0810"},
+    {"Миссионная точка...", "Mission point...", "Parcours de mission..."},
+    {"Миссионная точка...", "Mission point...", "Parcours de mission..."},
 }};
 
 std::span<const ControlText> languageTable() {
@@ -258,10 +257,10 @@ std::vector<AppliedText> textsForLanguage(char code) {
 }
 
 std::string_view typeSearchText(std::size_t index, char code) {
-    if (index >= typeSearchTable.size()) {
+    if (index >= typeTexts.size()) {
         return {};
     }
-    return textOf(typeSearchTable[index].texts, code);
+    return textOf(typeTexts[index], code);
 }
 
 std::string_view messageText(Message message, char code) {

@@ -8,6 +8,8 @@
 // Any other code reads the English column. All texts are UTF-8.
 
 #include "waypoint/checker.h"
+#include "waypoint/edit_kind.h"
+#include "waypoint/point_types.h"
 
 #include <array>
 #include <cstdint>
@@ -57,22 +59,11 @@ struct AppliedText {
 
 /// Everything the language routine sets for a code: the table's column, and for
 /// Russian also its design tooltips. The Combo1 items are not part of it
-/// (see typeSearchTable).
+/// (see typeSearchText).
 std::vector<AppliedText> textsForLanguage(char code);
 
-/// One entry of the type list Combo1: the record's type code (compared in all 16
-/// bits), the code as the type box shows it (signed), and its text per language.
-struct TypeSearchEntry {
-    std::uint16_t code;
-    std::int16_t shown;
-    LanguageTexts texts;
-};
-
-inline constexpr std::size_t typeSearchEntryCount = 13;
-/// The entries of Combo1, in list order (index 0 to 12).
-extern const std::array<TypeSearchEntry, typeSearchEntryCount> typeSearchTable;
-
-/// The text of Combo1's item index in a language; empty for an index out of range.
+/// The text of Combo1's item index, the type pointTypeTable[index], in a language;
+/// empty for an index out of range.
 std::string_view typeSearchText(std::size_t index, char code);
 
 /// Message boxes. Each has one OK button; its text stands in the caption unless
@@ -99,21 +90,6 @@ enum class Message {
 std::string_view messageText(Message message, char code);
 /// A message's text with %1, %2, ... replaced by the numbers in turn.
 std::string messageText(Message message, char code, std::initializer_list<std::int64_t> numbers);
-
-/// The edits that the Edit menu's Undo and Redo name.
-enum class EditKind {
-    Y,           ///< the Y save of a point
-    Z,           ///< the Z save
-    Np,          ///< the N.P. save
-    Nen,         ///< the save of the seven nen fields
-    LinkTarget,  ///< a link's new target from the number-input dialog
-    LinkRow,     ///< the save of a link row
-    Add,         ///< Add of a point, with its route step
-    DeletePoint, ///< the deletion of a point with the links into it
-    AddLink,     ///< a new link (both ways: two)
-    DeleteLink,  ///< the deletion of a link row
-    MovePoint,   ///< a point's new coordinates and place
-};
 
 enum class HistoryDirection { Undo, Redo };
 
@@ -144,12 +120,12 @@ inline constexpr std::string_view vvodOk = "OK";
 
 /// Texts of the structural edits' dialogs and menus in the main window.
 enum class EditText {
-    DeleteButton,  ///< the button of the confirmation that deletes the point
-    Cancel,        ///< the button that does nothing, in the confirmation and the add-link dialog
-    AddLinkTitle,  ///< caption of the add-link dialog
-    AddLinkPrompt, ///< its prompt: %1 the point on show
-    BothWays,      ///< its choice of the link back as well
-    DeleteLink,    ///< the link grid's menu item
+    DeleteButton,    ///< the button of the confirmation that deletes the point
+    Cancel,          ///< the button that does nothing, in the confirmation and the add-link dialog
+    AddLinkTitle,    ///< caption of the add-link dialog
+    AddLinkPrompt,   ///< its prompt: %1 the point on show
+    BothWays,        ///< its choice of the link back as well
+    DeleteLink,      ///< the link grid's menu item
     MovePointTitle,  ///< caption of the move dialog
     MovePointPrompt, ///< its prompt: %1 the point on show
     KeepDistances,   ///< its choice of leaving the links' distances as they are

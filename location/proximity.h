@@ -11,6 +11,12 @@
 
 namespace trovela {
 
+/// The inputs of the proximity search. Each is nothing when its box is not a number.
+struct ProximityInput {
+    std::optional<double> x, z;
+    std::optional<double> range;
+};
+
 /// A coordinate typed by the user, rounded half to even; nothing when it is no number.
 std::optional<double> roundedCoordinate(std::optional<double> value);
 

@@ -1,14 +1,15 @@
 #include "map/map_canvas.h"
 
 #include "lang/ui_texts.h"
+#include "map/browse_tool.h"
 #include "widgets/number_text.h"
 
 #include <QContextMenuEvent>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,12 @@ MapCanvas::MapCanvas(QWidget* parent)
     m_zoomSettles.setInterval(zoomSettleMs);
     connect(&m_zoomSettles, &QTimer::timeout, this, [this] { update(); });
     placeLegend();
+    m_tool = std::make_unique<BrowseTool>(*this);
+}
+
+void MapCanvas::setTool(std::unique_ptr<MapTool> tool) {
+    m_tool = std::move(tool);
+    update();
 }
 
 void MapCanvas::placeLegend() {
@@ -153,7 +160,7 @@ void MapCanvas::setRoute(std::optional<QPointF> from) {
     update(routeArea(m_overlay, m_viewport, size()).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
-void MapCanvas::setCursor(std::optional<QPointF> at) {
+void MapCanvas::setCursorAt(std::optional<QPointF> at) {
     if (!m_overlay.routeFrom) {
         m_overlay.cursor = at;
         return;
@@ -177,28 +184,20 @@ std::optional<double> MapCanvas::nearestY(const QPointF& ground) const {
 }
 
 QMenu* MapCanvas::menuAt(const QPointF& position) {
-    auto* menu = new QMenu(this);
-    if (const auto point = pointAt(position)) {
-        QAction* show = menu->addAction(text(MapText::ShowPoint, m_language));
-        show->setObjectName("mapShowPoint");
-        connect(show, &QAction::triggered, this, [this, k = *point] { emit pointClicked(k); });
-        QAction* link = menu->addAction(text(MapText::AddLinkHere, m_language));
-        link->setObjectName("mapAddLink");
-        connect(link, &QAction::triggered, this, [this, k = *point] { emit linkRequested(k); });
-    } else {
-        QAction* use = menu->addAction(text(MapText::UseForAdd, m_language));
-        use->setObjectName("mapUseForAdd");
-        const QPointF ground = m_viewport.toWorld(position, size());
-        connect(use, &QAction::triggered, this, [this, ground, y = nearestY(ground)] {
-            emit coordinatesPicked(ground.x(), ground.y(), y);
-        });
-    }
-    return menu;
+    return m_tool->menuAt(position);
 }
 
 void MapCanvas::contextMenuEvent(QContextMenuEvent* event) {
-    std::unique_ptr<QMenu> menu(menuAt(event->pos()));
-    menu->exec(event->globalPos());
+    if (std::unique_ptr<QMenu> menu{menuAt(event->pos())}) {
+        menu->exec(event->globalPos());
+    }
+}
+
+void MapCanvas::keyPressEvent(QKeyEvent* event) {
+    m_tool->keyPressed(*event);
+    if (!event->isAccepted()) {
+        QWidget::keyPressEvent(event);
+    }
 }
 
 void MapCanvas::setLanguage(char code) {
@@ -330,12 +329,11 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
     if (m_legendShown && region.intersects(m_legendArea)) {
         paintLegend(painter, font(), m_language);
     }
+    m_tool->paintOverlay(painter, region.boundingRect());
 }
 
-void MapCanvas::wheelEvent(QWheelEvent* event) {
-    const QPointF at = event->position();
+void MapCanvas::zoomAt(const QPointF& at, double factor) {
     const QPointF world = m_viewport.toWorld(at, size());
-    const double factor = std::pow(1.0015, event->angleDelta().y());
     m_viewport.scale = std::clamp(m_viewport.scale * factor, 1e-6, 1e4);
     // Keep the world point under the cursor where it is.
     m_viewport.centre = QPointF(world.x() - (at.x() - width() / 2.0) / m_viewport.scale,
@@ -343,42 +341,29 @@ void MapCanvas::wheelEvent(QWheelEvent* event) {
     m_keepFitted = false;
     m_zoomSettles.start();
     update();
-    event->accept();
+}
+
+void MapCanvas::panBy(const QPointF& d, const QPointF& cursor) {
+    m_viewport.centre += QPointF(-d.x() / m_viewport.scale, d.y() / m_viewport.scale);
+    m_keepFitted = false;
+    m_overlay.cursor = cursor;
+    update();
+}
+
+void MapCanvas::wheelEvent(QWheelEvent* event) {
+    m_tool->wheelTurned(*event);
 }
 
 void MapCanvas::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) {
-        m_pressedAt = event->position();
-        m_lastDrag = event->position();
-        m_dragged = false;
-    }
+    m_tool->mousePressed(*event);
 }
 
 void MapCanvas::mouseMoveEvent(QMouseEvent* event) {
-    if (m_pressedAt && (event->buttons() & Qt::LeftButton)) {
-        const QPointF d = event->position() - m_lastDrag;
-        m_lastDrag = event->position();
-        if ((event->position() - *m_pressedAt).manhattanLength() > 3) {
-            m_dragged = true;
-        }
-        m_viewport.centre += QPointF(-d.x() / m_viewport.scale, d.y() / m_viewport.scale);
-        m_keepFitted = false;
-        m_overlay.cursor = event->position();
-        update();
-        return;
-    }
-    setCursor(event->position());
-    showHoverText(event->position(), event->globalPosition().toPoint());
+    m_tool->mouseMoved(*event);
 }
 
-void MapCanvas::showHoverText(const QPointF& position, const QPoint& global) {
-    setHovered(pointAt(position).value_or(-1));
-    const QString shown = hoverTextAt(position);
-    if (shown.isEmpty()) {
-        QToolTip::hideText();
-    } else {
-        QToolTip::showText(global, shown, this);
-    }
+void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
+    m_tool->mouseReleased(*event);
 }
 
 QString MapCanvas::hoverTextAt(const QPointF& position) const {
@@ -413,20 +398,7 @@ void MapCanvas::setHovered(std::int32_t point) {
 }
 
 void MapCanvas::leaveEvent(QEvent*) {
-    setHovered(-1);
-    setCursor(std::nullopt);
-}
-
-void MapCanvas::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !m_pressedAt) {
-        return;
-    }
-    m_pressedAt.reset();
-    if (!m_dragged) {
-        if (auto k = pointAt(event->position())) {
-            emit pointClicked(*k);
-        }
-    }
+    m_tool->cursorLeft();
 }
 
 void MapCanvas::resizeEvent(QResizeEvent*) {

@@ -2,11 +2,12 @@
 
 // The canvas of the map window: the network from its cached layer (see map_layer.h),
 // and over it the point on show, the probe, the named positions and the point under
-// the cursor, each repainted alone when it changes, and the route being built. Zooms
-// with the wheel about the cursor, pans by dragging, shows a point's fields under the
-// cursor, reports a click on a point and offers a menu on a right click.
+// the cursor, each repainted alone when it changes, and the route being built. What the
+// mouse, the wheel and the keys do on it is the business of its tool (map_tool.h),
+// browsing until another is set.
 
 #include "map/map_layer.h"
+#include "map/map_tool.h"
 #include "map/map_worker.h"
 
 #include <QTimer>
@@ -61,23 +62,34 @@ class MapCanvas : public QWidget {
     /// What the cursor at a position shows: the fields of the point under it, in the
     /// user's number format, and the names of the named positions there.
     QString hoverTextAt(const QPointF& position) const;
-    /// The menu of a right click at a position: "Show" and "Add link from the point on
-    /// show to here" on a point, "Use these coordinates for Add" on the ground. The
-    /// caller owns it.
+    /// The tool's menu of a right click at a position, owned by the caller; null for none.
     QMenu* menuAt(const QPointF& position);
+
+    /// The tool that takes the input from now on, in place of the one before.
+    void setTool(std::unique_ptr<MapTool> tool);
+    MapTool& tool() const { return *m_tool; }
+    /// Where the tools' requests go; none (the default) for a map that serves no editor.
+    void setRequests(MapRequests* requests) { m_requests = requests; }
+    MapRequests* requests() const { return m_requests; }
+
+    // ----- what tools do to the view
+    /// Moves the map with the cursor by a distance on the screen; cursor is where it is now.
+    void panBy(const QPointF& distance, const QPointF& cursor);
+    /// Zooms by factor about a position on the canvas, which keeps its place on the ground.
+    void zoomAt(const QPointF& position, double factor);
+    /// Rings the point under the cursor; -1 for none.
+    void setHovered(std::int32_t point);
+    /// Where the cursor is, for the dashed line of the route being built; none off the map.
+    void setCursorAt(std::optional<QPointF> at);
+    /// The Y of the finite point nearest in X and Z to a place on the ground.
+    std::optional<double> nearestY(const QPointF& ground) const;
+    char language() const { return m_language; }
 
     /// How often the network was painted whole, and strips of it painted for pans.
     int networkPaints() const { return m_networkPaints; }
     int stripPaints() const { return m_stripsBefore + m_layer.stripsPainted(); }
 
   signals:
-    /// A click (not a drag) on a point, or "Show" in its menu.
-    void pointClicked(std::int32_t point);
-    /// "Add link from the point on show to here" on a point.
-    void linkRequested(std::int32_t point);
-    /// "Use these coordinates for Add" on the ground at X and Z; y is the Y of the point
-    /// nearest in X and Z, none when the map has no point.
-    void coordinatesPicked(double x, double z, std::optional<double> y);
     /// A map read in the background is now shown.
     void dataReplaced();
 
@@ -89,6 +101,7 @@ class MapCanvas : public QWidget {
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -102,12 +115,7 @@ class MapCanvas : public QWidget {
     void setLayer(NetworkLayer layer);
     void updateAround(std::int32_t point);
     void updateProbe();
-    void setHovered(std::int32_t point);
-    void setCursor(std::optional<QPointF> at);
-    /// The Y of the finite point nearest in X and Z to a place on the ground.
-    std::optional<double> nearestY(const QPointF& ground) const;
     void placeLegend();
-    void showHoverText(const QPointF& position, const QPoint& global);
 
     std::shared_ptr<const MapData> m_data;
     NetworkLayer m_layer;
@@ -126,9 +134,8 @@ class MapCanvas : public QWidget {
     QTimer m_zoomSettles; ///< fires once the wheel has been still for a moment
     int m_networkPaints = 0;
     int m_stripsBefore = 0; ///< strips of the layers replaced
-    std::optional<QPointF> m_pressedAt;
-    QPointF m_lastDrag;
-    bool m_dragged = false;
+    MapRequests* m_requests = nullptr;
+    std::unique_ptr<MapTool> m_tool;
     MapWorker m_worker; ///< last: its jobs end before the rest goes
 };
 

@@ -1,5 +1,6 @@
 #include "map/map_data.h"
 
+#include "lang/ui_texts.h"
 #include "location/proximity.h"
 #include "waypoint/file_access.h"
 #include "waypoint/numbers.h"
@@ -75,8 +76,8 @@ MapRect boundsWithinBulk(const std::vector<MapPoint>& points,
 
 int typeCategory(std::int16_t type) {
     const auto code = static_cast<std::uint16_t>(type);
-    for (std::size_t k = 0; k < typeSearchTable.size(); ++k) {
-        if (typeSearchTable[k].code == code) {
+    for (std::size_t k = 0; k < pointTypeTable.size(); ++k) {
+        if (pointTypeTable[k].code == code) {
             return static_cast<int>(k);
         }
     }
@@ -84,12 +85,12 @@ int typeCategory(std::int16_t type) {
 }
 
 std::string typeCategoryLabel(int category, char languageCode) {
-    if (category < 0 || category >= static_cast<int>(typeSearchTable.size())) {
+    if (category < 0 || category >= static_cast<int>(pointTypeTable.size())) {
         return std::string(mapText(MapText::OtherTypes, languageCode));
     }
     const auto index = static_cast<std::size_t>(category);
     return std::string(typeSearchText(index, languageCode)) + " (" +
-           std::to_string(typeSearchTable[index].shown) + ")";
+           std::to_string(pointTypeTable[index].shown) + ")";
 }
 
 MapData buildMapData(std::span<const std::uint8_t> bytes) {

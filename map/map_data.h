@@ -5,9 +5,9 @@
 // over the points and segments so that painting touches only what is visible, and
 // the checker's findings, which the map lists.
 
-#include "editor/editor.h"
-#include "lang/ui_texts.h"
+#include "location/proximity.h"
 #include "waypoint/checker.h"
+#include "waypoint/point_types.h"
 #include "waypoint/result.h"
 
 #include <cstdint>
@@ -21,8 +21,8 @@
 namespace trovela {
 
 /// The categories of the map's colours and legend: the entries of the type list
-/// (typeSearchTable), in its order, and one more for every other code.
-inline constexpr int typeCategoryCount = static_cast<int>(typeSearchEntryCount) + 1;
+/// (pointTypeTable), in its order, and one more for every other code.
+inline constexpr int typeCategoryCount = static_cast<int>(pointTypeCount) + 1;
 inline constexpr int otherTypesCategory = typeCategoryCount - 1;
 
 /// The category of a type code, compared in all 16 bits as the type search does.

@@ -55,14 +55,11 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_fitAll, &QPushButton::clicked, m_canvas, &MapCanvas::fitAll);
     connect(m_centre, &QPushButton::clicked, this, &MapWindow::centreOnCurrent);
     connect(m_legend, &QPushButton::toggled, m_canvas, &MapCanvas::setLegendShown);
-    connect(m_canvas, &MapCanvas::pointClicked, this, &MapWindow::pointActivated);
-    connect(m_canvas, &MapCanvas::coordinatesPicked, this, &MapWindow::coordinatesPicked);
-    connect(m_canvas, &MapCanvas::linkRequested, this, &MapWindow::linkRequested);
     connect(m_canvas, &MapCanvas::dataReplaced, this, &MapWindow::showFindings);
     const auto showFinding = [this](QListWidgetItem* item) {
         const int point = item->data(Qt::UserRole).toInt();
-        if (point >= 0) {
-            emit pointActivated(point);
+        if (point >= 0 && m_canvas->requests()) {
+            m_canvas->requests()->showPoint(point);
         }
     };
     connect(m_findingsList, &QListWidget::itemActivated, this, showFinding);
@@ -81,6 +78,10 @@ void MapWindow::loadFile(const std::filesystem::path& path) {
         m_canvas->loadInBackground(path, anotherFile);
     }
     m_path = path;
+}
+
+void MapWindow::setRequests(MapRequests* requests) {
+    m_canvas->setRequests(requests);
 }
 
 void MapWindow::setCurrentPoint(std::int32_t point) {

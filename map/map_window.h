@@ -45,14 +45,8 @@ class MapWindow : public QWidget {
     const MapData& data() const { return m_canvas->data(); }
     const MapOverlay& overlay() const { return m_canvas->overlay(); }
     MapCanvas* canvas() const { return m_canvas; }
-
-  signals:
-    /// The user clicked a point (on the map or in the list of faults).
-    void pointActivated(std::int32_t point);
-    /// The user asked for a link from the point on show to this point.
-    void linkRequested(std::int32_t point);
-    /// The user chose a place on the ground for Add (see MapCanvas::coordinatesPicked).
-    void coordinatesPicked(double x, double z, std::optional<double> y);
+    /// Where the canvas's tool and the list of faults send what the user asks for.
+    void setRequests(MapRequests* requests);
 
   private:
     void applyTexts();

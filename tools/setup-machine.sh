@@ -14,8 +14,10 @@ packages=("$@")
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-liberation fontconfig locales
   # The install test: the desktop's validators and MIME database, the man page's
-  # renderer, and dpkg-shlibdeps for the .deb.
-  desktop-file-utils appstream shared-mime-info groff-base dpkg-dev
+  # renderer, dpkg-shlibdeps for the .deb and lintian to judge it.
+  desktop-file-utils appstream shared-mime-info groff-base dpkg-dev lintian
+  # A private X server for the tests whose outcome the window system decides.
+  xvfb xauth
 )
 
 sudo_cmd=()

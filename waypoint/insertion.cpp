@@ -21,12 +21,12 @@ std::int64_t imageSize(const std::vector<std::uint8_t>& image) {
     return static_cast<std::int64_t>(image.size());
 }
 
-LinkRecord linkAt(const ImageEditor& image, std::int64_t offset) {
+LinkRecord linkAt(const ImageRecorder& image, std::int64_t offset) {
     return decodeLink(std::span<const std::uint8_t, layout::linkRecordSize>(
         image.bytes().data() + offset, layout::linkRecordSize));
 }
 
-void putLink(ImageEditor& image, std::int64_t offset, const LinkRecord& link) {
+void putLink(ImageRecorder& image, std::int64_t offset, const LinkRecord& link) {
     image.overwrite(offset, encodeLink(link));
 }
 
@@ -102,28 +102,28 @@ double routeDistance(const RouteState& previous, double x, double y, double z) {
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
-Result<Insertion> insertPoint(std::vector<std::uint8_t> image, const InsertionInput& input,
+InsertionResult insertPoint(std::vector<std::uint8_t> image, const InsertionInput& input,
                               const InsertionState& before) {
     const std::int64_t count = input.pointCount;
     if (count <= 0) {
-        return Error{ErrorCode::InvalidInput};
+        return InsertionError{InsertionRefusal::NoPoints};
     }
     // The new point's index and every raised target must stay reachable as int16.
     if (count >= layout::maxBrowsablePoints) {
-        return Error{ErrorCode::Refused};
+        return InsertionError{InsertionRefusal::Full};
     }
     const bool routePoint = input.kind != PointKind::Np;
     if (routePoint && !before.options.isEnabled(input.position)) {
-        return Error{ErrorCode::InvalidInput};
+        return InsertionError{InsertionRefusal::RouteStepDisabled};
     }
     if (routePoint && input.position != RoutePosition::Start &&
         (before.route.prevIndex < 0 || before.route.prevIndex >= count)) {
-        return Error{ErrorCode::InvalidInput};
+        return InsertionError{InsertionRefusal::NoPreviousPoint};
     }
 
     // Insertion index: before the first point whose x exceeds the new X, else last.
     if (linkBlockOffset(count) > imageSize(image)) {
-        return Error{ErrorCode::Malformed, linkBlockOffset(count)};
+        return InsertionError{InsertionRefusal::Malformed, linkBlockOffset(count)};
     }
     std::int64_t newIndex = count;
     std::int64_t linksBefore = 0;
@@ -140,14 +140,14 @@ Result<Insertion> insertPoint(std::vector<std::uint8_t> image, const InsertionIn
         linksBefore = allLinks;
     }
     if (wellFormedSize(count, allLinks) > imageSize(image)) {
-        return Error{ErrorCode::Malformed, wellFormedSize(count, allLinks)};
+        return InsertionError{InsertionRefusal::Malformed, wellFormedSize(count, allLinks)};
     }
 
     Insertion result;
     result.state = before;
     result.newIndex = static_cast<std::int32_t>(newIndex);
     result.record = newPointRecord(input.kind, input.position, input.x, input.y, input.z);
-    ImageEditor edit(std::move(image));
+    ImageRecorder edit(std::move(image));
     edit.insert(pointOffset(newIndex), encodePoint(result.record));
 
     const std::int64_t block = linkBlockOffset(count + 1);
@@ -168,13 +168,13 @@ Result<Insertion> insertPoint(std::vector<std::uint8_t> image, const InsertionIn
     // Renumbering: every whole slot of the link block, the new placeholders included.
     // The record of the edit keeps only which targets went up: most slots of a large
     // file do, and each costs a byte of it.
-    edit.reserveRaised(static_cast<std::size_t>(allLinks));
+    edit.reserveRenumbered(static_cast<std::size_t>(allLinks));
     for (std::int64_t at = block; at + layout::linkRecordSize <= edit.size();
          at += layout::linkRecordSize) {
         buffer = linkAt(edit, at);
         if (buffer.target >= newIndex) {
             if (buffer.target >= layout::maxBrowsablePoints) {
-                return Error{ErrorCode::Refused, at};
+                return InsertionError{InsertionRefusal::TargetTooLarge, at};
             }
             ++buffer.target;
             edit.raise16(at + layout::linkTarget);
@@ -200,7 +200,7 @@ Result<Insertion> insertPoint(std::vector<std::uint8_t> image, const InsertionIn
         const auto distance =
             toFloat32(routeDistance(before.route, input.typedX, input.typedY, input.typedZ));
         if (!distance) {
-            return Error{ErrorCode::InvalidInput};
+            return InsertionError{InsertionRefusal::DistanceNotFloat32};
         }
         const std::int16_t type = routeLinkType(input.kind);
         const bool after = before.route.prevIndex < newIndex;
@@ -209,7 +209,7 @@ Result<Insertion> insertPoint(std::vector<std::uint8_t> image, const InsertionIn
         const std::int64_t forward = before.route.prevFirstLinkOffset + layout::pointRecordSize +
                                      (after ? 0 : layout::linkRecordSize * slots);
         if (forward < block || forward + layout::linkRecordSize > edit.size()) {
-            return Error{ErrorCode::Malformed, forward};
+            return InsertionError{InsertionRefusal::Malformed, forward};
         }
         const auto back = static_cast<std::int16_t>(before.route.prevIndex + (after ? 0 : 1));
         buffer = {static_cast<std::int16_t>(newIndex), type, *distance};

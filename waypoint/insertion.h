@@ -54,16 +54,31 @@ struct Insertion {
     bool routeCompleted = false; ///< an End step: the route's message is due
 };
 
+/// Why insertPoint made nothing.
+enum class InsertionRefusal {
+    NoPoints,           ///< the count is 0 or less: there is no point to insert among
+    Full,               ///< the file already holds the most points an index can reach
+    RouteStepDisabled,  ///< a route position that is not enabled now
+    NoPreviousPoint,    ///< Middle or End while the remembered previous point is no point
+    Malformed,          ///< counts past the end of the image, or a route slot outside the links
+    TargetTooLarge,     ///< a raised target would pass 32767
+    DistanceNotFloat32, ///< the distance to the route's previous point does not fit a float32
+};
+
+struct InsertionError {
+    InsertionRefusal why = InsertionRefusal::Malformed;
+    std::int64_t offset = -1; ///< the byte offset concerned, or -1
+};
+
+using InsertionResult = Result<Insertion, InsertionError>;
+
 /// The most bytes insertPoint adds to an image: one point record and its link slots.
 inline constexpr std::size_t insertionGrowth =
     layout::pointRecordSize + 255 * layout::linkRecordSize;
 
-/// Builds the image after adding one point. Fails with Malformed when the counts run
-/// past the end of the image or a route slot lies outside the link block, with
-/// Refused when the file is full or a raised target would pass 32767, and with
-/// InvalidInput for a route position that is not enabled or a distance that does
-/// not fit a float32. On failure nothing of the state is meant to change.
-Result<Insertion> insertPoint(std::vector<std::uint8_t> image, const InsertionInput& input,
+/// Builds the image after adding one point, or says why it cannot (see
+/// InsertionRefusal). On failure nothing of the state is meant to change.
+InsertionResult insertPoint(std::vector<std::uint8_t> image, const InsertionInput& input,
                               const InsertionState& before);
 
 } // namespace trovela

@@ -3,6 +3,7 @@
 #include "waypoint/numbers.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <tuple>
 
@@ -52,34 +53,35 @@ std::size_t at(std::int64_t offset) {
     return static_cast<std::size_t>(offset);
 }
 
-/// The image that took the place of before, recorded as the bytes that differ: a move
-/// keeps the size and most of a large file's bytes where they are.
-std::pair<std::vector<std::uint8_t>, ImageDelta>
-overwritten(std::vector<std::uint8_t> before, const std::vector<std::uint8_t>& after) {
-    // Two changes this close are one run: a run costs a few bytes of its own.
-    constexpr std::size_t join = 4;
-    const std::size_t size = after.size();
-    ImageEditor edit(std::move(before));
-    const std::uint8_t* old = edit.bytes().data();
-    std::size_t i = 0;
-    while (i < size) {
-        const auto differs = std::mismatch(old + i, old + size, after.data() + i);
-        i = static_cast<std::size_t>(differs.first - old);
-        if (i == size) {
-            break;
-        }
-        const std::size_t start = i;
-        std::size_t end = i + 1;
-        for (std::size_t probe = end; probe < size && probe < end + join; ++probe) {
-            if (old[probe] != after[probe]) {
-                end = probe + 1;
-            }
-        }
-        edit.overwrite(static_cast<std::int64_t>(start),
-                       std::span(after).subspan(start, end - start));
-        i = end;
+/// The route being built after the move: its previous point and that point's first slot
+/// where the move put them, and the point's new coordinates when it is the one moved.
+RouteState routeAfter(RouteState route, const LinkStarts& starts, const Renumbering& renumber,
+                      const PointRecord& moved) {
+    const std::int32_t p = route.prevIndex;
+    if (p < 0 || p >= renumber.count) {
+        return route;
     }
-    return std::move(edit).finish();
+    const std::int32_t k = renumber.k;
+    const std::int32_t j = renumber.j;
+    const std::int64_t own = starts[at(k) + 1] - starts[at(k)];
+    std::int64_t first = starts[at(p)];
+    if (p == k) {
+        first = k < j ? starts[at(j) + 1] - own : starts[at(j)];
+    } else if (k < j && p > k && p <= j) {
+        first -= own;
+    } else if (j < k && p >= j && p < k) {
+        first += own;
+    }
+    // The slot keeps its place among its point's links.
+    route.prevFirstLinkOffset =
+        static_cast<std::int32_t>(first + (route.prevFirstLinkOffset - starts[at(p)]));
+    route.prevIndex = renumber(p);
+    if (p == k) {
+        route.prevX = moved.x;
+        route.prevY = moved.y;
+        route.prevZ = moved.z;
+    }
+    return route;
 }
 
 } // namespace
@@ -133,77 +135,142 @@ MoveResult movePoint(std::vector<std::uint8_t> image, std::int32_t pointCount,
                            loadFloat32(record + layout::pointZ)};
     };
     const std::int64_t openSlot = openRoute ? openRoute->prevFirstLinkOffset : -1;
-
-    // The new file in one pass: the header, the records in their new order, then each
-    // point's links in that order, then whatever follows the last owned link.
+    const auto ownedEnd = starts.back();
     const auto size = static_cast<std::int64_t>(image.size());
-    std::vector<std::uint8_t> next(image.size());
-    std::copy_n(image.begin(), layout::headerSize, next.begin());
-    LinkStarts newStarts(starts.size());
-    std::int64_t out = starts.front();
-    for (std::int32_t q = 0; q < pointCount; ++q) {
-        const std::int32_t p = renumber.oldIndexOf(q);
-        std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(pointOffset(p)),
-                    layout::pointRecordSize,
-                    next.begin() + static_cast<std::ptrdiff_t>(pointOffset(q)));
-        if (p == k) {
-            std::uint8_t* record = next.data() + pointOffset(q);
-            storeFloat32(record + layout::pointX, *x);
-            storeFloat32(record + layout::pointY, *y);
-            storeFloat32(record + layout::pointZ, *z);
+
+    // One pass over the link block as it is: the new target of every slot that changes
+    // and, for the links from and into the point, the distance of its new place.
+    struct Change {
+        std::int64_t slot = 0; ///< in the image as given
+        std::int16_t target = 0;
+        std::optional<float> distance;
+    };
+    std::vector<Change> changes;
+    std::int32_t owner = 0;
+    for (std::int64_t slot = starts.front(); slot + layout::linkRecordSize <= size;
+         slot += layout::linkRecordSize) {
+        while (owner < pointCount && slot >= starts[at(owner) + 1]) {
+            ++owner;
         }
-        newStarts[at(q)] = out;
-        for (std::int64_t slot = starts[at(p)]; slot < starts[at(p) + 1];
-             slot += layout::linkRecordSize, out += layout::linkRecordSize) {
-            std::uint8_t* link = next.data() + out;
-            std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(slot), layout::linkRecordSize,
-                        link);
-            const std::int16_t target = loadInt16(link + layout::linkTarget);
-            storeInt16(link + layout::linkTarget, static_cast<std::int16_t>(renumber(target)));
-            const bool ofThePoint = target >= 0 && target < pointCount && (p == k || target == k);
-            const bool open =
-                slot == openSlot && loadInt16(link + layout::linkType) == openSlotType;
-            if (request.keepDistances || !ofThePoint || open) {
-                continue;
+        const std::uint8_t* link = image.data() + slot;
+        const std::int16_t target = loadInt16(link + layout::linkTarget);
+        const auto renumbered = static_cast<std::int16_t>(renumber(target));
+        const bool owned = slot < ownedEnd;
+        const bool ofThePoint =
+            owned && target >= 0 && target < pointCount && (owner == k || target == k);
+        const bool open = slot == openSlot && loadInt16(link + layout::linkType) == openSlotType;
+        Change change{slot, renumbered, std::nullopt};
+        if (ofThePoint && !open && !request.keepDistances) {
+            change.distance = distanceBetween(coordinatesOf(owner), coordinatesOf(target));
+            if (!change.distance) {
+                return Refusal{EditRefusal::DistanceNotFloat32, owner, target};
             }
-            const auto distance = distanceBetween(coordinatesOf(p), coordinatesOf(target));
-            if (!distance) {
-                return Refusal{EditRefusal::DistanceNotFloat32, p, target};
-            }
-            storeFloat32(link + layout::linkDistance, *distance);
+        }
+        // The point's own links are written afresh where they go; the rest only where
+        // their target leaves or joins the point, or their distance changes.
+        if ((owner == k && owned && j != k) || change.distance || target == k) {
+            changes.push_back(change);
         }
     }
-    newStarts.back() = out;
-    // Whole slots after the last owned link are renumbered in place; a partial slot stays.
-    for (; out + layout::linkRecordSize <= size; out += layout::linkRecordSize) {
-        std::uint8_t* link = next.data() + out;
-        std::copy_n(image.begin() + static_cast<std::ptrdiff_t>(out), layout::linkRecordSize, link);
-        storeInt16(link + layout::linkTarget,
-                   static_cast<std::int16_t>(renumber(loadInt16(link + layout::linkTarget))));
-    }
-    std::copy(image.begin() + static_cast<std::ptrdiff_t>(out), image.end(),
-              next.begin() + static_cast<std::ptrdiff_t>(out));
 
     PointMove result;
     result.from = k;
     result.to = j;
     if (openRoute) {
-        RouteState route = *openRoute;
-        const std::int32_t p = route.prevIndex;
-        if (p >= 0 && p < pointCount) {
-            // The slot keeps its place among its point's links.
-            route.prevIndex = renumber(p);
-            route.prevFirstLinkOffset = static_cast<std::int32_t>(
-                newStarts[at(route.prevIndex)] + (route.prevFirstLinkOffset - starts[at(p)]));
-            if (p == k) {
-                route.prevX = *x;
-                route.prevY = *y;
-                route.prevZ = *z;
+        result.route = routeAfter(*openRoute, starts, renumber, {*x, *y, *z});
+    }
+
+    PointRecord record =
+        decodePoint(std::span(image).subspan(at(pointOffset(k))).first<layout::pointRecordSize>());
+    record.x = *x;
+    record.y = *y;
+    record.z = *z;
+    const std::int64_t ownStart = starts[at(k)];
+    const std::int64_t ownSize = starts[at(k) + 1] - ownStart;
+
+    ImageRecorder edit(std::move(image));
+    // Where a slot of the image as given is once the record and the point's links went in
+    // at their new places (their old copies go at the end).
+    std::int64_t recordShift = 0;
+    std::int64_t linksAt = 0; ///< the slot of the image as given the new links go before
+    if (j != k) {
+        recordShift = layout::pointRecordSize;
+        linksAt = k < j ? starts[at(j) + 1] : starts[at(j)];
+        const std::int64_t recordAt = pointOffset(k < j ? j + 1 : j);
+        edit.insert(recordAt, encodePoint(record));
+        std::vector<std::uint8_t> links;
+        links.reserve(static_cast<std::size_t>(ownSize));
+        for (const Change& c : changes) {
+            if (c.slot >= ownStart && c.slot < ownStart + ownSize) {
+                LinkRecord link = decodeLink(std::span(edit.bytes())
+                                                 .subspan(at(c.slot + recordShift))
+                                                 .first<layout::linkRecordSize>());
+                link.target = c.target;
+                if (c.distance) {
+                    link.distance = *c.distance;
+                }
+                const auto bytes = encodeLink(link);
+                links.insert(links.end(), bytes.begin(), bytes.end());
             }
         }
-        result.route = route;
+        edit.insert(linksAt + recordShift, links);
+        const auto oldRecord = pointOffset(k) + (j < k ? layout::pointRecordSize : 0);
+        edit.cut(oldRecord, layout::pointRecordSize);
+        edit.cut(ownStart + recordShift + (j < k ? ownSize : 0), ownSize);
     }
-    std::tie(result.image, result.delta) = overwritten(std::move(image), next);
+    const auto now = [&](std::int64_t slot) {
+        return slot + recordShift + (j != k && slot >= linksAt ? ownSize : 0);
+    };
+
+    // Every other target between the two places goes one down or up, in ascending order.
+    if (j != k) {
+        edit.reserveRenumbered(
+            static_cast<std::size_t>((size - ownedEnd) / layout::linkRecordSize) +
+            static_cast<std::size_t>((ownedEnd - starts.front()) / layout::linkRecordSize));
+        const std::int16_t low = static_cast<std::int16_t>(std::min(k, j));
+        const std::int16_t high = static_cast<std::int16_t>(std::max(k, j));
+        for (std::int64_t slot = starts.front(); slot + layout::linkRecordSize <= size;
+             slot += layout::linkRecordSize) {
+            if (slot >= ownStart && slot < ownStart + ownSize) {
+                slot = ownStart + ownSize - layout::linkRecordSize;
+                continue; // the point's own links, written afresh
+            }
+            const std::int64_t offset = now(slot) + layout::linkTarget;
+            const std::int16_t target = loadInt16(edit.bytes().data() + offset);
+            if (target < low || target > high || target == k) {
+                continue;
+            }
+            if (k < j) {
+                edit.lower16(offset);
+            } else {
+                edit.raise16(offset);
+            }
+        }
+    }
+
+    // Then what is written in place: the targets that named the point, the distances,
+    // and, where the record stays, its coordinates.
+    for (const Change& c : changes) {
+        if (j != k && c.slot >= ownStart && c.slot < ownStart + ownSize) {
+            continue;
+        }
+        std::array<std::uint8_t, layout::linkRecordSize> link{};
+        std::copy_n(edit.bytes().begin() + static_cast<std::ptrdiff_t>(now(c.slot)),
+                    layout::linkRecordSize, link.begin());
+        storeInt16(link.data() + layout::linkTarget, c.target);
+        if (c.distance) {
+            storeFloat32(link.data() + layout::linkDistance, *c.distance);
+        }
+        edit.overwrite(now(c.slot), link);
+    }
+    if (j == k) {
+        std::array<std::uint8_t, 12> coordinates{};
+        storeFloat32(coordinates.data() + layout::pointX, *x);
+        storeFloat32(coordinates.data() + layout::pointY, *y);
+        storeFloat32(coordinates.data() + layout::pointZ, *z);
+        edit.overwrite(pointOffset(k), coordinates);
+    }
+    std::tie(result.image, result.delta) = std::move(edit).finish();
     return result;
 }
 

@@ -40,6 +40,11 @@ struct PointMove {
 
 using MoveResult = Result<PointMove, Refusal>;
 
+/// The most bytes an image grows by while movePoint edits it: the record and its links
+/// are in at their new place before they leave the old one. An image with this much room
+/// beyond its size is never copied whole.
+inline constexpr std::size_t moveGrowth = layout::pointRecordSize + 255 * layout::linkRecordSize;
+
 /// The index the insertion scan gives x among the points of image other than point k:
 /// before the first of them, in file order, whose X is greater, else after the last.
 /// The counts must fit the image (linkStarts accepts it).

@@ -47,8 +47,6 @@ inline constexpr int linkDistance = 4;
 
 /// Link targets and the browser's position are 16-bit: no more points can be reached.
 inline constexpr std::int32_t maxBrowsablePoints = 32767;
-/// Rows of the link grid.
-inline constexpr int linkGridRows = 16;
 } // namespace layout
 
 struct PointRecord {

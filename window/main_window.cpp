@@ -4,6 +4,7 @@
 #include "window/main_window_location_list.h"
 #include "window/main_window_map.h"
 #include "window/about_window.h"
+#include "window/edit_menu.h"
 #include "lang/ui_texts.h"
 #include "widgets/artwork.h"
 #include "widgets/digit_only_filter.h"
@@ -124,18 +125,20 @@ MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
     m_ui.locations->setModel(m_locationNames);
     // A dragged thumb shows its point once released, not on the way. Set before the
     // wiring: the new range moves the position, and there is no point to show yet.
-    m_ui.browser->setTracking(false);
-    m_ui.browser->setRange(1, 1);
-    m_ui.browser->setSingleStep(1);
-    m_ui.browser->setPageStep(1);
+    m_ui.scrollBar->setTracking(false);
+    m_ui.scrollBar->setRange(1, 1);
+    m_ui.scrollBar->setSingleStep(1);
+    m_ui.scrollBar->setPageStep(1);
     m_map = std::make_unique<MapPresenter>(
         *this, m_editor, MapPresenter::ProbeBoxes{m_ui.x, m_ui.y, m_ui.z, m_ui.range},
         [this](std::int32_t point) { goToIndex(point); },
-        [this](std::int32_t point) {
-            if (m_editor.hasDocument()) {
-                addLinkFrom(m_editor.currentPoint(), point, false);
-            }
-        });
+        [this]() -> Feedback& { return actionFeedback(); });
+
+    m_editMenu = std::make_unique<EditMenu>(
+        m_editor,
+        EditMenu::Items{m_ui.undo, m_ui.redo, m_ui.deletePoint, m_ui.addLink, m_ui.movePoint});
+    // Last: the map and the menu are up to date when the window brings a point on show.
+    m_editor.addListener(*this);
 
     wireEvents();
     wireKeys();
@@ -165,9 +168,9 @@ void MainWindow::wireEvents() {
     for (QLineEdit* box : {m_ui.x, m_ui.z, m_ui.range}) {
         connect(box, &QLineEdit::textChanged, this, [this] { m_map->probeChanged(); });
     }
-    connect(m_ui.browser, &QScrollBar::valueChanged, this, &MainWindow::showPoint);
+    connect(m_ui.scrollBar, &QScrollBar::valueChanged, this, &MainWindow::showPoint);
     clicked(m_ui.goTo, &MainWindow::onGoTo);
-    for (int r = 0; r < layout::linkGridRows; ++r) {
+    for (int r = 0; r < linkGridRows; ++r) {
         const LinkGridRow& row = m_ui.grid[static_cast<std::size_t>(r)];
         connect(row.target, &QPushButton::clicked, this, [this, r] { onFollowLink(r); });
         connect(row.edit, &QPushButton::clicked, this, [this, r] { onEditLinkTarget(r); });
@@ -211,7 +214,7 @@ void MainWindow::startUp() {
                        .arg(QString::fromUtf8(programTitle), QString::number(TROVELA_VERSION_MAJOR),
                             QString::number(TROVELA_VERSION_MINOR)));
     m_ui.types->setEnabled(false);
-    m_ui.browser->setEnabled(false);
+    m_ui.scrollBar->setEnabled(false);
     for (LinkGridRow& row : m_ui.grid) {
         row.target->setEnabled(false);
         row.edit->setEnabled(false);
@@ -233,7 +236,7 @@ void MainWindow::applyLanguage() {
     // entry stays chosen.
     QComboBox* types = m_ui.types;
     const bool firstFill = types->count() == 0;
-    for (std::size_t i = 0; i < typeSearchTable.size(); ++i) {
+    for (std::size_t i = 0; i < pointTypeTable.size(); ++i) {
         const QString text = QString::fromUtf8(typeSearchText(i, code));
         const int item = static_cast<int>(i);
         if (item < types->count()) {
@@ -246,7 +249,7 @@ void MainWindow::applyLanguage() {
         types->setCurrentIndex(-1); // adding the first item would choose it
     }
     m_map->languageChanged(code);
-    showHistory();
+    m_editMenu->show();
 }
 
 void MainWindow::onLanguageChosen(char code) {
@@ -283,14 +286,15 @@ Feedback& MainWindow::actionFeedback() {
 }
 
 void MainWindow::onAbout() {
-    if (m_about) {
-        // Already open: to the front, with the texts of its opening.
-        m_about->raise();
-        m_about->activateWindow();
-        return;
+    if (!m_about) {
+        m_about = new AboutWindow(m_editor.languageCode());
+        m_about->show();
     }
-    m_about = new AboutWindow(m_editor.languageCode());
-    m_about->show();
+    // To the front and active, new or already open (then with the texts of its
+    // opening): a tool window is not given the keyboard by being shown, and Enter or
+    // Esc must close it, not run what the main window's focused box would run.
+    m_about->raise();
+    m_about->activateWindow();
 }
 
 } // namespace trovela

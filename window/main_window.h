@@ -12,7 +12,7 @@
 //   main_window_start.cpp      the start-up of the program: lang.ini's place, FILE
 //   main_window_location_list.cpp List1's model: the location file's names, read as shown
 //   main_window_map.cpp        the map window, kept in step with the main window
-//   main_window_history.cpp    Undo and Redo, and the document another program changed
+//   main_window_history.cpp    Undo and Redo, and the Edit menu's items
 //   main_window_structural.cpp deleting the point on show, adding and deleting links
 //   main_window_move.cpp       moving the point on show, with its dialog
 
@@ -35,6 +35,7 @@ namespace trovela {
 
 class AboutWindow;
 class DigitOnlyFilter;
+class EditMenu;
 class LocationListModel;
 class MapPresenter;
 class MessageBoxFeedback;
@@ -43,7 +44,9 @@ class Vvod;
 /// Title of the open dialog for check.bin files in the given language.
 QString checkBinDialogTitle(char languageCode);
 
-class MainWindow : public QMainWindow {
+/// A view of its editor: every action's handler forwards the user's intent, and the
+/// window shows what the editor then tells it changed.
+class MainWindow : public QMainWindow, private EditorListener {
     Q_OBJECT
   public:
     /// languageSetting says where "lang.ini" is read and written.
@@ -117,12 +120,17 @@ class MainWindow : public QMainWindow {
 
     // ----- opening and browsing (main_window_show.cpp)
     void onOpen();
-    void resetRouteOptions();
     /// The steps of open after the file is chosen.
     void openChosen(const std::filesystem::path& file);
-    /// Reads the point count of the opened file and sets the scroll bar; false when the
-    /// file cannot be browsed.
-    bool loadPointCount(const OpenOutcome& outcome);
+    /// Shows what the editor changed: the document, the count, the route options, the
+    /// point on show.
+    void editorChanged(const EditorChange& change) override;
+    /// The count of the opened file, the scroll bar at position 1 and its path.
+    void showOpenedDocument(std::int32_t pointCount);
+    /// The document as the editor read it again, on the point it kept.
+    void showRereadDocument(const EditorChange& change);
+    /// The count and the scroll bar's range after a write that changed it.
+    void showPointCount(std::int32_t pointCount);
     void showPoint(int position);
     /// Fills the point's boxes and the grid with what the editor showed.
     void showView(const PointView& view);
@@ -160,18 +168,9 @@ class MainWindow : public QMainWindow {
     /// does not hold a number.
     static bool readEditedFloat(const QLineEdit* box, std::optional<double>& value);
 
-    // ----- undo, redo and another program's changes (main_window_history.cpp)
+    // ----- undo and redo (main_window_history.cpp)
     /// Gives Undo and Redo their keys, everywhere in the window.
     void wireHistory();
-    /// Undo's and Redo's texts and whether they can be chosen, and whether the Edit
-    /// menu's structural edits can.
-    void showHistory();
-    void showHistoryOutcome(const HistoryOutcome& outcome);
-    /// After every action of the editor: shows the document as the editor read it again
-    /// if another program changed it, and the history as it stands. showing is the
-    /// position the browser is showing when the action is its own step.
-    void afterAction(std::optional<int> showing = std::nullopt);
-    void showReread(const RereadNotice& notice, std::optional<int> showing);
 
     // ----- deleting points, adding and deleting links (main_window_structural.cpp)
     void wireStructuralEdits();
@@ -183,10 +182,6 @@ class MainWindow : public QMainWindow {
     /// Adds a link from point from to point to, and back with bothWays, and shows from
     /// with its new grid; refused quietly but for a point with 255 links.
     void addLinkFrom(std::int32_t from, std::int32_t to, bool bothWays);
-    void showStructuralOutcome(const StructuralOutcome& outcome);
-    /// After a write that rewrote the document: its count, the route options, the map,
-    /// and the point at position shown afresh even where the position stays.
-    void showRewrittenDocument(std::int32_t pointCount, int position);
 
     // ----- moving the point on show (main_window_move.cpp)
     void onMovePoint();
@@ -221,6 +216,7 @@ class MainWindow : public QMainWindow {
     /// frmAbout while it is open; it deletes itself when closed.
     QPointer<AboutWindow> m_about;
     std::unique_ptr<MapPresenter> m_map;
+    std::unique_ptr<EditMenu> m_editMenu;
     LocationListModel* m_locationNames = nullptr; ///< List1's rows
     LocationFileChooser m_chooseLocationFile;
     std::filesystem::path m_lastLocationFile; ///< CommonDialog2's last chosen file

@@ -276,12 +276,12 @@ MainWindowControls findControls(const ControlsByName& controls) {
     c.index = find<QLabel>(controls, "Label8(0)");
     c.pointCount = find<QLabel>(controls, "Label1(0)");
     c.documentPath = find<QLabel>(controls, "Label9");
-    c.browser = find<QScrollBar>(controls, "VScroll1");
+    c.scrollBar = find<QScrollBar>(controls, "VScroll1");
     c.saveY = button("Command9");
     c.saveZ = button("Command8");
     c.saveNp = button("Command7");
     c.saveNen = button("Command10");
-    for (int r = 0; r < layout::linkGridRows; ++r) {
+    for (int r = 0; r < linkGridRows; ++r) {
         const auto name = [r](const char* base) {
             return QStringLiteral("%1(%2)").arg(QLatin1String(base)).arg(r);
         };

@@ -5,7 +5,7 @@
 // into typed pointers. No action looks a control up by its name; a name the tables
 // lack stops the program when the window is built, not inside an action.
 
-#include "waypoint/waypoint_file.h"
+#include "editor/editor_events.h"
 
 #include <QHash>
 #include <QString>
@@ -58,12 +58,12 @@ struct MainWindowControls {
     QLabel* index = nullptr;            ///< Label8(0): the index of the point on show
     QLabel* pointCount = nullptr;       ///< Label1(0)
     QLabel* documentPath = nullptr;     ///< Label9
-    QScrollBar* browser = nullptr;      ///< VScroll1: its position is the point's index + 1
+    QScrollBar* scrollBar = nullptr;    ///< VScroll1, the browser: its position is the point's index + 1
     QAbstractButton* saveY = nullptr;   ///< Command9
     QAbstractButton* saveZ = nullptr;   ///< Command8
     QAbstractButton* saveNp = nullptr;  ///< Command7
     QAbstractButton* saveNen = nullptr; ///< Command10
-    std::array<LinkGridRow, layout::linkGridRows> grid{};
+    std::array<LinkGridRow, linkGridRows> grid{};
 
     QLineEdit* goToIndex = nullptr;      ///< Text5
     QAbstractButton* goTo = nullptr;     ///< Command1

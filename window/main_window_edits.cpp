@@ -5,7 +5,6 @@
 #include "widgets/flat_widgets.h"
 #include "widgets/number_text.h"
 #include "window/main_window.h"
-#include "window/main_window_map.h"
 #include "window/vvod.h"
 
 #include <QLineEdit>
@@ -44,9 +43,7 @@ void MainWindow::onSaveY() {
     if (!m_ui.fields.y->text().isEmpty() && readEditedFloat(m_ui.fields.y, y)) {
         if (m_editor.saveY(y)) {
             markTypingSaved(m_ui.fields.y);
-            m_map->documentWritten();
         }
-        afterAction();
     }
 }
 
@@ -55,9 +52,7 @@ void MainWindow::onSaveZ() {
     if (!m_ui.fields.z->text().isEmpty() && readEditedFloat(m_ui.fields.z, z)) {
         if (m_editor.saveZ(z)) {
             markTypingSaved(m_ui.fields.z);
-            m_map->documentWritten();
         }
-        afterAction();
     }
 }
 
@@ -65,9 +60,7 @@ void MainWindow::onSaveNp() {
     if (const auto np = readNumber(m_ui.fields.np->text())) {
         if (m_editor.saveNp(*np, actionFeedback())) {
             markTypingSaved(m_ui.fields.np);
-            m_map->documentWritten();
         }
-        afterAction();
     }
 }
 
@@ -91,9 +84,7 @@ void MainWindow::onSaveNen() {
         for (QLineEdit* box : boxes) {
             markTypingSaved(box);
         }
-        m_map->documentWritten();
     }
-    afterAction();
 }
 
 // ----- the link grid
@@ -119,7 +110,7 @@ void MainWindow::onEditLinkTarget(int row) {
 
 void MainWindow::onNumberInputAccepted(const QString& text) {
     const int row = m_editor.editedLinkRow();
-    if (row < 0 || row >= layout::linkGridRows) {
+    if (row < 0 || row >= linkGridRows) {
         endLinkEdit();
         return;
     }
@@ -140,10 +131,6 @@ void MainWindow::onNumberInputAccepted(const QString& text) {
         markTypingSaved(gridRow.distance);
     }
     endLinkEdit();
-    if (written) {
-        m_map->documentWritten();
-    }
-    afterAction();
 }
 
 void MainWindow::endLinkEdit() {
@@ -175,9 +162,7 @@ void MainWindow::onSaveLinkRow(int row) {
         if (m_editor.saveLinkRow(row, distance, *target, *type)) {
             markTypingSaved(gridRow.distance);
             markTypingSaved(m_ui.fields.type);
-            m_map->documentWritten();
         }
-        afterAction();
     }
 }
 

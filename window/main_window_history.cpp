@@ -1,12 +1,11 @@
 // The Edit menu's Undo and Redo, with their keys everywhere in the window (except Undo's
-// in a box with unsaved typing), and what the window shows once the editor found the
-// document changed by another program.
+// in a box with unsaved typing); the menu's items follow the editor's history.
 
 #include "lang/ui_texts.h"
 #include "widgets/box_typing.h"
 #include "widgets/number_text.h"
 #include "window/main_window.h"
-#include "window/main_window_map.h"
+#include "window/edit_menu.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -61,8 +60,8 @@ void MainWindow::wireHistory() {
     m_ui.undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
     m_ui.redo->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
-    connect(m_ui.undo, &QAction::triggered, this, [this] { showHistoryOutcome(m_editor.undo()); });
-    connect(m_ui.redo, &QAction::triggered, this, [this] { showHistoryOutcome(m_editor.redo()); });
+    connect(m_ui.undo, &QAction::triggered, this, [this] { m_editor.undo(); });
+    connect(m_ui.redo, &QAction::triggered, this, [this] { m_editor.redo(); });
     auto* keys = new HistoryKeys(this, m_ui.undo, m_ui.redo);
     for (QLineEdit* box : findChildren<QLineEdit*>()) {
         box->installEventFilter(keys);
@@ -70,7 +69,21 @@ void MainWindow::wireHistory() {
     }
 }
 
-void MainWindow::showHistory() {
+EditMenu::EditMenu(Editor& editor, Items items) : m_editor(editor), m_items(items) {
+    m_editor.addListener(*this);
+}
+
+EditMenu::~EditMenu() {
+    m_editor.removeListener(*this);
+}
+
+void EditMenu::editorChanged(const EditorChange& change) {
+    if (change.historyChanged()) {
+        show();
+    }
+}
+
+void EditMenu::show() {
     const char code = m_editor.languageCode();
     const auto show = [code](QAction* item, HistoryDirection direction, const HistoryStep* step) {
         item->setEnabled(step != nullptr);
@@ -78,63 +91,12 @@ void MainWindow::showHistory() {
             historyItemText(direction, step ? std::optional(step->kind) : std::nullopt,
                             step ? step->point : 0, code)));
     };
-    show(m_ui.undo, HistoryDirection::Undo, m_editor.history().undoStep());
-    show(m_ui.redo, HistoryDirection::Redo, m_editor.history().redoStep());
+    show(m_items.undo, HistoryDirection::Undo, m_editor.history().undoStep());
+    show(m_items.redo, HistoryDirection::Redo, m_editor.history().redoStep());
     // The structural edits act on the point on show.
-    m_ui.deletePoint->setEnabled(m_editor.hasDocument());
-    m_ui.addLink->setEnabled(m_editor.hasDocument());
-    m_ui.movePoint->setEnabled(m_editor.hasDocument());
-}
-
-void MainWindow::showHistoryOutcome(const HistoryOutcome& outcome) {
-    afterAction();
-    if (outcome.done) {
-        // The point the step touched.
-        showRewrittenDocument(outcome.pointCount, outcome.position);
-    }
-}
-
-void MainWindow::showRewrittenDocument(std::int32_t pointCount, int position) {
-    m_ui.pointCount->setText(formatInt(pointCount));
-    {
-        const QSignalBlocker quiet(m_ui.browser);
-        m_ui.browser->setMaximum(pointCount);
-    }
-    showRouteOptions();
-    m_map->documentWritten();
-    moveBrowserTo(position, true);
-}
-
-void MainWindow::afterAction(std::optional<int> showing) {
-    if (auto notice = m_editor.takeRereadNotice()) {
-        showReread(*notice, showing);
-    }
-    showHistory();
-}
-
-void MainWindow::showReread(const RereadNotice& notice, std::optional<int> showing) {
-    // As an open shows its file, but on the point the editor kept.
-    showRouteOptions();
-    m_map->documentWritten();
-    const OpenOutcome& outcome = notice.outcome;
-    if (outcome.status == OpenStatus::Failed) {
-        m_ui.pointCount->clear();
-    } else {
-        m_ui.pointCount->setText(formatInt(outcome.pointCount));
-    }
-    if (outcome.status != OpenStatus::Opened) {
-        showNoPoint();
-        return;
-    }
-    const QSignalBlocker quiet(m_ui.browser);
-    m_ui.browser->setMaximum(outcome.pointCount);
-    if (showing) {
-        // Inside the browser's own step, which goes on with the point it shows.
-        m_ui.browser->setValue(*showing);
-        return;
-    }
-    m_ui.browser->setValue(notice.position);
-    showPoint(notice.position);
+    m_items.deletePoint->setEnabled(m_editor.hasDocument());
+    m_items.addLink->setEnabled(m_editor.hasDocument());
+    m_items.movePoint->setEnabled(m_editor.hasDocument());
 }
 
 } // namespace trovela

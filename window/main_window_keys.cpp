@@ -105,16 +105,16 @@ void MainWindow::wireKeys() {
     // The browser's keys act as its scroll bar's arrows would, and only where those
     // could be clicked.
     const std::pair<QKeySequence, std::function<int()>> moves[] = {
-        {QKeySequence(Qt::Key_PageDown), [this] { return m_ui.browser->value() + 1; }},
-        {QKeySequence(Qt::Key_PageUp), [this] { return m_ui.browser->value() - 1; }},
-        {QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { return m_ui.browser->minimum(); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_End), [this] { return m_ui.browser->maximum(); }},
+        {QKeySequence(Qt::Key_PageDown), [this] { return m_ui.scrollBar->value() + 1; }},
+        {QKeySequence(Qt::Key_PageUp), [this] { return m_ui.scrollBar->value() - 1; }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { return m_ui.scrollBar->minimum(); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), [this] { return m_ui.scrollBar->maximum(); }},
     };
     for (const auto& [keys, target] : moves) {
         auto* action = new QAction(this);
         action->setShortcut(keys);
         connect(action, &QAction::triggered, this, [this, target = target] {
-            if (m_ui.browser->isEnabled()) {
+            if (m_ui.scrollBar->isEnabled()) {
                 moveBrowserTo(target());
             }
         });
@@ -125,7 +125,7 @@ void MainWindow::wireKeys() {
         box->installEventFilter(share);
     }
     m_ui.locations->installEventFilter(share);
-    m_ui.browser->installEventFilter(new ArrowKeysFollowTheArrows(this));
+    m_ui.scrollBar->installEventFilter(new ArrowKeysFollowTheArrows(this));
 }
 
 } // namespace trovela

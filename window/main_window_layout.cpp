@@ -1,6 +1,6 @@
 #include "window/main_window_layout.h"
 
-#include "waypoint/waypoint_file.h"
+#include "editor/editor_events.h"
 
 #include <iterator>
 
@@ -163,7 +163,7 @@ const ControlSpec afterLinkGrid[] = {
 
 std::vector<ControlSpec> buildLayout() {
     std::vector<ControlSpec> layout(std::begin(beforeLinkGrid), std::end(beforeLinkGrid));
-    for (int row = 0; row < layout::linkGridRows; ++row) {
+    for (int row = 0; row < linkGridRows; ++row) {
         for (const GridCell& cell : linkGridRow) {
             layout.push_back({.name = std::string(cell.base) + "(" + std::to_string(row) + ")",
                               .parent = "Frame4",

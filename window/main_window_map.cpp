@@ -7,11 +7,17 @@
 
 namespace trovela {
 
-MapPresenter::MapPresenter(QWidget& window, const Editor& editor, ProbeBoxes probe,
+MapPresenter::MapPresenter(QWidget& window, Editor& editor, ProbeBoxes probe,
                            std::function<void(std::int32_t point)> goToPoint,
-                           std::function<void(std::int32_t point)> linkTo)
+                           std::function<Feedback&()> feedback)
     : m_window(window), m_editor(editor), m_probe(probe), m_goToPoint(std::move(goToPoint)),
-      m_linkTo(std::move(linkTo)) {}
+      m_feedback(std::move(feedback)) {
+    m_editor.addListener(*this);
+}
+
+MapPresenter::~MapPresenter() {
+    m_editor.removeListener(*this);
+}
 
 void MapPresenter::open() {
     if (m_map) {
@@ -23,13 +29,8 @@ void MapPresenter::open() {
     m_map = new MapWindow(&m_window);
     m_map->setAttribute(Qt::WA_DeleteOnClose);
     m_map->setLanguage(m_editor.languageCode());
-    QObject::connect(m_map, &MapWindow::pointActivated, &m_window,
-                     [this](std::int32_t point) { m_goToPoint(point); });
-    QObject::connect(m_map, &MapWindow::linkRequested, &m_window,
-                     [this](std::int32_t point) { m_linkTo(point); });
-    QObject::connect(m_map, &MapWindow::coordinatesPicked, &m_window,
-                     [this](double x, double z, std::optional<double> y) { useForAdd(x, z, y); });
-    documentWritten();
+    m_map->setRequests(this);
+    reload();
     probeChanged();
     locationsChanged();
     if (m_editor.hasDocument()) {
@@ -44,19 +45,40 @@ void MapPresenter::close() {
     }
 }
 
-void MapPresenter::documentWritten() {
+void MapPresenter::editorChanged(const EditorChange& change) {
     if (!m_map) {
         return;
     }
+    if (change.document != DocumentEvent::None || change.written) {
+        reload();
+    } else if (change.routeChanged) {
+        showRoute();
+    }
+    if (change.pointShown && m_editor.hasDocument()) {
+        m_map->setCurrentPoint(change.pointShown->index);
+    }
+}
+
+void MapPresenter::reload() {
     if (m_editor.hasDocument()) {
         m_map->loadFile(m_editor.documentPath());
     } else {
         m_map->loadFile({});
     }
-    routeChanged();
+    showRoute();
 }
 
-void MapPresenter::routeChanged() {
+void MapPresenter::showPoint(std::int32_t point) {
+    m_goToPoint(point);
+}
+
+void MapPresenter::addLinkTo(std::int32_t point) {
+    if (m_editor.hasDocument()) {
+        m_editor.addLink(m_editor.currentPoint(), point, false, m_feedback());
+    }
+}
+
+void MapPresenter::showRoute() {
     // A route is being built while Start is disabled: Middle or End comes next.
     const bool building = m_editor.hasDocument() && !m_editor.routeOptions().startEnabled;
     const RouteState& route = m_editor.routeState();
@@ -71,12 +93,6 @@ void MapPresenter::useForAdd(double x, double z, std::optional<double> y) {
         m_probe.y->setText(formatToFit(*y, boxWidth));
     }
     m_probe.z->setText(formatToFit(z, boxWidth));
-}
-
-void MapPresenter::pointShown(std::int32_t index) {
-    if (m_map) {
-        m_map->setCurrentPoint(index);
-    }
 }
 
 void MapPresenter::probeChanged() {

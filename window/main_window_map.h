@@ -1,10 +1,12 @@
 #pragma once
 
 // The map as the main window drives it: opened from the View menu and, while it is
-// open, kept in step with the document, the point on show, the coordinates typed for
-// Add and the proximity search, the location file's named positions and the language.
+// open, kept in step with the editor (the document, the point on show, the route being
+// built), the coordinates typed for Add and the proximity search, the location file's
+// named positions and the language; and what the map's tools ask for, done.
 
 #include "editor/editor.h"
+#include "map/map_tool.h"
 
 #include <QPointer>
 #include <cstdint>
@@ -17,7 +19,7 @@ namespace trovela {
 
 class MapWindow;
 
-class MapPresenter {
+class MapPresenter : public EditorListener, public MapRequests {
   public:
     /// The boxes of Add and the proximity search: the map marks their X, Z and range
     /// as the probe, and a place picked on it fills X, Y and Z.
@@ -29,11 +31,13 @@ class MapPresenter {
     };
     /// window is the main window: the map is its child window, disabled with it while
     /// the number-input dialog is open and deleted with it. goToPoint moves the browser
-    /// to a point the user picked on the map; linkTo adds a link from the point on show
-    /// to one picked on the map.
-    MapPresenter(QWidget& window, const Editor& editor, ProbeBoxes probe,
+    /// to a point; feedback is where an edit asked for on the map shows its messages.
+    MapPresenter(QWidget& window, Editor& editor, ProbeBoxes probe,
                  std::function<void(std::int32_t point)> goToPoint,
-                 std::function<void(std::int32_t point)> linkTo);
+                 std::function<Feedback&()> feedback);
+    ~MapPresenter() override;
+    MapPresenter(const MapPresenter&) = delete;
+    MapPresenter& operator=(const MapPresenter&) = delete;
 
     /// Opens the map, fitted to the network with the point on show ringed, or brings the
     /// open map to the front.
@@ -41,28 +45,30 @@ class MapPresenter {
     /// Closes the map when it is open.
     void close();
 
-    /// After every action that wrote the document or opened another: the map reads it
-    /// again.
-    void documentWritten();
-    /// The browser shows the point with this index.
-    void pointShown(std::int32_t index);
     /// The probe boxes changed.
     void probeChanged();
     /// The location file was opened or closed: the map shows its named positions.
     void locationsChanged();
     void languageChanged(char code);
 
+    void editorChanged(const EditorChange& change) override;
+
+    void showPoint(std::int32_t point) override;
+    void addLinkTo(std::int32_t point) override;
+    /// Writes the place into the boxes, as many characters as they take.
+    void useForAdd(double x, double z, std::optional<double> y) override;
+
   private:
+    /// The map reads the document again (or shows none), with the route being built.
+    void reload();
     /// Shows the route being built, if any, on the map.
-    void routeChanged();
-    /// Writes a place picked on the map into the boxes, as many characters as they take.
-    void useForAdd(double x, double z, std::optional<double> y);
+    void showRoute();
 
     QWidget& m_window;
-    const Editor& m_editor;
+    Editor& m_editor;
     ProbeBoxes m_probe;
     std::function<void(std::int32_t)> m_goToPoint;
-    std::function<void(std::int32_t)> m_linkTo;
+    std::function<Feedback&()> m_feedback;
     QPointer<MapWindow> m_map; ///< the map while it is open
 };
 

@@ -11,7 +11,6 @@ namespace trovela {
 
 void MainWindow::onMovePoint() {
     const auto record = m_editor.pointToMove();
-    afterAction();
     if (!record) {
         return;
     }
@@ -42,7 +41,6 @@ void MainWindow::movePointTo(std::int32_t point, double x, double y, double z, b
             say(Message::MoveDistanceBody, {why.point, why.other});
         }
     }
-    showStructuralOutcome(outcome);
 }
 
 } // namespace trovela

@@ -32,7 +32,6 @@ void MainWindow::onFindNp() {
     // so that pressing again steps through the points that carry it.
     const bool startAfterCurrent = text == m_ui.fields.np->text();
     const auto position = m_editor.findNp(*value, startAfterCurrent, actionFeedback());
-    afterAction();
     if (position) {
         moveBrowserTo(*position);
     }
@@ -44,7 +43,6 @@ void MainWindow::onTypeChosen() {
 
 void MainWindow::onFindType() {
     const auto position = m_editor.findNextType(m_ui.types->currentIndex());
-    afterAction();
     if (position) {
         moveBrowserTo(*position);
     }
@@ -63,17 +61,8 @@ void MainWindow::onAdd() {
     input.position = m_ui.routeEnd->isChecked()      ? RoutePosition::End
                      : m_ui.routeMiddle->isChecked() ? RoutePosition::Middle
                                                      : RoutePosition::Start;
-    const AddOutcome outcome = m_editor.add(input, actionFeedback());
-    showRouteOptions();
-    afterAction();
-    if (!outcome.inserted) {
-        return;
-    }
-    m_ui.pointCount->setText(formatInt(outcome.pointCount));
-    m_ui.browser->setMaximum(m_ui.browser->maximum() + 1);
-    m_map->documentWritten();
-    // The new point may take the index on show: it is shown all the same.
-    moveBrowserTo(outcome.newIndex + 1, true);
+    // The new point is shown next, even where it takes the index on show.
+    m_editor.add(input, actionFeedback());
 }
 
 void MainWindow::onTypeOptionClicked() {
@@ -136,7 +125,6 @@ void MainWindow::onFindNearby() {
                                readNumber(m_ui.z->text(), CommaRule::RetryAsDecimalPoint),
                                readNumber(m_ui.range->text())};
     const auto position = m_editor.findNearby(input, actionFeedback());
-    afterAction();
     if (position) {
         moveBrowserTo(*position);
     }

@@ -2,7 +2,6 @@
 // its index and the rows of the link grid.
 
 #include "window/main_window.h"
-#include "window/main_window_map.h"
 #include "widgets/flat_widgets.h"
 #include "widgets/number_text.h"
 #include "widgets/path_text.h"
@@ -33,7 +32,7 @@ void MainWindow::skipOnTab(LinkGridRow& row) {
 
 void MainWindow::onOpen() {
     // Before the dialog, so that a cancelled open resets the route options too.
-    resetRouteOptions();
+    m_editor.resetRouteOptions();
     const auto chosen = m_chooseCheckBin ? m_chooseCheckBin(m_lastCheckBin)
                                          : chooseCheckBinInDialog(m_lastCheckBin);
     if (chosen) {
@@ -42,85 +41,119 @@ void MainWindow::onOpen() {
 }
 
 void MainWindow::openCheckBin(const std::filesystem::path& file) {
-    resetRouteOptions();
-    openChosen(file);
-}
-
-void MainWindow::resetRouteOptions() {
     m_editor.resetRouteOptions();
-    showRouteOptions();
+    openChosen(file);
 }
 
 void MainWindow::openChosen(const std::filesystem::path& file) {
     m_lastCheckBin = file;
-    const OpenOutcome outcome = m_editor.open(file);
-    showHistory(); // a new document starts with none
-    if (outcome.status == OpenStatus::Failed) {
-        return; // the previous document stays, shown as it was
-    }
-    if (!loadPointCount(outcome)) {
-        return;
-    }
-    m_ui.types->setEnabled(true);
-    showPath(*m_ui.documentPath, pathToQString(m_editor.documentPath()));
-    m_map->documentWritten();
+    // A file that cannot be read leaves the previous document, shown as it was.
+    m_editor.open(file);
 }
 
-bool MainWindow::loadPointCount(const OpenOutcome& outcome) {
-    m_ui.pointCount->setText(formatInt(outcome.pointCount));
-    if (outcome.status != OpenStatus::Opened) {
+void MainWindow::editorChanged(const EditorChange& change) {
+    switch (change.document) {
+    case DocumentEvent::None:
+        break;
+    case DocumentEvent::Opened:
+        showOpenedDocument(change.pointCount.value_or(m_editor.pointCount()));
+        break;
+    case DocumentEvent::Reread:
+        showRereadDocument(change);
+        break;
+    case DocumentEvent::Closed:
+        if (change.pointCount) {
+            m_ui.pointCount->setText(formatInt(*change.pointCount));
+        } else {
+            m_ui.pointCount->clear();
+        }
         showNoPoint();
-        return false;
+        break;
     }
-    m_ui.browser->setEnabled(true);
+    // A document read afresh and a write that moved points show the options as the
+    // editor holds them, over what the user clicked since.
+    if (change.routeChanged || change.document != DocumentEvent::None || change.pointToShow) {
+        showRouteOptions();
+    }
+    if (change.written && change.written->countChanged) {
+        showPointCount(m_editor.pointCount());
+    }
+    if (change.pointShown && m_editor.hasDocument()) {
+        showView(*change.pointShown);
+    }
+    if (change.pointToShow) {
+        // Shown afresh even where the position stays: the point or its links moved.
+        moveBrowserTo(*change.pointToShow + 1, true);
+    }
+}
+
+void MainWindow::showOpenedDocument(std::int32_t pointCount) {
+    m_ui.pointCount->setText(formatInt(pointCount));
+    m_ui.scrollBar->setEnabled(true);
     {
         // The range may pull the old position into the new one; nothing is shown
         // until the scroll bar stands at position 1. The minimum and the steps stay as
         // the window was built with them: an opened file has at least one point, so
-        // the maximum never goes below 1.
-        const QSignalBlocker quiet(m_ui.browser);
-        m_ui.browser->setMaximum(outcome.pointCount);
-        m_ui.browser->setValue(1);
+        // the maximum never goes below 1. Point 0, which the open read, is shown next,
+        // even when the position was 1 already.
+        const QSignalBlocker quiet(m_ui.scrollBar);
+        m_ui.scrollBar->setMaximum(pointCount);
+        m_ui.scrollBar->setValue(1);
     }
-    // Point 0 of the new file, which the open read, even when the position was 1 already.
-    showView(outcome.first);
-    return true;
+    m_ui.types->setEnabled(true);
+    showPath(*m_ui.documentPath, pathToQString(m_editor.documentPath()));
+}
+
+void MainWindow::showRereadDocument(const EditorChange& change) {
+    // As an open shows its file, but on the point the editor kept.
+    const std::int32_t pointCount = change.pointCount.value_or(m_editor.pointCount());
+    m_ui.pointCount->setText(formatInt(pointCount));
+    const QSignalBlocker quiet(m_ui.scrollBar);
+    m_ui.scrollBar->setMaximum(pointCount);
+    if (change.pointShown) {
+        // Read again inside the browser's own step, which shows the point it read.
+        m_ui.scrollBar->setValue(change.pointShown->index + 1);
+        return;
+    }
+    const int position = m_editor.currentPoint() + 1;
+    m_ui.scrollBar->setValue(position);
+    showPoint(position);
+}
+
+void MainWindow::showPointCount(std::int32_t pointCount) {
+    m_ui.pointCount->setText(formatInt(pointCount));
+    const QSignalBlocker quiet(m_ui.scrollBar);
+    m_ui.scrollBar->setMaximum(pointCount);
 }
 
 void MainWindow::showNoPoint() {
-    m_ui.browser->setEnabled(false);
+    m_ui.scrollBar->setEnabled(false);
     m_ui.types->setEnabled(false);
     showPointFields(std::nullopt);
     m_ui.index->clear();
     for (LinkGridRow& row : m_ui.grid) {
         showEmptyRow(row);
     }
-    // The path line names the open document, and there is none now; nor has the map.
+    // The path line names the open document, and there is none now.
     showPath(*m_ui.documentPath, QString());
-    m_map->documentWritten();
 }
 
 void MainWindow::moveBrowserTo(int position, bool forceShow) {
     if (!m_editor.hasDocument()) {
         return; // no point to show, and the scroll bar must not pretend otherwise
     }
-    const int before = m_ui.browser->value();
-    m_ui.browser->setValue(position); // a change of position shows the point
-    if (forceShow && m_ui.browser->value() == before) {
+    const int before = m_ui.scrollBar->value();
+    m_ui.scrollBar->setValue(position); // a change of position shows the point
+    if (forceShow && m_ui.scrollBar->value() == before) {
         showPoint(before);
     }
 }
 
 void MainWindow::showPoint(int position) {
-    showView(m_editor.showPoint(position));
+    m_editor.showPoint(position); // shown as the editor tells it
 }
 
 void MainWindow::showView(const PointView& view) {
-    afterAction(view.index + 1);
-    if (!m_editor.hasDocument()) {
-        return; // read again, and nothing left to browse
-    }
-    m_map->pointShown(view.index);
     showPointFields(view.point);
     m_ui.index->setText(formatInt(view.index));
     for (std::size_t r = 0; r < m_ui.grid.size(); ++r) {

@@ -4,6 +4,8 @@
 #include "lang/lang_setting.h"
 #include "widgets/artwork.h"
 #include "widgets/path_text.h"
+#include "waypoint/file_failure.h"
+#include "waypoint/waypoint_file.h"
 
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -32,6 +34,24 @@ std::unique_ptr<MainWindow> startEditor(const std::filesystem::path& programFold
         window->openCheckBin(ec ? *file : absolute);
     }
     return window;
+}
+
+std::string whyNotOpened(const std::filesystem::path& file) {
+    const auto opened = WaypointFile::open(file, Access::Read);
+    if (!opened) {
+        const std::string text = openFailureText(file, opened.error().code);
+        return text.empty() ? "cannot be read" : text;
+    }
+    const auto count = opened->readPointCount();
+    if (!count) {
+        return count.error().code == ErrorCode::ShortRead ? "is shorter than a check.bin header"
+                                                          : "cannot be read";
+    }
+    if (*count < 1 || *count > layout::maxBrowsablePoints) {
+        return "its header counts " + std::to_string(*count) + " points, not 1 to " +
+               std::to_string(layout::maxBrowsablePoints);
+    }
+    return "cannot be read";
 }
 
 } // namespace trovela

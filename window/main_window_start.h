@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace trovela {
 
@@ -26,5 +27,10 @@ std::filesystem::path userConfigFolder();
 /// opened as File > Open check.bin opens a chosen file, as an absolute path.
 std::unique_ptr<MainWindow> startEditor(const std::filesystem::path& programFolder,
                                         const std::optional<std::filesystem::path>& file);
+
+/// Why file, given on the command line, left the editor without a document, for its
+/// user: "no such file", "is shorter than a check.bin header", ... Asks the file
+/// again, as the open did.
+std::string whyNotOpened(const std::filesystem::path& file);
 
 } // namespace trovela

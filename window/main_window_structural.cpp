@@ -3,7 +3,6 @@
 
 #include "window/add_link_dialog.h"
 #include "window/main_window.h"
-#include "window/main_window_map.h"
 #include "lang/ui_texts.h"
 #include "widgets/flat_widgets.h"
 
@@ -19,7 +18,7 @@ void MainWindow::wireStructuralEdits() {
     connect(m_ui.deletePoint, &QAction::triggered, this, &MainWindow::onDeletePoint);
     connect(m_ui.addLink, &QAction::triggered, this, &MainWindow::onAddLink);
     connect(m_ui.movePoint, &QAction::triggered, this, &MainWindow::onMovePoint);
-    for (int r = 0; r < layout::linkGridRows; ++r) {
+    for (int r = 0; r < linkGridRows; ++r) {
         const LinkGridRow& row = m_ui.grid[static_cast<std::size_t>(r)];
         // A disabled row, one that shows no link, takes no right click.
         for (QWidget* control : {static_cast<QWidget*>(row.target), static_cast<QWidget*>(row.edit),
@@ -39,16 +38,14 @@ QMenu* MainWindow::linkRowMenu(int row) {
     QAction* item =
         menu->addAction(QString::fromUtf8(editText(EditText::DeleteLink, m_editor.languageCode())));
     item->setObjectName(QStringLiteral("deleteLink"));
-    connect(item, &QAction::triggered, this,
-            [this, row] { showStructuralOutcome(m_editor.deleteLink(row)); });
+    connect(item, &QAction::triggered, this, [this, row] { m_editor.deleteLink(row); });
     return menu;
 }
 
 void MainWindow::onDeletePoint() {
     const auto preview = m_editor.previewDeletion();
-    afterAction();
     if (preview && confirmDeletion(*preview)) {
-        showStructuralOutcome(m_editor.deletePoint(preview->point));
+        m_editor.deletePoint(preview->point);
     }
 }
 
@@ -88,14 +85,7 @@ void MainWindow::onAddLink() {
 }
 
 void MainWindow::addLinkFrom(std::int32_t from, std::int32_t to, bool bothWays) {
-    showStructuralOutcome(m_editor.addLink(from, to, bothWays, actionFeedback()));
-}
-
-void MainWindow::showStructuralOutcome(const StructuralOutcome& outcome) {
-    afterAction();
-    if (outcome.done()) {
-        showRewrittenDocument(outcome.pointCount, outcome.position);
-    }
+    m_editor.addLink(from, to, bothWays, actionFeedback());
 }
 
 } // namespace trovela

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(trovela::AddInput)
+Q_DECLARE_METATYPE(trovela::AddRefusal)
 
 using namespace trovela;
 using namespace trovela::test;
@@ -299,22 +300,25 @@ void AddPoint::placeholderTakesTheLastOfMoreThanSixteenLinks() {
 void AddPoint::refusals_data() {
     QTest::addColumn<Bytes>("file");
     QTest::addColumn<int>("beeps");
+    QTest::addColumn<AddRefusal>("refusal");
     Bytes full = buildFile({{point(10), {}}});
     storeInt32(&full[4], layout::maxBrowsablePoints);
     full.resize(std::size_t(wellFormedSize(layout::maxBrowsablePoints, 0)));
-    QTest::newRow("32767 points") << full << 1;
-    QTest::newRow("a target of 32767") << buildFile({{point(10), {{32767, 1, 1.0f}}}}) << 1;
+    QTest::newRow("32767 points") << full << 1 << AddRefusal::Full;
+    QTest::newRow("a target of 32767")
+        << buildFile({{point(10), {{32767, 1, 1.0f}}}}) << 1 << AddRefusal::TargetTooLarge;
     Bytes shortLinks = twoPointFile();
     shortLinks.resize(shortLinks.size() - 8);
-    QTest::newRow("links past the end") << shortLinks << 0;
+    QTest::newRow("links past the end") << shortLinks << 0 << AddRefusal::Malformed;
     Bytes shortRecords = twoPointFile();
     storeInt32(&shortRecords[4], 3);
-    QTest::newRow("records past the end") << shortRecords << 0;
+    QTest::newRow("records past the end") << shortRecords << 0 << AddRefusal::Malformed;
 }
 
 void AddPoint::refusals() {
     QFETCH(Bytes, file);
     QFETCH(int, beeps);
+    QFETCH(AddRefusal, refusal);
     TempFolder folder;
     auto path = folder.write("check.bin", file);
     Editor editor;
@@ -324,6 +328,7 @@ void AddPoint::refusals() {
     RecordingFeedback feedback;
     auto outcome = editor.add(at(5, RoutePosition::Start), feedback);
     QVERIFY(!outcome.inserted);
+    QCOMPARE(outcome.refusal, refusal);
     QVERIFY(readBytes(path) == file);
     QCOMPARE(editor.pointCount(), count);
     QCOMPARE(feedback.beeps(), beeps);

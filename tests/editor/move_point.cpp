@@ -6,6 +6,7 @@
 #include "editor/editor.h"
 #include "support/fixtures.h"
 #include "support/recording_feedback.h"
+#include "support/recording_listener.h"
 
 #include <QTest>
 #include <limits>
@@ -61,7 +62,7 @@ struct Session {
     StructuralOutcome move(std::int32_t point, double x, double y = 0, double z = 0) {
         const auto outcome = editor.movePoint({point, x, y, z, false});
         if (outcome.done()) {
-            editor.showPoint(outcome.position);
+            editor.showPoint(outcome.point + 1);
         }
         return outcome;
     }
@@ -84,10 +85,14 @@ void EditorMovePoint::movesShowsTheNewIndexAndUndoesInOneStep() {
     Session s;
     const Bytes before = s.bytes();
     QCOMPARE(s.editor.pointToMove(), std::optional(decodeFile(before)[0].record));
-    const auto outcome = s.move(0, 25, 0, 0);
+    RecordingListener told(s.editor);
+    const auto outcome = s.editor.movePoint({0, 25, 0, 0});
     QVERIFY(outcome.done());
-    // Point 0 went between x 20 and 30: it is point 1 now, and on show.
-    QCOMPARE(outcome.position, 2);
+    // Point 0 went between x 20 and 30: it is point 1 now, and goes on show.
+    QCOMPARE(outcome.point, 1);
+    QCOMPARE(told.changes.size(), std::size_t(1));
+    QCOMPARE(told.changes[0].pointToShow, std::optional<std::int32_t>(1));
+    s.editor.showPoint(2);
     QCOMPARE(s.editor.currentPoint(), 1);
     const Bytes moved = buildFile({at(20, {to(1, 5), to(2)}), at(25, {to(0, 5)}), at(30, {to(0)})});
     QCOMPARE(s.bytes(), moved);
@@ -103,7 +108,7 @@ void EditorMovePoint::movesShowsTheNewIndexAndUndoesInOneStep() {
     QVERIFY(undone.done);
     QCOMPARE(s.bytes(), before);
     // The moved point, back at its old index.
-    QCOMPARE(undone.position, 1);
+    QCOMPARE(undone.point, 0);
     QVERIFY(s.editor.redo().done);
     QCOMPARE(s.bytes(), moved);
 }
@@ -167,9 +172,11 @@ void EditorMovePoint::nothingIsWrittenIntoAFileAnotherProgramChanged() {
     storeFloat32(theirs.data() + pointOffset(1) + layout::pointY, 5);
     theirs.insert(theirs.end(), 8, 0);
     writeBytes(s.path, theirs);
+    RecordingListener told(s.editor);
     QCOMPARE(s.move(0, 25).status, StructuralStatus::FileChanged);
     QCOMPARE(s.bytes(), theirs);
-    QVERIFY(s.editor.takeRereadNotice());
+    QCOMPARE(told.documentChanges().size(), std::size_t(1));
+    QCOMPARE(told.documentChanges()[0].document, DocumentEvent::Reread);
     QVERIFY(s.move(0, 25).done());
 }
 

@@ -6,6 +6,7 @@
 #include "editor/editor.h"
 #include "support/fixtures.h"
 #include "support/recording_feedback.h"
+#include "support/recording_listener.h"
 
 #include <QTest>
 #include <functional>
@@ -60,7 +61,7 @@ struct Session {
     /// What the window does after a structural edit: show the point it names.
     void show(const StructuralOutcome& outcome) {
         QVERIFY(outcome.done());
-        editor.showPoint(outcome.position);
+        editor.showPoint(outcome.point + 1);
     }
     Bytes bytes() const { return readBytes(path); }
 };
@@ -97,7 +98,7 @@ void EditorStructuralEdits::eachEditWritesTheCoreEditAndShowsItsPoint() {
         const auto outcome = s.editor.deletePoint(2);
         QVERIFY(outcome.done());
         // The last point went: the one before it is shown.
-        QCOMPARE(outcome.position, 2);
+        QCOMPARE(outcome.point, 1);
         QCOMPARE(outcome.pointCount, 2);
         QCOMPARE(s.editor.pointCount(), 2);
         QCOMPARE(s.bytes(), buildFile({at(10, {to(1)}), at(20, {to(0)})}));
@@ -106,14 +107,14 @@ void EditorStructuralEdits::eachEditWritesTheCoreEditAndShowsItsPoint() {
     {
         Session s;
         const auto outcome = s.editor.deletePoint(0);
-        QCOMPARE(outcome.position, 1);
+        QCOMPARE(outcome.point, 0);
         QCOMPARE(s.bytes(), buildFile({at(20, {to(1)}), at(30, {to(0)})}));
     }
     {
         Session s;
         const auto outcome = s.editor.addLink(0, 2, true, s.feedback);
         QVERIFY(outcome.done());
-        QCOMPARE(outcome.position, 1);
+        QCOMPARE(outcome.point, 0);
         QCOMPARE(s.bytes(), buildFile({at(10, {to(1), to(2, 20)}), at(20, {to(0), to(2)}),
                                        at(30, {to(1), to(0, 20)})}));
         QVERIFY(s.feedback.events.empty());
@@ -123,7 +124,7 @@ void EditorStructuralEdits::eachEditWritesTheCoreEditAndShowsItsPoint() {
         s.editor.showPoint(2);
         const auto outcome = s.editor.deleteLink(0);
         QVERIFY(outcome.done());
-        QCOMPARE(outcome.position, 2);
+        QCOMPARE(outcome.point, 1);
         QCOMPARE(s.bytes(), buildFile({at(10, {to(1)}), at(20, {to(2)}), at(30, {to(1)})}));
         // The grid of the point is found again when it is shown: until then no row is one.
         QCOMPARE(s.editor.deleteLink(0).status, StructuralStatus::Refused);
@@ -274,10 +275,12 @@ void EditorStructuralEdits::nothingIsWrittenIntoAFileAnotherProgramChanged() {
     storeFloat32(theirs.data() + pointOffset(1) + layout::pointY, 5);
     theirs.insert(theirs.end(), 8, 0);
     writeBytes(s.path, theirs);
+    RecordingListener told(s.editor);
     const auto outcome = s.editor.deletePoint(1);
     QCOMPARE(outcome.status, StructuralStatus::FileChanged);
     QCOMPARE(s.bytes(), theirs);
-    QVERIFY(s.editor.takeRereadNotice());
+    QCOMPARE(told.documentChanges().size(), std::size_t(1));
+    QCOMPARE(told.documentChanges()[0].document, DocumentEvent::Reread);
     // Read again, the next edit goes ahead on the file as it is now.
     QVERIFY(s.editor.addLink(0, 2, false, s.feedback).done());
 }

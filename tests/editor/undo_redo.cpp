@@ -7,6 +7,7 @@
 #include "support/fixtures.h"
 #include "support/read_only.h"
 #include "support/recording_feedback.h"
+#include "support/recording_listener.h"
 
 #include <QTest>
 #include <chrono>
@@ -251,17 +252,17 @@ void UndoRedo::everyWriteIsUndoneAndRedoneByteForByte() {
     QVERIFY2(readBytes(path) == before, imageDifference(readBytes(path), before));
     QVERIFY(stateOf(editor) == stateBefore);
     QCOMPARE(undone.pointCount, stateBefore.pointCount);
-    QCOMPARE(undone.position, std::min(point, stateBefore.pointCount - 1) + 1);
+    QCOMPARE(undone.point, std::min(point, stateBefore.pointCount - 1));
     QCOMPARE(editor.history().redoStep()->kind, kind);
     // What the window does after Undo: show the point; a later Redo must still find
     // the file as Undo left it.
-    editor.showPoint(undone.position);
+    editor.showPoint(undone.point + 1);
 
     const HistoryOutcome redone = editor.redo();
     QVERIFY(redone.done);
     QVERIFY2(readBytes(path) == after, imageDifference(readBytes(path), after));
     QVERIFY(stateOf(editor) == stateAfter);
-    QCOMPARE(redone.position, point + 1);
+    QCOMPARE(redone.point, point);
     QVERIFY(!editor.history().redoStep());
     QCOMPARE(editor.history().undoStep()->kind, kind);
     // No message about another program: the editor's own writes are what it saw.
@@ -308,6 +309,7 @@ void UndoRedo::undoRefusedOnceTheFileChanged() {
     changeTheFile(folder, path, change, changedOffset);
     const Bytes theirs = readBytes(path);
     feedback.events.clear();
+    RecordingListener told(editor);
 
     QVERIFY(!editor.undo().done);
     QCOMPARE(readBytes(path), theirs);
@@ -317,14 +319,14 @@ void UndoRedo::undoRefusedOnceTheFileChanged() {
              std::vector<std::string>{std::string(messageText(Message::FileChangedCaption, 'e'))});
     QCOMPARE(feedback.messages()[0].body, std::string(messageText(Message::FileChangedBody, 'e')));
     // Read again as an open reads it, for the window to show.
-    const auto notice = editor.takeRereadNotice();
-    QVERIFY(notice.has_value());
-    QCOMPARE(notice->outcome.status, OpenStatus::Opened);
-    QCOMPARE(notice->outcome.pointCount, loadInt32(theirs.data() + layout::pointCountOffset));
+    QCOMPARE(told.documentChanges().size(), std::size_t(1));
+    const EditorChange notice = told.documentChanges()[0];
+    QCOMPARE(notice.document, DocumentEvent::Reread);
+    QCOMPARE(notice.pointCount, loadInt32(theirs.data() + layout::pointCountOffset));
     QCOMPARE(editor.routeOptions(), RouteOptions::ready());
-    QVERIFY(!editor.takeRereadNotice());
     // Nothing more to refuse: the next Undo does nothing and says nothing.
     QVERIFY(!editor.undo().done);
+    QCOMPARE(told.documentChanges().size(), std::size_t(1));
     QCOMPARE(feedback.messages().size(), std::size_t(1));
     for (const auto& name : folderEntries(folder.root())) {
         QVERIFY2(!name.starts_with(temporaryFileMarker), name.c_str());
@@ -363,7 +365,7 @@ void UndoRedo::undoingTheMiddleStepLetsTheRouteGoOnFromItsStart() {
     QVERIFY(undone.done);
     QVERIFY(stateOf(editor) == afterStart);
     QCOMPARE(editor.routeOptions(), RouteOptions::routeOpen(RoutePosition::Middle));
-    editor.showPoint(undone.position);
+    editor.showPoint(undone.point + 1);
     add(at(45, RoutePosition::End))(editor, feedback);
 
     Editor other;
@@ -396,14 +398,14 @@ void UndoRedo::severalStepsBackAndForth() {
         const HistoryOutcome undone = editor.undo();
         QVERIFY(undone.done);
         QVERIFY2(readBytes(path) == files[k - 1], QByteArray::number(qulonglong(k)));
-        editor.showPoint(undone.position);
+        editor.showPoint(undone.point + 1);
     }
     QVERIFY(!editor.undo().done);
     for (std::size_t k = 1; k < files.size(); ++k) {
         const HistoryOutcome redone = editor.redo();
         QVERIFY(redone.done);
         QVERIFY2(readBytes(path) == files[k], QByteArray::number(qulonglong(k)));
-        editor.showPoint(redone.position);
+        editor.showPoint(redone.point + 1);
     }
     QVERIFY(!editor.redo().done);
     // A new write after two undos: what was undone is gone for good.

@@ -52,10 +52,10 @@ void AboutWindowTest::textsByLanguage() {
     QCOMPARE(labelText(&window, "lblTitle"), QString("Trovela"));
     QCOMPARE(labelText(&window, "lblVersion"), version);
     QCOMPARE(labelText(&window, "op"), description);
-    // The author and contact lines are build settings, the same in every language.
-    QVERIFY(!labelText(&window, "Label1").isEmpty());
-    QVERIFY(!labelText(&window, "Label2").isEmpty());
-    QVERIFY(labelText(&window, "Label1") != labelText(&window, "Label2"));
+    // The author and contact lines are build settings, the same in every language; the
+    // contact line is empty unless the build is given an address.
+    QCOMPARE(labelText(&window, "Label1"), QStringLiteral(TROVELA_AUTHOR_LINE));
+    QCOMPARE(labelText(&window, "Label2"), QStringLiteral(TROVELA_CONTACT_LINE));
     QCOMPARE(window.findChild<QPushButton*>("cmdOK")->text(), QString("OK"));
 }
 
@@ -80,7 +80,6 @@ void AboutWindowTest::toolWindowWithControlsInPlace() {
     QCOMPARE(window.findChild<QPushButton*>("cmdOK")->geometry(), QRect(232, 120, 84, 23));
     // The contact line runs level with OK: its text must end before the button does.
     auto* contact = window.findChild<QLabel*>("Label2");
-    QVERIFY(!contact->text().isEmpty());
     QVERIFY2(contact->x() + contact->fontMetrics().horizontalAdvance(contact->text()) < 232,
              qPrintable(contact->text()));
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -61,6 +62,9 @@ class EditorStartTest : public QObject {
     void fileThatCannotBeOpenedStartsWithNoDocument_data();
     void fileThatCannotBeOpenedStartsWithNoDocument();
     void installedEditorKeepsLangIniInTheUserFolder();
+    void helpAndVersionNeedNoDisplay_data();
+    void helpAndVersionNeedNoDisplay();
+    void programSaysWhyItsFileWasNotOpened();
 };
 
 void EditorStartTest::initTestCase() {
@@ -120,13 +124,16 @@ void EditorStartTest::relativePathIsOpenedAsItsFullPath() {
 
 void EditorStartTest::fileThatCannotBeOpenedStartsWithNoDocument_data() {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing") << "missing";
-    QTest::newRow("a folder") << "folder";
-    QTest::newRow("shorter than the header") << "short";
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "missing" << "no such file";
+    QTest::newRow("a folder") << "folder" << "is a folder, not a file";
+    QTest::newRow("shorter than the header") << "short" << "is shorter than a check.bin header";
+    QTest::newRow("no points") << "empty" << "its header counts 0 points, not 1 to 32767";
 }
 
 void EditorStartTest::fileThatCannotBeOpenedStartsWithNoDocument() {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
     TempFolder program;
     TempFolder files;
     UserConfigHome config;
@@ -135,15 +142,21 @@ void EditorStartTest::fileThatCannotBeOpenedStartsWithNoDocument() {
         std::filesystem::create_directory(file);
     } else if (kind == QLatin1String("short")) {
         writeBytes(file, Bytes{0xDF, 0xCE, 0xAB});
+    } else if (kind == QLatin1String("empty")) {
+        writeBytes(file, Bytes{0xDF, 0xCE, 0xAB, 0x01, 0, 0, 0, 0});
     }
     const auto window = startEditor(program.root(), file);
     QVERIFY(!window->editor().hasDocument());
     QVERIFY(!child<QScrollBar>(*window, "VScroll1")->isEnabled());
-    QVERIFY(child<QLabel>(*window, "Label1(0)")->text().isEmpty());
+    // A header that counts no point still shows its count.
+    QCOMPARE(child<QLabel>(*window, "Label1(0)")->text(),
+             kind == QLatin1String("empty") ? QStringLiteral("0") : QString());
     QVERIFY(child<QLabel>(*window, "Label8(0)")->text().isEmpty());
     QVERIFY(child<QLabel>(*window, "Label9")->text().isEmpty());
     QVERIFY(child<QLineEdit>(*window, "Text2(0)")->text().isEmpty());
     QVERIFY(!child<QPushButton>(*window, "Command5(0)")->isEnabled());
+    // What the program says on its standard error.
+    QCOMPARE(QString::fromStdString(whyNotOpened(file)), reason);
 }
 
 // As a packaged editor runs for a user: its bin folder takes no file.
@@ -167,6 +180,55 @@ void EditorStartTest::installedEditorKeepsLangIniInTheUserFolder() {
     QCOMPARE(window->editor().languageCode(), 'f');
     QVERIFY(child<QRadioButton>(*window, "Option10")->isChecked());
     QVERIFY(!std::filesystem::exists(bin / "lang.ini"));
+}
+
+namespace {
+
+const QString program = QStringLiteral(TROVELA_BINARY_DIR "/app/trovela");
+
+} // namespace
+
+void EditorStartTest::helpAndVersionNeedNoDisplay_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("firstLine");
+    QTest::newRow("--version") << QStringList{"--version"} << "trovela " TROVELA_VERSION;
+    QTest::newRow("--help") << QStringList{"--help"} << "usage: trovela [FILE]";
+    QTest::newRow("-h") << QStringList{"-h"} << "usage: trovela [FILE]";
+    QTest::newRow("--version after a file") << QStringList{"check.bin", "--version"}
+                                            << "trovela " TROVELA_VERSION;
+}
+
+// A platform that does not exist: a program that made a window would stop on it.
+void EditorStartTest::helpAndVersionNeedNoDisplay() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, firstLine);
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "no-such-platform");
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(program, arguments);
+    QVERIFY2(process.waitForFinished(30000), qPrintable(process.errorString()));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()).section('\n', 0, 0), firstLine);
+    QCOMPARE(process.readAllStandardError(), QByteArray());
+}
+
+void EditorStartTest::programSaysWhyItsFileWasNotOpened() {
+    TempFolder files;
+    const auto missing = QString::fromStdString(files.path("nosuch.bin").string());
+    QProcess process;
+    process.start(program, {missing});
+    QVERIFY2(process.waitForStarted(), qPrintable(process.errorString()));
+    // The window stays open without a document: read what it said, then end it.
+    const QByteArray expected = "trovela: " + missing.toUtf8() + ": no such file\n";
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += process.readAllStandardError()).contains(expected), 30000);
+    QCOMPARE(process.state(), QProcess::Running);
+    process.kill();
+    process.waitForFinished();
 }
 
 QTEST_MAIN(EditorStartTest)

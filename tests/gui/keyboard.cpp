@@ -78,6 +78,8 @@ class KeyboardTest : public QObject {
     void menuItemsHaveTheirShortcuts_data();
     void menuItemsHaveTheirShortcuts();
     void tabFollowsTheWindowsGroups();
+    void aboutWindowTakesTheKeyboard_data();
+    void aboutWindowTakesTheKeyboard();
     void clickOnTheScrollBarLeavesTheFocus();
 };
 
@@ -267,6 +269,39 @@ void KeyboardTest::menuItemsHaveTheirShortcuts() {
         QVERIFY(about);
         about->close();
     }
+}
+
+void KeyboardTest::aboutWindowTakesTheKeyboard_data() {
+    QTest::addColumn<bool>("byMenu");
+    QTest::addColumn<int>("key");
+    QTest::newRow("F1, Enter") << false << int(Qt::Key_Return);
+    QTest::newRow("F1, Esc") << false << int(Qt::Key_Escape);
+    QTest::newRow("menu, Enter") << true << int(Qt::Key_Return);
+    QTest::newRow("menu, Esc") << true << int(Qt::Key_Escape);
+}
+
+// The keys go where the keyboard sends them, to the focused control of the active
+// window: the About window must have taken the focus from the main window, where Enter
+// in the go-to box would run Go to.
+void KeyboardTest::aboutWindowTakesTheKeyboard() {
+    QFETCH(bool, byMenu);
+    QFETCH(int, key);
+    KeyboardFixture f;
+    auto* goTo = f.get<QLineEdit>("Text5");
+    goTo->setText(QStringLiteral("4"));
+    goTo->setFocus();
+    if (byMenu) {
+        f.get<QAction>("opr")->trigger();
+    } else {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+    }
+    QWidget* about = visibleTopLevel("frmAbout");
+    QVERIFY(about);
+    QTRY_COMPARE(QApplication::activeWindow(), about);
+    QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->window() == about);
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
+    QTRY_VERIFY(!visibleTopLevel("frmAbout"));
+    QCOMPARE(f.shownIndex(), QStringLiteral("0"));
 }
 
 void KeyboardTest::tabFollowsTheWindowsGroups() {

@@ -95,7 +95,7 @@ std::shared_ptr<const MapData> denseNetwork() {
         state = state * 6364136223846793005ull + 1442695040888963407ull;
         const float jitter = float((state >> 40) % 100) / 25.0f;
         FixturePoint p{point(float(i / 40) * 10 + jitter, 0, float(i % 40) * 10 - jitter), {}};
-        p.record.type = static_cast<std::int16_t>(typeSearchTable[std::size_t(i) % 13].code);
+        p.record.type = static_cast<std::int16_t>(pointTypeTable[std::size_t(i) % 13].code);
         for (int step : {1, 40, 83}) {
             if (i + step < 2000) {
                 p.links.push_back({static_cast<std::int16_t>(i + step), 1, 10});

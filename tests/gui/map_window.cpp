@@ -7,6 +7,7 @@
 #include "window/vvod.h"
 #include "support/checked_files.h"
 #include "support/map_network.h"
+#include "support/message_boxes.h"
 #include "support/window_fixtures.h"
 #include "waypoint/file_access.h"
 
@@ -91,6 +92,8 @@ class MapWindowTest : public QObject {
     void aRightClickOnTheGroundFillsTheBoxesForAdd();
     void aRightClickOnAPointShowsIt();
     void theRouteBeingBuiltIsDrawn();
+    void theRouteIsGoneFromTheMapOnceItEnds_data();
+    void theRouteIsGoneFromTheMapOnceItEnds();
     void theHoverNamesWhatIsUnderTheCursorInTheUsersFormat();
 };
 
@@ -360,6 +363,61 @@ void MapWindowTest::theRouteBeingBuiltIsDrawn() {
     QCOMPARE(map->overlay().cursor, std::optional<QPointF>(QPointF(40, 50)));
     // Another file has no route open.
     f.open(f.files.write("other.bin", mapNetwork()));
+    QVERIFY(!map->overlay().routeFrom);
+}
+
+enum class RouteEnd { CancelledOpen, FailedOpen, OpenWithoutPoints, UndoOfTheStart, DeletedPoint };
+Q_DECLARE_METATYPE(RouteEnd)
+
+void MapWindowTest::theRouteIsGoneFromTheMapOnceItEnds_data() {
+    QTest::addColumn<RouteEnd>("end");
+    QTest::newRow("cancelled open") << RouteEnd::CancelledOpen;
+    QTest::newRow("failed open") << RouteEnd::FailedOpen;
+    QTest::newRow("open of a file with no points") << RouteEnd::OpenWithoutPoints;
+    QTest::newRow("Undo of the Start") << RouteEnd::UndoOfTheStart;
+    QTest::newRow("deletion of the route's point") << RouteEnd::DeletedPoint;
+}
+
+void MapWindowTest::theRouteIsGoneFromTheMapOnceItEnds() {
+    QFETCH(RouteEnd, end);
+    defaultReplaceOptions().flush = false;
+    WindowFixture f;
+    f.open(f.files.write("check.bin", mapNetwork()));
+    auto* map = openMap(f);
+    clickOption(f.window, "Option5");
+    f.typeCoordinates("150", "0", "-30");
+    QTest::mouseClick(f.get<QPushButton>("Command2"), Qt::LeftButton);
+    QVERIFY(map->overlay().routeFrom);
+    QVERIFY(!f.get<QRadioButton>("Option1")->isEnabled());
+
+    Bytes empty = mapNetwork();
+    storeInt32(empty.data() + layout::pointCountOffset, 0);
+    switch (end) {
+    case RouteEnd::CancelledOpen:
+        f.cancelOpen();
+        break;
+    case RouteEnd::FailedOpen:
+        f.open(f.files.path("missing.bin"));
+        QCOMPARE(f.window.editor().pointCount(), 4); // the document stays
+        break;
+    case RouteEnd::OpenWithoutPoints:
+        f.open(f.files.write("empty.bin", empty));
+        break;
+    case RouteEnd::UndoOfTheStart:
+        f.get<QAction>("undo")->trigger();
+        QCOMPARE(f.window.editor().pointCount(), 3);
+        break;
+    case RouteEnd::DeletedPoint: {
+        // The new point is on show: deleted, with the user's yes.
+        const MessageBoxCloser yes([] {
+            QApplication::activeModalWidget()->findChild<QPushButton*>("deletePointYes")->click();
+        });
+        f.get<QAction>("deletePoint")->trigger();
+        QCOMPARE(f.window.editor().pointCount(), 3);
+        break;
+    }
+    }
+    QVERIFY(f.get<QRadioButton>("Option1")->isEnabled());
     QVERIFY(!map->overlay().routeFrom);
 }
 

@@ -142,7 +142,7 @@ struct Session {
     /// The targets the enabled rows of the grid show.
     QStringList grid() const {
         QStringList targets;
-        for (int r = 0; r < layout::linkGridRows; ++r) {
+        for (int r = 0; r < linkGridRows; ++r) {
             auto* button = f.get<QPushButton>(rowName("Command5", r));
             if (button->isEnabled()) {
                 targets << button->text();

@@ -155,20 +155,20 @@ void UiTexts::typeListTexts() {
 }
 
 void UiTexts::typeCodesAndUnnamedLabels() {
-    QCOMPARE(typeSearchTable.size(), std::size_t(13));
+    QCOMPARE(pointTypeTable.size(), std::size_t(13));
     std::set<std::uint16_t> codes;
-    for (const auto& entry : typeSearchTable) {
+    for (const auto& entry : pointTypeTable) {
         QVERIFY(codes.insert(entry.code).second);
         QCOMPARE(entry.shown, static_cast<std::int16_t>(entry.code));
     }
-    QCOMPARE(typeSearchTable[2].code, std::uint16_t(0x8001));
-    QCOMPARE(typeSearchTable[5].code, std::uint16_t(0x0004));
-    QCOMPARE(typeSearchTable[6].code, std::uint16_t(0x1004));
+    QCOMPARE(pointTypeTable[2].code, std::uint16_t(0x8001));
+    QCOMPARE(pointTypeTable[5].code, std::uint16_t(0x0004));
+    QCOMPARE(pointTypeTable[6].code, std::uint16_t(0x1004));
     // The unnamed entries show their code's bytes in file order (low byte first).
     for (std::size_t i : {6u, 7u, 8u, 10u}) {
         char label[8];
-        std::snprintf(label, sizeof label, "%02X%02X", typeSearchTable[i].code & 0xFF,
-                      typeSearchTable[i].code >> 8);
+        std::snprintf(label, sizeof label, "%02X%02X", pointTypeTable[i].code & 0xFF,
+                      pointTypeTable[i].code >> 8);
         for (char code : {'r', 'e', 'f'}) {
             QCOMPARE(q(typeSearchText(i, code)), QString(label));
         }

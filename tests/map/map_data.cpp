@@ -1,5 +1,6 @@
 #include "map/map_data.h"
 
+#include "lang/ui_texts.h"
 #include "location/proximity.h"
 #include "support/checked_files.h"
 #include "tools/generators/checkbin_generator.h"
@@ -51,8 +52,8 @@ void MapDataTest::categoriesAreTheTypeListsEntries_data() {
                                    "0810 (4104)",
                                    "Mission point... (16)",
                                    "Mission point... (-32752)"};
-    for (std::size_t k = 0; k < typeSearchTable.size(); ++k) {
-        const auto& entry = typeSearchTable[k];
+    for (std::size_t k = 0; k < pointTypeTable.size(); ++k) {
+        const auto& entry = pointTypeTable[k];
         QTest::newRow(english[k]) << int(entry.shown) << int(k) << QString(english[k])
                                   << QString::fromUtf8(typeSearchText(k, 'f')) + " (" +
                                          QString::number(entry.shown) + ")";

@@ -7,6 +7,7 @@
 #include "editor/feedback.h"
 #include "support/fixtures.h"
 #include "support/recording_feedback.h"
+#include "support/recording_listener.h"
 #include "waypoint/insertion.h"
 
 #include <QTest>
@@ -284,6 +285,7 @@ void FileChangesUnderEditor::changedFileIsReadAgain() {
         writeBytes(path, theirs);
     }
     feedback.events.clear();
+    RecordingListener views(editor);
 
     PointView shown;
     std::optional<std::int32_t> found;
@@ -309,13 +311,16 @@ void FileChangesUnderEditor::changedFileIsReadAgain() {
     QCOMPARE(feedback.messages()[0].body,
              std::string(messageText(
                  browsable ? Message::FileChangedBody : Message::FileUnreadableBody, 'e')));
-    const auto notice = editor.takeRereadNotice();
-    QVERIFY(notice.has_value());
-    QCOMPARE(notice->outcome.status, browsable ? OpenStatus::Opened : OpenStatus::NotBrowsable);
-    QCOMPARE(notice->outcome.pointCount, count);
+    QCOMPARE(views.documentChanges().size(), std::size_t(1));
+    const EditorChange notice = views.documentChanges()[0];
+    QCOMPARE(notice.document, browsable ? DocumentEvent::Reread : DocumentEvent::Closed);
+    QCOMPARE(notice.pointCount, count);
     QCOMPARE(editor.hasDocument(), browsable);
-    // The point on show stays where it still exists.
-    QCOMPARE(notice->position, count > 3 ? 4 : 1);
+    // The point on show stays where it still exists; a step of the browser goes on to
+    // its own point (below).
+    if (!row.endsWith("show")) {
+        QCOMPARE(editor.currentPoint() + 1, count > 3 ? 4 : 1);
+    }
     QCOMPARE(editor.routeOptions(), RouteOptions::ready());
     QVERIFY(editor.routeState() == route);
     QVERIFY(!editor.history().undoStep());

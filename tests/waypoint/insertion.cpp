@@ -11,6 +11,7 @@ using namespace trovela;
 using namespace trovela::test;
 
 Q_DECLARE_METATYPE(trovela::InsertionState)
+Q_DECLARE_METATYPE(trovela::InsertionRefusal)
 
 namespace {
 
@@ -40,7 +41,7 @@ struct Chain {
     InsertionState state = readyState();
     std::int32_t count = 0;
 
-    Result<Insertion> add(PointKind kind, RoutePosition position, double x, double y = 0,
+    InsertionResult add(PointKind kind, RoutePosition position, double x, double y = 0,
                           double z = 0) {
         InsertionInput in{count,
                           kind,
@@ -319,19 +320,19 @@ void InsertionTest::refusals_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("position");
     QTest::addColumn<InsertionState>("state");
-    QTest::addColumn<int>("error");
+    QTest::addColumn<InsertionRefusal>("error");
     const auto base = buildFile(threePoints());
     const int start = int(RoutePosition::Start);
     const int middle = int(RoutePosition::Middle);
-    const int refused = int(ErrorCode::Refused);
-    const int malformed = int(ErrorCode::Malformed);
-    const int invalid = int(ErrorCode::InvalidInput);
+    const auto malformed = InsertionRefusal::Malformed;
 
     QTest::newRow("full file") << base << layout::maxBrowsablePoints << start << readyState()
-                               << refused;
+                               << InsertionRefusal::Full;
     QTest::newRow("a target that would pass 32767")
-        << buildFile({{point(10), {{32767, 1, 1.0f}}}}) << 1 << start << readyState() << refused;
-    QTest::newRow("no points") << buildFile({}) << 0 << start << readyState() << invalid;
+        << buildFile({{point(10), {{32767, 1, 1.0f}}}}) << 1 << start << readyState()
+        << InsertionRefusal::TargetTooLarge;
+    QTest::newRow("no points") << buildFile({}) << 0 << start << readyState()
+                               << InsertionRefusal::NoPoints;
     Bytes shortRecords = base;
     shortRecords.resize(8 + 30 * 2);
     QTest::newRow("records past the end")
@@ -340,7 +341,8 @@ void InsertionTest::refusals_data() {
     shortLinks.pop_back();
     QTest::newRow("links past the end") << shortLinks << 3 << start << readyState() << malformed;
     QTest::newRow("count above the header's") << base << 4 << start << readyState() << malformed;
-    QTest::newRow("middle while disabled") << base << 3 << middle << readyState() << invalid;
+    QTest::newRow("middle while disabled")
+        << base << 3 << middle << readyState() << InsertionRefusal::RouteStepDisabled;
     // As loaded, every option is enabled but nothing is remembered yet: the slot of
     // the zeroed state lies in the point table.
     InsertionState asLoaded;
@@ -349,13 +351,15 @@ void InsertionTest::refusals_data() {
     InsertionState stale = readyState();
     stale.options = RouteOptions::routeOpen(RoutePosition::Middle);
     stale.route = {7, 80, 0, 0, 0, false};
-    QTest::newRow("remembered index beyond the file") << base << 3 << middle << stale << invalid;
+    QTest::newRow("remembered index beyond the file")
+        << base << 3 << middle << stale << InsertionRefusal::NoPreviousPoint;
     InsertionState far = stale;
     far.route = {1, 1000, 0, 0, 0, false};
     QTest::newRow("remembered slot past the end") << base << 3 << middle << far << malformed;
     InsertionState huge = stale;
     huge.route = {1, 76, 3e38f, 3e38f, 3e38f, false};
-    QTest::newRow("distance beyond float32") << base << 3 << middle << huge << invalid;
+    QTest::newRow("distance beyond float32")
+        << base << 3 << middle << huge << InsertionRefusal::DistanceNotFloat32;
 }
 
 void InsertionTest::refusals() {
@@ -363,12 +367,12 @@ void InsertionTest::refusals() {
     QFETCH(int, count);
     QFETCH(int, position);
     QFETCH(InsertionState, state);
-    QFETCH(int, error);
+    QFETCH(InsertionRefusal, error);
     InsertionInput in{count, PointKind::Pedestrian, RoutePosition(position), -3e38f, 0, 0, -3e38, 0,
                       0};
     auto result = insertPoint(file, in, state);
     QVERIFY(!result.ok());
-    QCOMPARE(int(result.error().code), error);
+    QCOMPARE(result.error().why, error);
 }
 
 void InsertionTest::trailingPartialSlotIsLeftAsItIs() {

@@ -166,6 +166,7 @@ class MovePointTest : public QObject {
     void movesMatchTheModelOnRandomFiles();
     void toItsOwnPlaceOrAwayAndBackKeepsTheFile();
     void leavesNoDistanceMismatch();
+    void theRecordOfAMoveIsSmall();
     void routeGoesOnAfterAMove_data();
     void routeGoesOnAfterAMove();
 };
@@ -412,6 +413,23 @@ void MovePointTest::leavesNoDistanceMismatch() {
             QVERIFY2(f.kind != FindingKind::DistanceMismatch, f.message.c_str());
         }
     }
+}
+
+void MovePointTest::theRecordOfAMoveIsSmall() {
+    // Front to end every record and link changes place and most targets go down by
+    // one: the record keeps the point's record and links, and a byte or so a target.
+    GeneratorOptions options;
+    options.points = 5000;
+    const Bytes file = generateCheckBin(options);
+    const auto result = moving(file, 0, 1e6, 0, 0);
+    QVERIFY(result.ok());
+    QCOMPARE(result->to, options.points - 1);
+    const std::size_t links = (file.size() - pointOffset(options.points)) / 8;
+    QVERIFY2(result->delta.memoryBytes() < 2 * links + 4096,
+             qPrintable(QString::number(result->delta.memoryBytes())));
+    Bytes back = result->image;
+    QVERIFY(result->delta.revert(back));
+    QVERIFY(back == file);
 }
 
 namespace {

@@ -1,0 +1,61 @@
+# Reads the NEWS file: its releases, newest first, each a heading line
+# "Trovela VERSION (YYYY-MM-DD)" and its items, "- " lines continued by lines
+# indented by two spaces. Everything before the first heading is the file's preface.
+#
+#   trovela_read_news(NEWS_FILE)
+# sets NEWS_RELEASES (the release numbers 0 .. count-1), and for each release i
+# NEWS_VERSION_<i>, NEWS_DATE_<i>, NEWS_ITEMS_<i> (the item numbers) and, for each
+# item j, NEWS_ITEM_<i>_<j>: its lines as written, joined by newlines.
+
+function(trovela_read_news news)
+  file(READ ${news} text)
+  # Lines as list elements: a ";" of the text must not split one.
+  string(ASCII 1 semicolon)
+  string(REPLACE ";" "${semicolon}" text "${text}")
+  string(REPLACE "\n" ";" lines "${text}")
+  set(release -1)
+  set(item -1)
+  set(number 0)
+  foreach(line IN LISTS lines)
+    math(EXPR number "${number} + 1")
+    string(REPLACE "${semicolon}" ";" line "${line}")
+    # The changelog indents each line by two more: Debian allows it 80 characters.
+    string(LENGTH "${line}" length)
+    if(length GREATER 78)
+      message(FATAL_ERROR "${news}:${number}: longer than 78 characters")
+    endif()
+    if(line MATCHES "^Trovela ([0-9][0-9.]*) \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$")
+      math(EXPR release "${release} + 1")
+      set(item -1)
+      set(NEWS_VERSION_${release} ${CMAKE_MATCH_1} PARENT_SCOPE)
+      set(NEWS_DATE_${release} ${CMAKE_MATCH_2} PARENT_SCOPE)
+      set(items_${release} "")
+    elseif(release LESS 0 OR line STREQUAL "")
+      # The preface, and the empty lines between items and releases.
+    elseif(line MATCHES "^- ")
+      math(EXPR item "${item} + 1")
+      list(APPEND items_${release} ${item})
+      set(item_${release}_${item} "${line}")
+    elseif(line MATCHES "^  [^ ]" AND item GREATER_EQUAL 0)
+      string(APPEND item_${release}_${item} "\n${line}")
+    else()
+      message(FATAL_ERROR "${news}:${number}: neither a release, an item nor its continuation: ${line}")
+    endif()
+  endforeach()
+  if(release LESS 0)
+    message(FATAL_ERROR "${news}: no release")
+  endif()
+  set(releases "")
+  foreach(i RANGE ${release})
+    if("${items_${i}}" STREQUAL "")
+      math(EXPR n "${i} + 1")
+      message(FATAL_ERROR "${news}: release ${n} from the top lists no change")
+    endif()
+    list(APPEND releases ${i})
+    set(NEWS_ITEMS_${i} ${items_${i}} PARENT_SCOPE)
+    foreach(j IN LISTS items_${i})
+      set(NEWS_ITEM_${i}_${j} "${item_${i}_${j}}" PARENT_SCOPE)
+    endforeach()
+  endforeach()
+  set(NEWS_RELEASES ${releases} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,34 @@
+#pragma once
+
+// The map's first tool: a click on a point puts it on show, a drag pans, the wheel zooms
+// about the cursor, the cursor names what lies under it, and a right click offers "Show"
+// and "Add link from the point on show to here" on a point, "Use these coordinates for
+// Add" on the ground. A tool that keeps panning and zooming derives from it.
+
+#include "map/map_tool.h"
+
+#include <optional>
+
+namespace trovela {
+
+class BrowseTool : public MapTool {
+  public:
+    using MapTool::MapTool;
+
+    void mousePressed(QMouseEvent& event) override;
+    void mouseMoved(QMouseEvent& event) override;
+    void mouseReleased(QMouseEvent& event) override;
+    void wheelTurned(QWheelEvent& event) override;
+    void cursorLeft() override;
+    QMenu* menuAt(const QPointF& position) override;
+
+  private:
+    /// Rings the point under the cursor and shows what lies there.
+    void showHoverText(const QPointF& position, const QPoint& global);
+
+    std::optional<QPointF> m_pressedAt; ///< where the left button went down
+    QPointF m_lastDrag;
+    bool m_dragged = false; ///< moved far enough since the press to be no click
+};
+
+} // namespace trovela

@@ -1,0 +1,67 @@
+#pragma once
+
+// The map canvas hands the user's input to one tool at a time: the tool decides what a
+// click, a drag, the wheel, a key or a right click means, may draw marks of its own over
+// the map, and asks for edits and moves through MapRequests, the one way from the map to
+// the editor. A new way of working on the map is one new subclass; BrowseTool
+// (browse_tool.h) is the first.
+
+#include <QPointF>
+#include <cstdint>
+#include <optional>
+
+class QKeyEvent;
+class QMenu;
+class QMouseEvent;
+class QPainter;
+class QRect;
+class QWheelEvent;
+
+namespace trovela {
+
+class MapCanvas;
+
+/// What a tool on the map may ask of the editor and its main window.
+class MapRequests {
+  public:
+    virtual ~MapRequests() = default;
+    /// Puts point on show in the main window, as going to it there would.
+    virtual void showPoint(std::int32_t point) = 0;
+    /// Adds a link from the point on show to point.
+    virtual void addLinkTo(std::int32_t point) = 0;
+    /// Writes a place on the ground into the coordinates of Add; y, when there is one,
+    /// is the Y of the point nearest in X and Z.
+    virtual void useForAdd(double x, double z, std::optional<double> y) = 0;
+};
+
+class MapTool {
+  public:
+    explicit MapTool(MapCanvas& canvas) : m_canvas(canvas) {}
+    virtual ~MapTool() = default;
+    MapTool(const MapTool&) = delete;
+    MapTool& operator=(const MapTool&) = delete;
+
+    // Each event comes as the canvas received it; one the tool leaves alone it ignores.
+    virtual void mousePressed(QMouseEvent& event);
+    virtual void mouseMoved(QMouseEvent& event);
+    virtual void mouseReleased(QMouseEvent& event);
+    virtual void wheelTurned(QWheelEvent& event);
+    virtual void keyPressed(QKeyEvent& event);
+    /// The cursor left the canvas.
+    virtual void cursorLeft() {}
+    /// The menu of a right click at a position on the canvas, owned by the caller;
+    /// null for none.
+    virtual QMenu* menuAt(const QPointF& position);
+    /// Draws the tool's own marks over the map and its overlay, within area.
+    virtual void paintOverlay(QPainter& painter, const QRect& area);
+
+  protected:
+    MapCanvas& canvas() const { return m_canvas; }
+    /// Where requests go; null while the map serves no editor (a map shown alone).
+    MapRequests* requests() const;
+
+  private:
+    MapCanvas& m_canvas;
+};
+
+} // namespace trovela

@@ -1,0 +1,22 @@
+#pragma once
+
+// The kinds of edit a check.bin takes, one for each way the editor writes it: the
+// history records each write under its kind, and the interface names it by kind.
+
+namespace trovela {
+
+enum class EditKind {
+    Y,           ///< the Y save of a point
+    Z,           ///< the Z save
+    Np,          ///< the N.P. save
+    Nen,         ///< the save of the seven nen fields
+    LinkTarget,  ///< a link's new target from the number-input dialog
+    LinkRow,     ///< the save of a link row
+    Add,         ///< Add of a point, with its route step
+    DeletePoint, ///< the deletion of a point with the links into it
+    AddLink,     ///< a new link (both ways: two)
+    DeleteLink,  ///< the deletion of a link row
+    MovePoint,   ///< a point's new coordinates and place
+};
+
+} // namespace trovela
