@@ -109,7 +109,8 @@ void EditorMovePoint::movesShowsTheNewIndexAndUndoesInOneStep() {
     QCOMPARE(s.bytes(), before);
     // The moved point, back at its old index.
     QCOMPARE(undone.point, 0);
-    QVERIFY(s.editor.redo().done);
+    // Redo shows it at its new index again.
+    QCOMPARE(s.editor.redo().point, 1);
     QCOMPARE(s.bytes(), moved);
 }
 
