@@ -11,7 +11,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <optional>
 
 namespace trovela {
 
@@ -29,9 +28,6 @@ struct HistoryStep {
     ByteChange change;
     RouteSnapshot before; ///< the editor as the step found it
     RouteSnapshot after;  ///< and as it left it
-    /// The point's index after the step where it differs from point (a move): Redo shows
-    /// it there, Undo at point.
-    std::optional<std::int32_t> pointAfter;
 
     /// Bytes of memory the step holds.
     std::size_t memoryBytes() const { return sizeof(*this) + change.memoryBytes(); }

@@ -239,7 +239,7 @@ StructuralOutcome Editor::movePoint(const MoveRequest& request) {
         m_route = *move->route;
     }
     m_history.record({EditKind::MovePoint, move->from, ByteChange{{}, std::move(move->delta)},
-                      before, routeSnapshot(), move->to});
+                      before, routeSnapshot()});
     showAfterRewrite(move->to);
     return {StructuralStatus::Done, std::nullopt, m_pointCount, move->to};
 }

@@ -91,8 +91,7 @@ HistoryOutcome Editor::stepThroughHistory(HistoryDirection direction) {
     m_routeOptions = target.options;
     const std::int32_t countBefore = m_pointCount;
     m_pointCount = target.pointCount;
-    const std::int32_t touched = back ? step->point : step->pointAfter.value_or(step->point);
-    const std::int32_t point = std::min(touched, m_pointCount - 1);
+    const std::int32_t point = std::min(step->point, m_pointCount - 1);
     if (step->change.patches.empty()) {
         noteRewritten(countBefore);
     } else {
