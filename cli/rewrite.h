@@ -37,7 +37,9 @@ struct RewriteWords {
 };
 
 /// Reads FILE whole, with headroom bytes to grow, through one handle opened for
-/// writing: the tool replaces no file it may not write. Refused (ExitRefused) when the
+/// writing: the tool replaces no file it may not write. FILE's lock is taken first and
+/// held until commitRewrite has written it (ExitUnreadable when another writer holds
+/// it longer than the wait). Refused (ExitRefused) when the
 /// header is cut short or counts no point or more than 32767; ExitUnreadable when FILE
 /// cannot be read or written, or when out, where the report goes, is closed: the change
 /// is not made when nobody could learn its outcome. Says why on err.
@@ -57,6 +59,11 @@ std::optional<std::array<double, 3>> parseCoordinates(const std::string& text);
 
 /// Why text is no X,Y,Z value, for the command line's complaint.
 std::string coordinatesProblem(const std::string& text);
+
+/// What a failed write of FILE did to it, in words: unchanged, or may be damaged and
+/// where its backup is.
+std::string failedWriteReason(const std::filesystem::path& file, const Error& error, bool backup,
+                              const RewriteWords& words);
 
 /// Sends the report of a change that is made, written to out, on its way.
 /// ExitReportLost when it could not be written, with what was done ("point 5 was

@@ -164,6 +164,7 @@ StructuralStatus Editor::replaceDocument(const std::vector<std::uint8_t>& image,
             rereadFromDisk();
             return StructuralStatus::FileChanged;
         }
+        tellIfLocked(committed.error());
         return StructuralStatus::Unwritable;
     }
     m_seen = *committed;

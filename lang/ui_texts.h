@@ -85,6 +85,9 @@ enum class Message {
     MovePointCaption,   ///< caption of the box refusing a move
     MoveNotFloat32Body, ///< its body for a coordinate a float32 cannot hold: %1 the point
     MoveDistanceBody,   ///< its body for a distance a float32 cannot hold: %1, %2 the points
+    FileLockedCaption,  ///< caption of the box saying another writer holds the document's lock
+    FileLockedBody,     ///< its body: %1 the seconds waited; nothing was written
+    FileGoneBody,       ///< body (caption FileChangedCaption) when Undo finds the file gone
 };
 
 std::string_view messageText(Message message, char code);
