@@ -70,6 +70,29 @@ std::function<void(benchmark::State&)> rewriteFloor(const std::filesystem::path&
     };
 }
 
+/// Registers name: the editor's edit of a fresh, flushed copy of bytes at work, opened as
+/// the window opens it, with the flush on as the editor does it; only the edit is timed.
+void addEditorRewrite(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                      const std::filesystem::path& work, std::function<bool(Editor&)> edit) {
+    add(name, [bytes, work, edit](benchmark::State& state) {
+        defaultReplaceOptions().flush = true;
+        Editor editor;
+        for (auto _ : state) {
+            state.PauseTiming();
+            writeFlushed(work, bytes);
+            editor.resetRouteOptions();
+            if (editor.open(work).status != OpenStatus::Opened) {
+                fail("cannot open " + work.string());
+            }
+            state.ResumeTiming();
+            if (!edit(editor)) {
+                state.SkipWithError("the edit was not made");
+                break;
+            }
+        }
+    });
+}
+
 } // namespace
 
 void registerAddBenchmarks(const std::filesystem::path& original) {
@@ -78,25 +101,12 @@ void registerAddBenchmarks(const std::filesystem::path& original) {
 
     for (bool front : {true, false}) {
         const double x = xOutside(original, front);
-        add(std::string("add_") + (front ? "front" : "end") + "/largest",
-            [bytes, work, x](benchmark::State& state) {
-                defaultReplaceOptions().flush = true;
-                Editor editor;
+        addEditorRewrite(
+            std::string("add_") + (front ? "front" : "end") + "/largest", bytes, work,
+            [x](Editor& editor) {
                 SilentFeedback feedback;
-                for (auto _ : state) {
-                    state.PauseTiming();
-                    writeFlushed(work, bytes);
-                    editor.resetRouteOptions();
-                    if (editor.open(work).status != OpenStatus::Opened) {
-                        fail("cannot open " + work.string());
-                    }
-                    state.ResumeTiming();
-                    const AddInput input{x, 1.0, 0.0, PointKind::Bars, RoutePosition::Start};
-                    if (!editor.add(input, feedback).inserted) {
-                        state.SkipWithError("Add inserted nothing");
-                        break;
-                    }
-                }
+                const AddInput input{x, 1.0, 0.0, PointKind::Bars, RoutePosition::Start};
+                return editor.add(input, feedback).inserted;
             });
     }
 
@@ -110,22 +120,8 @@ void registerMoveBenchmarks(const std::filesystem::path& original) {
     const auto work = std::filesystem::path(original).replace_filename("move-work.bin");
     // Point 0 past the last point: every record and link moves, and every target too.
     const double x = xOutside(original, false);
-    add("move_front_to_end/largest", [bytes, work, x](benchmark::State& state) {
-        defaultReplaceOptions().flush = true;
-        Editor editor;
-        for (auto _ : state) {
-            state.PauseTiming();
-            writeFlushed(work, bytes);
-            editor.resetRouteOptions();
-            if (editor.open(work).status != OpenStatus::Opened) {
-                fail("cannot open " + work.string());
-            }
-            state.ResumeTiming();
-            if (!editor.movePoint({0, x, 1.0, 0.0}).done()) {
-                state.SkipWithError("the move was not made");
-                break;
-            }
-        }
+    addEditorRewrite("move_front_to_end/largest", bytes, work, [x](Editor& editor) {
+        return editor.movePoint({0, x, 1.0, 0.0}).done();
     });
     add("move_front_to_end/largest/floor", rewriteFloor(original, "move-floor.bin"));
 }

@@ -1,15 +1,14 @@
 #include "window/move_point_dialog.h"
 
+#include "window/dialog_buttons.h"
 #include "lang/ui_texts.h"
 #include "waypoint/numbers.h"
 #include "widgets/number_text.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace trovela {
@@ -45,23 +44,12 @@ MovePointDialog::MovePointDialog(std::int32_t point, const PointRecord& record, 
     }
     m_keepDistances = new QCheckBox(text(EditText::KeepDistances, languageCode), this);
     m_keepDistances->setObjectName(QStringLiteral("movePointKeepDistances"));
-    auto* ok = new QPushButton(QString::fromUtf8(addLinkOk), this);
-    ok->setObjectName(QStringLiteral("movePointOk"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(text(EditText::Cancel, languageCode), this);
-    cancel->setObjectName(QStringLiteral("movePointCancel"));
-    connect(ok, &QPushButton::clicked, this, &MovePointDialog::ok);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt);
     layout->addLayout(fields);
     layout->addWidget(m_keepDistances);
-    layout->addLayout(buttons);
+    layout->addLayout(
+        okCancelRow(*this, QStringLiteral("movePoint"), languageCode, [this] { ok(); }));
     setFixedSize(sizeHint());
 }
 
