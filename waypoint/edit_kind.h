@@ -17,6 +17,7 @@ enum class EditKind {
     AddLink,     ///< a new link (both ways: two)
     DeleteLink,  ///< the deletion of a link row
     MovePoint,   ///< a point's new coordinates and place
+    Fix,         ///< a fix of the checker's findings
 };
 
 } // namespace trovela
