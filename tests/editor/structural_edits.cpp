@@ -98,12 +98,12 @@ class EditorStructuralEdits : public QObject {
     void deletingTheNpPointJustAddedGivesTheFileBack();
     void previewNamesThePointAndTheLinksIntoIt();
     void refusalsWriteNothingAndOnlyAFullPointIsSaid();
+    void nothingIsWrittenIntoAFileAnotherProgramChanged_data();
     void nothingIsWrittenIntoAFileAnotherProgramChanged();
     void aMoveShowsTheNewIndexAndUndoesInOneStep();
     void theRouteGoesOnAcrossAMove_data();
     void theRouteGoesOnAcrossAMove();
     void refusedMovesWriteNothing();
-    void noMoveIsWrittenIntoAFileAnotherProgramChanged();
 };
 
 void EditorStructuralEdits::eachEditWritesTheCoreEditAndShowsItsPoint() {
@@ -284,14 +284,23 @@ void EditorStructuralEdits::refusalsWriteNothingAndOnlyAFullPointIsSaid() {
     QVERIFY(!s.editor.history().undoStep());
 }
 
+void EditorStructuralEdits::nothingIsWrittenIntoAFileAnotherProgramChanged_data() {
+    QTest::addColumn<Edit>("edit");
+    QTest::newRow("delete point")
+        << Edit([](Editor& e, Feedback&) { return e.deletePoint(1); });
+    QTest::newRow("move point")
+        << Edit([](Editor& e, Feedback&) { return e.movePoint({0, 25, 0, 0}); });
+}
+
 void EditorStructuralEdits::nothingIsWrittenIntoAFileAnotherProgramChanged() {
+    QFETCH(Edit, edit);
     Session s;
     Bytes theirs = threePoints();
     storeFloat32(theirs.data() + pointOffset(1) + layout::pointY, 5);
     theirs.insert(theirs.end(), 8, 0);
     writeBytes(s.path, theirs);
     RecordingListener told(s.editor);
-    const auto outcome = s.editor.deletePoint(1);
+    const auto outcome = edit(s.editor, s.feedback);
     QCOMPARE(outcome.status, StructuralStatus::FileChanged);
     QCOMPARE(s.bytes(), theirs);
     QCOMPARE(told.documentChanges().size(), std::size_t(1));
@@ -383,20 +392,6 @@ void EditorStructuralEdits::refusedMovesWriteNothing() {
     QCOMPARE(s.bytes(), before);
     QVERIFY(!s.editor.history().undoStep());
     QVERIFY(s.feedback.events.empty());
-}
-
-void EditorStructuralEdits::noMoveIsWrittenIntoAFileAnotherProgramChanged() {
-    Session s;
-    Bytes theirs = threePoints();
-    storeFloat32(theirs.data() + pointOffset(1) + layout::pointY, 5);
-    theirs.insert(theirs.end(), 8, 0);
-    writeBytes(s.path, theirs);
-    RecordingListener told(s.editor);
-    QCOMPARE(s.move(0, 25).status, StructuralStatus::FileChanged);
-    QCOMPARE(s.bytes(), theirs);
-    QCOMPARE(told.documentChanges().size(), std::size_t(1));
-    QCOMPARE(told.documentChanges()[0].document, DocumentEvent::Reread);
-    QVERIFY(s.move(0, 25).done());
 }
 
 QTEST_GUILESS_MAIN(EditorStructuralEdits)
