@@ -114,11 +114,11 @@ std::optional<std::int32_t> Editor::indexOfValue(std::optional<double> value) co
     }
     // value + 1 is rounded half to even, not value itself: 0.5 names point 1 and 1.5
     // point 2 (rounding value alone would make 0.5 point 0).
-    auto position = toInt32(*value + 1);
-    if (!position || *position < 1 || *position > m_pointCount) {
+    const auto onePast = toInt32(*value + 1);
+    if (!onePast || *onePast < 1 || *onePast > m_pointCount) {
         return std::nullopt;
     }
-    return *position - 1;
+    return *onePast - 1;
 }
 
 } // namespace trovela

@@ -64,7 +64,7 @@ struct Session {
     StructuralOutcome move(std::int32_t point, double x, double y = 0, double z = 0) {
         const auto outcome = editor.movePoint({point, x, y, z, false});
         if (outcome.done()) {
-            editor.showPoint(outcome.point + 1);
+            editor.showIndex(outcome.point);
         }
         return outcome;
     }
@@ -320,7 +320,7 @@ void EditorStructuralEdits::aMoveShowsTheNewIndexAndUndoesInOneStep() {
     QCOMPARE(outcome.point, 1);
     QCOMPARE(told.changes.size(), std::size_t(1));
     QCOMPARE(told.changes[0].pointToShow, std::optional<std::int32_t>(1));
-    s.editor.showPoint(2);
+    s.editor.showIndex(1);
     QCOMPARE(s.editor.currentPoint(), 1);
     const Bytes moved = buildFile({at(20, {to(1, 5), to(2)}), at(25, {to(0, 5)}), at(30, {to(0)})});
     QCOMPARE(s.bytes(), moved);
@@ -371,7 +371,7 @@ void EditorStructuralEdits::theRouteGoesOnAcrossAMove() {
         // The file's own points are 0, 1 and 3 of the file with the Start point in it.
         const std::int32_t own = pointToMove > 2 ? pointToMove - 1 : pointToMove;
         QVERIFY(r.move(own, x).done());
-        r.editor.showPoint(1);
+        r.editor.showIndex(0);
     }
     QVERIFY(r.add(startX, RoutePosition::Start) >= 0);
     QVERIFY(r.add(12, RoutePosition::End) >= 0);
