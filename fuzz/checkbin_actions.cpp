@@ -216,6 +216,55 @@ void addLinkTo(Network& network, std::int32_t a, std::int32_t b) {
     recount(from, 1);
 }
 
+
+/// The network once point k moved to index j with the request's coordinates: its record
+/// and links travel together, every target of a point of the file follows its point.
+/// Without kept distances the links from and into the moved point take the distances
+/// the file now holds (the route's open slot keeps its own, which the model does not
+/// know); every other distance must stay.
+Network movedPoint(const Network& before, std::int32_t k, std::int32_t j, const MoveRequest& move,
+                   const Bytes& afterBytes) {
+    const auto count = static_cast<std::int32_t>(before.points.size());
+    const auto newIndex = [&](std::int32_t i) {
+        if (i == k) return j;
+        if (k < j && i > k && i <= j) return i - 1;
+        if (j < k && i >= j && i < k) return i + 1;
+        return i;
+    };
+    Network moved = before;
+    PointRecord point = before.points[static_cast<std::size_t>(k)];
+    point.x = static_cast<float>(move.x);
+    point.y = static_cast<float>(move.y);
+    point.z = static_cast<float>(move.z);
+    auto links = before.links[static_cast<std::size_t>(k)];
+    moved.points.erase(moved.points.begin() + k);
+    moved.links.erase(moved.links.begin() + k);
+    moved.points.insert(moved.points.begin() + j, point);
+    moved.links.insert(moved.links.begin() + j, links);
+    for (auto& owned : moved.links) {
+        for (auto& link : owned) {
+            if (link.target >= 0 && link.target < count) {
+                link.target = static_cast<std::int16_t>(newIndex(link.target));
+            }
+        }
+    }
+    if (!move.keepDistances) {
+        const auto actual = decodeWellFormed(afterBytes);
+        if (!actual || actual->links.size() != moved.links.size()) {
+            fail("a move left a well-formed file malformed");
+        }
+        for (std::size_t owner = 0; owner < moved.links.size(); ++owner) {
+            auto& owned = moved.links[owner];
+            for (std::size_t r = 0; r < owned.size() && r < actual->links[owner].size(); ++r) {
+                if (static_cast<std::int32_t>(owner) == j || owned[r].target == j) {
+                    owned[r].distance = actual->links[owner][r].distance;
+                }
+            }
+        }
+    }
+    return moved;
+}
+
 /// Checks a structural edit that was made: the file well formed, holding expected.
 void checkStructural(const Network& expected, const Bytes& after) {
     auto network = decodeWellFormed(after);
@@ -295,7 +344,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (int steps = 0; steps < 24 && !input.empty(); ++steps) {
         const Bytes before = readFile(path);
-        const std::uint8_t action = input.byte() % 19;
+        const std::uint8_t action = input.byte() % 20;
         if (action == 14 || action == 15) {
             const bool back = action == 14;
             const bool possible = back ? done > 0 : done < writes.size();
@@ -375,6 +424,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         addLinkTo(expected, index, current);
                     }
                 }
+            } else if (action == 19) {
+                MoveRequest move{current, input.number(), input.number(), input.number(),
+                                 static_cast<bool>(input.byte() & 1)};
+                outcome = editor.movePoint(move);
+                if (network && outcome.done()) {
+                    expected = movedPoint(*network, current, outcome.point, move, readFile(path));
+                }
             } else {
                 const std::int32_t row = input.byte() % linkGridRows;
                 outcome = editor.deleteLink(row);
@@ -400,6 +456,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (action == 16) {
                 if (network && static_cast<std::size_t>(index) < added.size()) {
                     added.erase(added.begin() + index);
+                } else {
+                    resetAdded();
+                }
+            } else if (action == 19) {
+                if (network && static_cast<std::size_t>(current) < added.size()) {
+                    const bool moved = added[static_cast<std::size_t>(current)];
+                    added.erase(added.begin() + current);
+                    added.insert(added.begin() + outcome.point, moved);
                 } else {
                     resetAdded();
                 }
