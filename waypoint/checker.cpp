@@ -208,7 +208,12 @@ class UnionFind {
 class Checker {
   public:
     Checker(const WaypointImage& image, const CheckOptions& options)
-        : m_image(image), m_options(options) {}
+        : m_image(image) {
+        if (options.openSlot && options.openSlot->point >= 0 && options.openSlot->row >= 0) {
+            m_openPoint = options.openSlot->point;
+            m_openRow = static_cast<std::size_t>(options.openSlot->row);
+        }
+    }
 
     std::vector<Finding> run() {
         checkFile();
@@ -251,8 +256,7 @@ class Checker {
 
     const ImagePoint& at(std::int32_t k) const { return m_image.points[static_cast<std::size_t>(k)]; }
     bool isOpenSlot(std::int32_t k, std::size_t row) const {
-        return m_options.openSlot && m_options.openSlot->point == k &&
-               m_options.openSlot->row == static_cast<std::int32_t>(row);
+        return k == m_openPoint && row == m_openRow;
     }
     /// A link that joins two points of the file: no placeholder, not the open slot, no
     /// link to itself, and a target whose record lies in the file.
@@ -264,8 +268,8 @@ class Checker {
     /// type, for islands.
     void findTies() {
         const std::size_t n = m_image.points.size();
-        m_reached.assign(n, false);
-        m_leaves.assign(n, false);
+        m_reached.assign(n, 0);
+        m_leaves.assign(n, 0);
         // The targets of the joining links, packed, -1 for the others: the look-ups of
         // links back jump about the file, and these stay in the processor's cache.
         m_joinTarget.assign(m_image.links.size(), -1);
@@ -280,19 +284,23 @@ class Checker {
         m_groups = std::make_unique<UnionFind>(n);
         for (std::size_t k = 0; k < n; ++k) {
             const auto from = static_cast<std::int32_t>(k);
+            const std::size_t first = m_image.points[k].firstLink;
             const auto links = m_image.linksOf(m_image.points[k]);
+            const std::int16_t type = m_types[k];
+            bool leaves = false;
             for (std::size_t row = 0; row < links.size(); ++row) {
                 if (!joins(from, row, links[row])) {
                     continue;
                 }
-                m_joinTarget[m_image.points[k].firstLink + row] = links[row].target;
                 const auto to = static_cast<std::size_t>(links[row].target);
-                m_leaves[k] = true;
-                m_reached[to] = true;
-                if (m_types[to] == m_types[k]) {
+                m_joinTarget[first + row] = static_cast<std::int16_t>(to);
+                leaves = true;
+                m_reached[to] = 1;
+                if (m_types[to] == type) {
                     m_groups->join(from, links[row].target);
                 }
             }
+            m_leaves[k] = leaves;
         }
         findLinksBack();
     }
@@ -303,7 +311,7 @@ class Checker {
     /// would jump about the whole file instead.
     void findLinksBack() {
         const std::size_t n = m_image.points.size();
-        m_hasBack.assign(m_image.links.size(), false);
+        m_hasBack.assign(m_image.links.size(), 0);
         std::vector<std::uint32_t> start(n + 1, 0);
         const auto forEachJoining = [&](auto&& visit) {
             for (std::size_t k = 0; k < n; ++k) {
@@ -335,7 +343,7 @@ class Checker {
             for (std::uint32_t e = start[lower]; e < start[lower + 1]; ++e) {
                 for (std::uint32_t f = start[lower]; f < start[lower + 1]; ++f) {
                     if (ends[f].upper == ends[e].upper && ends[f].up != ends[e].up) {
-                        m_hasBack[ends[e].link] = true;
+                        m_hasBack[ends[e].link] = 1;
                         break;
                     }
                 }
@@ -552,7 +560,7 @@ class Checker {
         std::vector<std::vector<Group>> groupsOf;
         std::vector<std::int32_t> pointsOf;
         std::vector<std::int32_t> typeSlot(65536, -1);
-        std::vector<bool> counted(m_image.points.size(), false);
+        std::vector<std::uint8_t> counted(m_image.points.size(), 0);
         for (std::size_t k = 0; k < m_image.points.size(); ++k) {
             const std::int16_t type = m_image.points[k].record.type;
             if (type == npPointType || isolated(static_cast<std::int32_t>(k))) {
@@ -568,7 +576,7 @@ class Checker {
             ++pointsOf[static_cast<std::size_t>(slot)];
             const std::int32_t root = m_groups->find(static_cast<std::int32_t>(k));
             if (!counted[static_cast<std::size_t>(root)]) {
-                counted[static_cast<std::size_t>(root)] = true;
+                counted[static_cast<std::size_t>(root)] = 1;
                 groupsOf[static_cast<std::size_t>(slot)].push_back(
                     {static_cast<std::int32_t>(k), m_groups->sizeOf(root)});
             }
@@ -614,7 +622,6 @@ class Checker {
     }
 
     const WaypointImage& m_image;
-    const CheckOptions& m_options;
     /// The file's counts describe records that all lie in it: the fixes can rewrite it.
     bool m_sound = false;
     std::vector<Finding> m_findings;
@@ -622,9 +629,13 @@ class Checker {
     std::optional<GroundBox> m_bulk;
     /// The first point holding each N.P. number (by its 16 bits), or -1.
     std::vector<std::int32_t> m_npHolders = std::vector<std::int32_t>(65536, -1);
-    std::vector<bool> m_reached, m_leaves;
+    /// The open slot's point and row, or none that any link has.
+    std::int32_t m_openPoint = -1;
+    std::size_t m_openRow = 0;
+    /// Bytes, not bits: they are read and written once per link.
+    std::vector<std::uint8_t> m_reached, m_leaves;
     std::vector<std::int16_t> m_joinTarget;
-    std::vector<bool> m_hasBack; ///< per link of the image
+    std::vector<std::uint8_t> m_hasBack; ///< per link of the image
     std::vector<std::int16_t> m_types;
     /// The coordinates packed, for the straight line of each link to its target.
     struct Position {
