@@ -305,45 +305,36 @@ class Checker {
         findLinksBack();
     }
 
-    /// Which joining links have a joining link back. The links are sorted by the lower
-    /// of their two ends, a counting sort in two passes over them; each lower end's few
-    /// links then find their partners among themselves. A look-up of every link's target
-    /// would jump about the whole file instead.
+    /// Which joining links between two points of the types that get links both ways
+    /// have a joining link back (the others are never asked). Each such link looks
+    /// through its target's few packed targets: with 16 bits per link and 32 per point
+    /// the arrays stay in the processor's cache however the links jump about the file.
     void findLinksBack() {
         const std::size_t n = m_image.points.size();
         m_hasBack.assign(m_image.links.size(), 0);
+        // The image's links are one run: point k's are those from start[k] to start[k + 1].
         std::vector<std::uint32_t> start(n + 1, 0);
-        const auto forEachJoining = [&](auto&& visit) {
-            for (std::size_t k = 0; k < n; ++k) {
-                const ImagePoint& p = m_image.points[k];
-                const std::size_t end = p.firstLink + m_image.linksOf(p).size();
-                for (std::size_t i = p.firstLink; i < end; ++i) {
-                    if (m_joinTarget[i] >= 0) {
-                        visit(k, static_cast<std::size_t>(m_joinTarget[i]), i);
-                    }
-                }
-            }
-        };
-        forEachJoining([&](std::size_t k, std::size_t t, std::size_t) { ++start[std::min(k, t) + 1]; });
+        std::vector<std::uint8_t> road(n);
         for (std::size_t k = 0; k < n; ++k) {
-            start[k + 1] += start[k];
+            const ImagePoint& p = m_image.points[k];
+            start[k] = static_cast<std::uint32_t>(p.firstLink);
+            start[k + 1] = static_cast<std::uint32_t>(p.firstLink + m_image.linksOf(p).size());
+            road[k] = isRoadType(m_types[k]);
         }
-        struct End {
-            std::uint32_t link;  ///< its index among the image's links
-            std::uint16_t upper; ///< the higher of its two ends
-            bool up;             ///< it leads from the lower end to the higher
-        };
-        std::vector<End> ends(start[n]);
-        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-        forEachJoining([&](std::size_t k, std::size_t t, std::size_t i) {
-            ends[fill[std::min(k, t)]++] = {static_cast<std::uint32_t>(i),
-                                            static_cast<std::uint16_t>(std::max(k, t)), k < t};
-        });
-        for (std::size_t lower = 0; lower < n; ++lower) {
-            for (std::uint32_t e = start[lower]; e < start[lower + 1]; ++e) {
-                for (std::uint32_t f = start[lower]; f < start[lower + 1]; ++f) {
-                    if (ends[f].upper == ends[e].upper && ends[f].up != ends[e].up) {
-                        m_hasBack[ends[e].link] = 1;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (!road[k]) {
+                continue;
+            }
+            const auto self = static_cast<std::int16_t>(k);
+            for (std::uint32_t i = start[k]; i < start[k + 1]; ++i) {
+                const std::int16_t t = m_joinTarget[i];
+                if (t < 0 || !road[static_cast<std::size_t>(t)]) {
+                    continue;
+                }
+                const std::uint32_t end = start[static_cast<std::size_t>(t) + 1];
+                for (std::uint32_t j = start[static_cast<std::size_t>(t)]; j < end; ++j) {
+                    if (m_joinTarget[j] == self) {
+                        m_hasBack[i] = 1;
                         break;
                     }
                 }
@@ -444,6 +435,11 @@ class Checker {
             }
         }
         const auto stamp = static_cast<std::uint32_t>(k) + 1;
+        if (!m_fewLinks && m_firstRowStamp.empty()) {
+            // Made on the first point that needs them: most files have none.
+            m_firstRowStamp.assign(65536, 0);
+            m_firstRow.assign(65536, 0);
+        }
         for (std::size_t row = 0; !m_fewLinks && row < links.size(); ++row) {
             const auto target = static_cast<std::uint16_t>(links[row].target);
             if (links[row].linkType != placeholderLinkType && !isOpenSlot(k, row) &&
@@ -648,8 +644,8 @@ class Checker {
     bool m_anyTwice = true; ///< the point being checked has a target twice among its links
     std::unique_ptr<UnionFind> m_groups;
     /// Per target's 16 bits: the point (index + 1) whose first real row m_firstRow holds.
-    std::vector<std::uint32_t> m_firstRowStamp = std::vector<std::uint32_t>(65536, 0);
-    std::vector<std::int32_t> m_firstRow = std::vector<std::int32_t>(65536, 0);
+    std::vector<std::uint32_t> m_firstRowStamp;
+    std::vector<std::int32_t> m_firstRow;
 };
 
 /// The values at ranks low and high (0-based, low <= high) of values, which it reorders.
