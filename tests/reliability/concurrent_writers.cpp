@@ -1,8 +1,8 @@
 // Two writers started together on one document, for a few hundred rounds each pair:
-// trovela-cli against itself (add/add, delete/delete, link/link, unlink/add, fix/add) and the
-// editor's core saving against trovela-cli add. Every write a writer reports as done
-// is in the file afterwards (no update lost), a writer that reports nothing done left
-// no trace, and the file is always whole.
+// trovela-cli against itself (add/add, delete/delete, link/link, unlink/add, move/add,
+// fix/add) and the editor's core saving against trovela-cli add. Every write a writer
+// reports as done is in the file afterwards (no update lost), a writer that reports
+// nothing done left no trace, and the file is always whole.
 
 #include "editor/editor.h"
 #include "lang/ui_texts.h"
@@ -98,6 +98,9 @@ std::vector<Pair> pairs() {
         {"build/add", {cli, {"build", buildInput(), "--out", "FILE", "--no-backup"}},
          [](const auto& p) { return hasPointAt(p, 500) && hasPointAt(p, 600) && !hasPointAt(p, 10); },
          add("100"), [](const auto& p) { return hasPointAt(p, 100) || p.size() == 2; }},
+        {"move/add", {cli, {"move", "FILE", "--point", "0", "--to", "35,0,0", "--no-backup"}},
+         [](const auto& p) { return hasPointAt(p, 35) && !hasPointAt(p, 10); }, add("500"),
+         [](const auto& p) { return hasPointAt(p, 500); }},
         {"fix/add", {cli, {"fix", "FILE", "--no-backup"}},
          [](const auto& p) {
              return std::all_of(p.begin(), p.end(), [](const FixturePoint& q) {
