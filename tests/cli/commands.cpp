@@ -401,6 +401,12 @@ class CliTest : public QObject {
         QCOMPARE(csv.exitCode, headerComplete && complete ? 0 : 1);
         QCOMPARE(csv.out, headerComplete ? csvReference(bytes) : QString());
         QCOMPARE(csv.err.isEmpty(), headerComplete && complete);
+
+        // The JSON form also carries the bytes after the last link a point owns: whole
+        // or not, it is so exactly when the CSV form is.
+        CliRun json = runCli({"dump", file, "--format", "json"});
+        QCOMPARE(json.exitCode, csv.exitCode);
+        QCOMPARE(json.err, csv.err);
     }
 
     void check_data() {
