@@ -114,6 +114,8 @@ std::string refusalReason(const Refusal& refusal, std::int32_t pointCount) {
         return "the distance from " + point + " to " + other + " does not fit a float32";
     case EditRefusal::NoSuchLink:
         return "there is no link from " + point + " to " + other;
+    case EditRefusal::NotFloat32:
+        return "X, Y and Z must be finite numbers within float32's range";
     }
     return "refused";
 }
