@@ -6,6 +6,7 @@
 #include "cli/dump.h"
 #include "cli/info_check.h"
 #include "cli/link.h"
+#include "cli/set_y.h"
 #include "cli/standard_output.h"
 #include "cli/unlink.h"
 #include "cli/utf8_command_line.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     defineDelete(app, chosen);
     defineLink(app, chosen);
     defineUnlink(app, chosen);
+    defineSetY(app, chosen);
 
     const Utf8CommandLine arguments(argc, argv);
     try {

@@ -50,8 +50,7 @@ struct Selection {
     }
 };
 
-Result<Selection, Refusal> selectionOf(std::span<const std::uint8_t> image,
-                                       std::int32_t pointCount,
+Result<Selection, Refusal> selectionOf(std::span<const std::uint8_t> image, std::int32_t pointCount,
                                        std::span<const std::int32_t> points) {
     auto starts = linkStarts(image, pointCount);
     if (!starts) {
@@ -328,7 +327,8 @@ StructuralResult makeLinksTwoWay(std::vector<std::uint8_t> image, std::int32_t p
         if (!distance) {
             return Refusal{EditRefusal::DistanceNotFloat32, owner, target};
         }
-        const LinkBytes link = encodeLink({static_cast<std::int16_t>(target), from.type, *distance});
+        const LinkBytes link =
+            encodeLink({static_cast<std::int16_t>(target), from.type, *distance});
         links.bytes.insert(links.bytes.end(), link.begin(), link.end());
         ++links.count;
     }

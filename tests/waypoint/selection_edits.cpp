@@ -76,8 +76,8 @@ void checkRecord(const Bytes& file, const StructuralEdit& edit) {
 Bytes sixPoints() {
     return withSlots(
         buildFile({at(0, {to(1), to(2), to(5)}), at(10, {to(0), to(2), to(3), to(5)}, 3),
-                   at(20, {to(1), to(3)}), at(30, {to(2), to(4), to(5)}, 4),
-                   at(40, {to(4), to(3)}), at(50, {to(0), to(1)})}),
+                   at(20, {to(1), to(3)}), at(30, {to(2), to(4), to(5)}, 4), at(40, {to(4), to(3)}),
+                   at(50, {to(0), to(1)})}),
         {3, 5}, 5);
 }
 
@@ -127,9 +127,9 @@ class SelectionEditsTest : public QObject {
                 file[static_cast<std::size_t>(pointOffset(k) + layout::pointLinkCount2)] ^= 1;
             }
             if (random() % 2 == 0) {
-                file = withSlots(std::move(file),
-                                 {static_cast<std::int16_t>(random() % options.points)},
-                                 random() % 8);
+                file =
+                    withSlots(std::move(file),
+                              {static_cast<std::int16_t>(random() % options.points)}, random() % 8);
             }
             Points points;
             // At most all but one of the points, some of them named twice.
@@ -221,8 +221,8 @@ class SelectionEditsTest : public QObject {
             buildFile({at(0, {to(1, 3)}, -1, 1), at(10, {to(0, 3)}, -1, 5), at(20, {}, -1, -4)});
         const auto edit = setPointsY(file, 3, Points{2, 0}, {shift, value});
         QVERIFY(edit.ok());
-        const Bytes expected = buildFile(
-            {at(0, {to(1, 3)}, -1, y0), at(10, {to(0, 3)}, -1, 5), at(20, {}, -1, y2)});
+        const Bytes expected =
+            buildFile({at(0, {to(1, 3)}, -1, y0), at(10, {to(0, 3)}, -1, 5), at(20, {}, -1, y2)});
         QVERIFY2(edit->image == expected, imageDifference(edit->image, expected));
         checkRecord(file, *edit);
     }
@@ -247,8 +247,7 @@ class SelectionEditsTest : public QObject {
         // Each owner's counts drop at once, linkCount2 following only where it was equal.
         const Bytes expected = withSlots(
             buildFile({at(0, {to(1), to(2), to(5)}), at(10, {to(0), to(2)}, 3),
-                       at(20, {to(1), to(3)}), at(30, {to(2)}, 4), at(40, {}),
-                       at(50, {to(0)})}),
+                       at(20, {to(1), to(3)}), at(30, {to(2)}, 4), at(40, {}), at(50, {to(0)})}),
             {3, 5}, 5);
         QCOMPARE(edit->removedLinks, 7);
         QVERIFY2(edit->image == expected, imageDifference(edit->image, expected));
@@ -279,13 +278,13 @@ class SelectionEditsTest : public QObject {
 
     void twoWayAddsSeveralBackLinksToOnePointInTargetOrder() {
         // Point 1 keeps linkCount2 one above linkCount: the counts follow Add link's steps.
-        const Bytes file = buildFile(
-            {at(0, {to(1)}), at(10, {}, 1), at(20, {to(1)}), at(30, {to(1), to(2)})});
+        const Bytes file =
+            buildFile({at(0, {to(1)}), at(10, {}, 1), at(20, {to(1)}), at(30, {to(1), to(2)})});
         const auto edit = makeLinksTwoWay(file, 4, Points{0, 1, 2, 3});
         QVERIFY(edit.ok());
         Bytes expected = file;
-        for (const auto& [from, target] : {std::pair(1, 0), std::pair(1, 2), std::pair(1, 3),
-                                           std::pair(2, 3)}) {
+        for (const auto& [from, target] :
+             {std::pair(1, 0), std::pair(1, 2), std::pair(1, 3), std::pair(2, 3)}) {
             expected = std::move(addLink(std::move(expected), 4, from, target, false)->image);
         }
         QVERIFY2(edit->image == expected, imageDifference(edit->image, expected));
