@@ -142,7 +142,7 @@ StructuralResult deletePoints(std::vector<std::uint8_t> image, std::int32_t poin
     StructuralEdit result;
     result.pointCount = pointCount - deleted;
     result.deletedPoints = selection.sorted;
-    ImageCutter cutter(std::move(image));
+    ImageRecorder cutter(std::move(image));
     const std::span<const std::uint8_t> bytes = cutter.bytes();
     for (const std::int32_t d : selection.sorted) {
         cutter.cut(pointOffset(d), layout::pointRecordSize);
@@ -223,7 +223,7 @@ StructuralResult setPointsY(std::vector<std::uint8_t> image, std::int32_t pointC
     }
     StructuralEdit result;
     result.pointCount = pointCount;
-    ImageCutter edit(std::move(image));
+    ImageRecorder edit(std::move(image));
     for (std::size_t i = 0; i < values.size(); ++i) {
         edit.overwrite(pointOffset(found->sorted[i]) + layout::pointY, values[i]);
     }
@@ -256,7 +256,7 @@ StructuralResult deleteLinksAmong(std::vector<std::uint8_t> image, std::int32_t 
     StructuralEdit result;
     result.pointCount = pointCount;
     result.removedLinks = static_cast<std::int32_t>(slots.size());
-    ImageCutter cutter(std::move(image));
+    ImageRecorder cutter(std::move(image));
     for (const OwnedSlot& s : slots) {
         cutter.cut(s.slot, layout::linkRecordSize);
         if (result.changedPoints.empty() || result.changedPoints.back() != s.owner) {
@@ -335,7 +335,7 @@ StructuralResult makeLinksTwoWay(std::vector<std::uint8_t> image, std::int32_t p
 
     StructuralEdit result;
     result.pointCount = pointCount;
-    ImageEditor edit(std::move(image));
+    ImageRecorder edit(std::move(image));
     // The last owner's links first, so that the earlier owners' offsets still hold.
     for (auto it = added.rbegin(); it != added.rend(); ++it) {
         edit.insert(selection.starts[static_cast<std::size_t>(it->owner) + 1], it->bytes);
