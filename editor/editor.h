@@ -14,6 +14,7 @@
 #include "waypoint/commit.h"
 #include "waypoint/result.h"
 #include "waypoint/route_state.h"
+#include "waypoint/selection_edits.h"
 #include "waypoint/structural_edits.h"
 #include "waypoint/waypoint_file.h"
 
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -117,6 +119,21 @@ struct DeletionPreview {
     std::int32_t linksInto = 0; ///< links of other points into it, deleted with it
 };
 
+/// An edit on several points at once, the map's selection.
+enum class SelectionEdit {
+    DeletePoints,     ///< delete them with every link into them
+    DeleteLinksAmong, ///< delete every link from one of them to one of them
+    MakeTwoWay,       ///< add the missing back link of every link among them
+};
+
+/// What an edit on several points would take away or add, for its confirmation.
+struct SelectionPreview {
+    std::int32_t points = 0; ///< the points named, each once
+    /// Deleting points: the links of other points into them; the links among them
+    /// deleted; the back links added.
+    std::int32_t links = 0;
+};
+
 /// After each action that changed anything, the editor tells every listener once what
 /// changed (see editor_events.h).
 ///
@@ -195,6 +212,18 @@ class Editor {
     /// Deletes the link in row of the grid of the point on show, which is shown next.
     StructuralOutcome deleteLink(std::int32_t row);
 
+    // ----- edits on several points at once, each one rewrite and one undo step; the
+    // route's open slot is no link to any of them
+    /// What edit would change, or nothing when it would be refused or the document
+    /// cannot be read as the edit needs.
+    std::optional<SelectionPreview> previewSelectionEdit(SelectionEdit edit,
+                                                         std::span<const std::int32_t> points);
+    /// Makes edit on the points. After a deletion the point now at the lowest deleted
+    /// index is shown (the last one when none is left there), else the point on show stays.
+    StructuralOutcome editSelection(SelectionEdit edit, std::span<const std::int32_t> points);
+    /// Sets or shifts the Y of the points, as the Y save writes Y.
+    StructuralOutcome setSelectionY(std::span<const std::int32_t> points, YChange change);
+
     // ----- undo and redo of every write, through the same commit path
     const History& history() const { return m_history; }
     /// Takes the last write back: the file gets exactly the bytes it held before it, the
@@ -255,6 +284,9 @@ class Editor {
     /// kind at point and puts index show next on show.
     StructuralOutcome commitStructuralEdit(EditKind kind, std::int32_t point, StructuralEdit edit,
                                            std::int32_t show);
+    /// The first slot of the route's previous point while the route waits for its next
+    /// step: a placeholder, no link.
+    std::optional<std::int64_t> routeOpenSlot() const;
     /// The route being built after a structural edit: it ends when its previous point
     /// went or gained or lost links, else it follows that point to its new place.
     void followStructuralEdit(const StructuralEdit& edit);

@@ -145,6 +145,20 @@ constexpr KeyedTexts<EditKind> editRows[] = {
     {EditKind::DeleteLink,
      {"удаление связи точки %1", "link deletion of point %1",
       "la suppression d'un lien du point %1"}},
+    {EditKind::DeletePoints,
+     {"удаление выбранных точек с точки %1", "deletion of the selected points from point %1",
+      "la suppression des points choisis à partir du point %1"}},
+    {EditKind::PointsY,
+     {"изменение Y выбранных точек с точки %1", "Y of the selected points from point %1",
+      "la modification de Y des points choisis à partir du point %1"}},
+    {EditKind::DeleteLinksAmong,
+     {"удаление связей между выбранными точками с точки %1",
+      "deletion of the links among the selected points from point %1",
+      "la suppression des liens entre les points choisis à partir du point %1"}},
+    {EditKind::LinksTwoWay,
+     {"двусторонние связи выбранных точек с точки %1",
+      "two-way links of the selected points from point %1",
+      "les liens à double sens des points choisis à partir du point %1"}},
 };
 
 constexpr KeyedTexts<EditText> editTextRows[] = {
