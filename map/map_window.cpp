@@ -1,12 +1,17 @@
 #include "map/map_window.h"
 
 #include "lang/ui_texts.h"
+#include "map/browse_tool.h"
+#include "map/select_tool.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <map>
 
 namespace trovela {
 
@@ -30,6 +35,22 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_legend->setObjectName("mapLegend");
     m_legend->setCheckable(true);
     m_legend->setChecked(m_canvas->legendShown());
+    m_browse = new QPushButton(this);
+    m_browse->setObjectName("mapToolBrowse");
+    m_select = new QPushButton(this);
+    m_select->setObjectName("mapToolSelect");
+    auto* tools = new QButtonGroup(this);
+    for (QPushButton* button : {m_browse, m_select}) {
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        tools->addButton(button);
+    }
+    m_browse->setChecked(true);
+    m_status = new QLabel(this);
+    m_status->setObjectName("mapStatus");
+    m_selected = new QLabel(this);
+    m_selected->setObjectName("mapSelection");
+    m_selected->setWordWrap(true);
     m_findingsTitle = new QLabel(this);
     m_findingsTitle->setObjectName("mapFindingsTitle");
     m_findingsList = new QListWidget(this);
@@ -38,6 +59,9 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_findingsList->setWordWrap(true);
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_browse);
+    buttons->addWidget(m_select);
+    buttons->addSpacing(12);
     buttons->addWidget(m_fitAll);
     buttons->addWidget(m_centre);
     buttons->addWidget(m_legend);
@@ -45,7 +69,9 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* left = new QVBoxLayout;
     left->addLayout(buttons);
     left->addWidget(m_canvas, 1);
+    left->addWidget(m_status);
     auto* right = new QVBoxLayout;
+    right->addWidget(m_selected);
     right->addWidget(m_findingsTitle);
     right->addWidget(m_findingsList, 1);
     auto* layout = new QHBoxLayout(this);
@@ -56,6 +82,10 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_centre, &QPushButton::clicked, this, &MapWindow::centreOnCurrent);
     connect(m_legend, &QPushButton::toggled, m_canvas, &MapCanvas::setLegendShown);
     connect(m_canvas, &MapCanvas::dataReplaced, this, &MapWindow::showFindings);
+    connect(m_canvas, &MapCanvas::dataReplaced, this, &MapWindow::showSelection);
+    connect(m_canvas, &MapCanvas::selectionChanged, this, &MapWindow::showSelection);
+    connect(m_browse, &QPushButton::clicked, this, [this] { setTool(Tool::Browse); });
+    connect(m_select, &QPushButton::clicked, this, [this] { setTool(Tool::Select); });
     const auto showFinding = [this](QListWidgetItem* item) {
         const int point = item->data(Qt::UserRole).toInt();
         if (point >= 0 && m_canvas->requests()) {
@@ -129,7 +159,68 @@ void MapWindow::centreOnCurrent() {
     m_canvas->centreOn(m_canvas->overlay().currentPoint);
 }
 
+void MapWindow::setTool(Tool tool) {
+    if (tool == Tool::Select) {
+        m_canvas->setTool(std::make_unique<SelectTool>(*m_canvas));
+    } else {
+        m_canvas->setTool(std::make_unique<BrowseTool>(*m_canvas));
+    }
+    m_tool = tool;
+    (tool == Tool::Select ? m_select : m_browse)->setChecked(true);
+    m_canvas->update();
+    applyTexts();
+}
+
+void MapWindow::keyPressEvent(QKeyEvent* event) {
+    // The tools' keys, unless the tool took the key itself (Esc ends its drag first).
+    if (event->modifiers() & ~Qt::ShiftModifier & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_B:
+    case Qt::Key_Escape:
+        setTool(Tool::Browse);
+        break;
+    case Qt::Key_S:
+        setTool(Tool::Select);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void MapWindow::showSelection() {
+    const auto& selection = m_canvas->selection();
+    if (selection.empty() || !m_canvas->hasData()) {
+        m_selected->clear();
+        m_selected->hide();
+        return;
+    }
+    std::map<int, int> byCategory;
+    for (const std::int32_t k : selection) {
+        if (k >= 0 && k < static_cast<std::int32_t>(data().points.size())) {
+            ++byCategory[data().points[static_cast<std::size_t>(k)].category];
+        }
+    }
+    QString shown = text(MapText::SelectedCount, m_language).arg(selection.size());
+    for (const auto& [category, count] : byCategory) {
+        shown += QStringLiteral("\n%1: %2")
+                     .arg(QString::fromStdString(typeCategoryLabel(category, m_language)))
+                     .arg(count);
+    }
+    m_selected->setText(shown);
+    m_selected->show();
+}
+
 void MapWindow::applyTexts() {
+    m_browse->setText(text(MapText::ToolBrowse, m_language));
+    m_select->setText(text(MapText::ToolSelect, m_language));
+    m_status->setText(
+        text(m_tool == Tool::Select ? MapText::StatusSelect : MapText::StatusBrowse, m_language));
+    showSelection();
     setWindowTitle(text(MapText::Title, m_language) + " - Trovela");
     m_fitAll->setText(text(MapText::FitAll, m_language));
     m_centre->setText(text(MapText::CentrePoint, m_language));

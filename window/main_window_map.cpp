@@ -49,6 +49,11 @@ void MapPresenter::editorChanged(const EditorChange& change) {
     if (!m_map) {
         return;
     }
+    // A selection names points by index: it goes when they are renumbered.
+    if (change.document != DocumentEvent::None ||
+        (change.written && change.written->countChanged)) {
+        m_map->canvas()->setSelection({});
+    }
     if (change.document != DocumentEvent::None || change.written) {
         reload();
     } else if (change.routeChanged) {

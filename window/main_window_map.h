@@ -57,12 +57,18 @@ class MapPresenter : public EditorListener, public MapRequests {
     void addLinkTo(std::int32_t point) override;
     /// Writes the place into the boxes, as many characters as they take.
     void useForAdd(double x, double z, std::optional<double> y) override;
+    void editSelection(SelectionEdit edit, const std::vector<std::int32_t>& points) override;
+    void changeSelectionY(const std::vector<std::int32_t>& points) override;
 
   private:
     /// The map reads the document again (or shows none), with the route being built.
     void reload();
     /// Shows the route being built, if any, on the map.
     void showRoute();
+    /// Asks before edit changes points or links: the counts of preview. True to go on.
+    bool confirmSelectionEdit(SelectionEdit edit, const SelectionPreview& preview);
+    /// Says that the selection could not take the edit.
+    void sayRefused(const StructuralOutcome& outcome);
 
     QWidget& m_window;
     Editor& m_editor;
