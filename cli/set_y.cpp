@@ -13,7 +13,7 @@ namespace trovela::cli {
 
 namespace {
 
-constexpr RewriteWords setYWords{"nothing written", "while Y was written"};
+constexpr RewriteWords setYWords{"nothing written", "while Y was being set"};
 
 /// Checks that text is a number with '.' as decimal separator.
 CLI::Validator numberText() {
