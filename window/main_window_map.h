@@ -69,6 +69,10 @@ class MapPresenter : public EditorListener, public MapRequests {
     bool confirmSelectionEdit(SelectionEdit edit, const SelectionPreview& preview);
     /// Says that the selection could not take the edit.
     void sayRefused(const StructuralOutcome& outcome);
+    /// Wires the Edit menu's items of the selection's edits.
+    void wireSelectionItems();
+    /// Enables them while the map has points selected, in the interface's language.
+    void showSelectionItems();
 
     QWidget& m_window;
     Editor& m_editor;
@@ -76,6 +80,7 @@ class MapPresenter : public EditorListener, public MapRequests {
     std::function<void(std::int32_t)> m_goToPoint;
     std::function<Feedback&()> m_feedback;
     QPointer<MapWindow> m_map; ///< the map while it is open
+    QMetaObject::Connection m_mapClosed;
 };
 
 } // namespace trovela

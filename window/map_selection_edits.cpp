@@ -7,6 +7,7 @@
 #include "widgets/number_text.h"
 #include "window/main_window_map.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -68,7 +69,48 @@ class SelectionYDialog : public QDialog {
     QLineEdit* m_value = nullptr;
 };
 
+/// The Edit menu's items of the selection's edits, by objectName, with their texts.
+struct SelectionItem {
+    const char* name;
+    MapText text;
+};
+constexpr SelectionItem selectionItems[] = {
+    {"deleteSelected", MapText::DeleteSelected},
+    {"setSelectedY", MapText::SetSelectedY},
+    {"deleteLinksAmong", MapText::DeleteLinksAmong},
+    {"makeTwoWay", MapText::MakeTwoWay},
+};
+
 } // namespace
+
+void MapPresenter::wireSelectionItems() {
+    const auto selection = [this] {
+        return m_map ? m_map->canvas()->selection() : std::vector<std::int32_t>();
+    };
+    const auto wire = [this](const char* name, std::function<void()> run) {
+        if (auto* action = m_window.findChild<QAction*>(QString::fromLatin1(name))) {
+            QObject::connect(action, &QAction::triggered, &m_window, run);
+        }
+    };
+    wire("deleteSelected",
+         [this, selection] { editSelection(SelectionEdit::DeletePoints, selection()); });
+    wire("setSelectedY", [this, selection] { changeSelectionY(selection()); });
+    wire("deleteLinksAmong",
+         [this, selection] { editSelection(SelectionEdit::DeleteLinksAmong, selection()); });
+    wire("makeTwoWay",
+         [this, selection] { editSelection(SelectionEdit::MakeTwoWay, selection()); });
+    showSelectionItems();
+}
+
+void MapPresenter::showSelectionItems() {
+    const bool selected = m_map && !m_map->canvas()->selection().empty() && m_editor.hasDocument();
+    for (const SelectionItem& item : selectionItems) {
+        if (auto* action = m_window.findChild<QAction*>(QString::fromLatin1(item.name))) {
+            action->setText(text(item.text, m_editor.languageCode()));
+            action->setEnabled(selected);
+        }
+    }
+}
 
 void MapPresenter::editSelection(SelectionEdit edit, const std::vector<std::int32_t>& points) {
     if (!m_editor.hasDocument() || points.empty()) {

@@ -173,10 +173,21 @@ class MapSelectTest : public QObject {
         // Cancelled: nothing written.
         s.fromMenu("mapDeleteSelected", "selectionEditNo");
         QCOMPARE(s.bytes(), fivePoints());
-        s.fromMenu("mapDeleteSelected");
+        // The main window's Edit menu offers the same edit while points are selected.
+        QAction* item = s.f.get<QAction>("deleteSelected");
+        QVERIFY(item->isEnabled());
+        QCOMPARE(item->text(), QStringLiteral("Delete the selected points…"));
+        Session::answerModal([](QWidget* modal) {
+            QCOMPARE(modal->findChild<QLabel*>("qt_msgbox_label")->text(),
+                     QStringLiteral("Delete 2 points?\nLinks from other points into them that "
+                                    "go with them: 2."));
+            modal->findChild<QPushButton*>("selectionEditYes")->click();
+        });
+        item->trigger();
         QCOMPARE(s.bytes(), afterTheTool(s.f.files, {{"delete", "FILE", "--point", "3"},
                                                      {"delete", "FILE", "--point", "1"}}));
         QVERIFY(s.selection().empty()); // its indexes named other points now
+        QVERIFY(!item->isEnabled());
         QCOMPARE(s.f.get<QAction>("undo")->text(),
                  QStringLiteral("Undo deletion of the selected points from point 1"));
         s.f.get<QAction>("undo")->trigger();
