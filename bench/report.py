@@ -137,6 +137,8 @@ ROWS = [
     cli_row("cli", "trovela-cli add{add_arguments}, one N.P. point at the front", "cli_add", 1.3),
     cli_row("cli-backup", "trovela-cli add with its backup (floor: two replacements)",
             "cli_add_backup", 1.3),
+    Row("cli", "trovela-cli fix, 1000 findings of each kind with a fix (floor: check, then "
+        "one replace)", "cli_fix/{f}", "cli_fix/{f}/floor", "max", 2.0, ("largest",)),
 ]
 
 # The commands whose time is shown per point, with the context key of their counts.

@@ -5,6 +5,7 @@
 #include "cli/build.h"
 #include "cli/delete.h"
 #include "cli/dump.h"
+#include "cli/fix.h"
 #include "cli/info_check.h"
 #include "cli/link.h"
 #include "cli/set_y.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     defineLink(app, chosen);
     defineUnlink(app, chosen);
     defineSetY(app, chosen);
+    defineFix(app, chosen);
 
     const Utf8CommandLine arguments(argc, argv);
     try {

@@ -185,6 +185,12 @@ enum class MapText {
     SetYTo,             ///< Y dialog: set Y to the value
     ShiftYBy,           ///< Y dialog: add the value to Y
     YNotFloat32,        ///< Y dialog: %1 the point whose new Y is no float32
+    Fix,         ///< button and menu item: mend the selected finding
+    FixAll,      ///< button: mend every finding of the selected one's kind
+    ShownKinds,  ///< button: the menu of check boxes, one a kind, that hide or show it
+    NoFix,       ///< tooltip of the Fix button for a finding that has no fix
+    CutTitle,    ///< caption of the question before the bytes after the last link go
+    CutQuestion, ///< its text
 };
 
 std::string_view mapText(MapText text, char code);

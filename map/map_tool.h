@@ -7,6 +7,7 @@
 // (browse_tool.h) is the first.
 
 #include "editor/editor.h"
+#include "waypoint/checker.h"
 
 #include <QPointF>
 #include <cstdint>
@@ -39,6 +40,8 @@ class MapRequests {
     virtual void editSelection(SelectionEdit edit, const std::vector<std::int32_t>& points) = 0;
     /// Asks for a Y or a shift of Y and writes it to the points (ascending).
     virtual void changeSelectionY(const std::vector<std::int32_t>& points) = 0;
+    /// Mends these findings of the checker in one step (see Editor::fix).
+    virtual void fix(const std::vector<Finding>& findings) = 0;
 };
 
 class MapTool {

@@ -2,13 +2,13 @@
 
 #include "lang/ui_texts.h"
 #include "map/browse_tool.h"
+#include "map/faults_pane.h"
 #include "map/select_tool.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <map>
@@ -35,6 +35,7 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_legend->setObjectName("mapLegend");
     m_legend->setCheckable(true);
     m_legend->setChecked(m_canvas->legendShown());
+    m_faults = new FaultsPane(this);
     m_browse = new QPushButton(this);
     m_browse->setObjectName("mapToolBrowse");
     m_select = new QPushButton(this);
@@ -51,12 +52,6 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_selected = new QLabel(this);
     m_selected->setObjectName("mapSelection");
     m_selected->setWordWrap(true);
-    m_findingsTitle = new QLabel(this);
-    m_findingsTitle->setObjectName("mapFindingsTitle");
-    m_findingsList = new QListWidget(this);
-    m_findingsList->setObjectName("mapFindings");
-    m_findingsList->setFixedWidth(300);
-    m_findingsList->setWordWrap(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_browse);
@@ -70,13 +65,10 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     left->addLayout(buttons);
     left->addWidget(m_canvas, 1);
     left->addWidget(m_status);
-    auto* right = new QVBoxLayout;
-    right->addWidget(m_selected);
-    right->addWidget(m_findingsTitle);
-    right->addWidget(m_findingsList, 1);
+    left->addWidget(m_selected);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
-    layout->addLayout(right);
+    layout->addWidget(m_faults);
 
     connect(m_fitAll, &QPushButton::clicked, m_canvas, &MapCanvas::fitAll);
     connect(m_centre, &QPushButton::clicked, this, &MapWindow::centreOnCurrent);
@@ -86,14 +78,17 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_canvas, &MapCanvas::selectionChanged, this, &MapWindow::showSelection);
     connect(m_browse, &QPushButton::clicked, this, [this] { setTool(Tool::Browse); });
     connect(m_select, &QPushButton::clicked, this, [this] { setTool(Tool::Select); });
-    const auto showFinding = [this](QListWidgetItem* item) {
-        const int point = item->data(Qt::UserRole).toInt();
-        if (point >= 0 && m_canvas->requests()) {
+    connect(m_faults, &FaultsPane::pointActivated, this, [this](std::int32_t point) {
+        if (m_canvas->requests()) {
             m_canvas->requests()->showPoint(point);
         }
-    };
-    connect(m_findingsList, &QListWidget::itemActivated, this, showFinding);
-    connect(m_findingsList, &QListWidget::itemClicked, this, showFinding);
+    });
+    connect(m_faults, &FaultsPane::fixRequested, this,
+            [this](const std::vector<Finding>& findings) {
+                if (m_canvas->requests()) {
+                    m_canvas->requests()->fix(findings);
+                }
+            });
     applyTexts();
 }
 
@@ -132,20 +127,19 @@ void MapWindow::setRoute(std::optional<QPointF> from) {
     m_canvas->setRoute(from);
 }
 
+void MapWindow::setOpenSlot(std::optional<LinkSlot> slot) {
+    if (slot != m_openSlot) {
+        m_openSlot = slot;
+        showFindings();
+    }
+}
+
 void MapWindow::showFindings() {
-    m_findingsList->clear();
     if (!m_canvas->hasData()) {
+        m_faults->clear();
         return;
     }
-    for (const auto& f : data().findings) {
-        auto* item = new QListWidgetItem(QString::fromStdString(describeFinding(f, m_language)),
-                                         m_findingsList);
-        item->setData(Qt::UserRole, f.point);
-    }
-    if (data().findings.empty()) {
-        auto* item = new QListWidgetItem(text(MapText::NoFindings, m_language), m_findingsList);
-        item->setData(Qt::UserRole, -1);
-    }
+    m_faults->setFindings(data().findings, m_openSlot, m_language);
 }
 
 void MapWindow::setLanguage(char code) {
@@ -216,16 +210,15 @@ void MapWindow::showSelection() {
 }
 
 void MapWindow::applyTexts() {
+    setWindowTitle(text(MapText::Title, m_language) + " - Trovela");
+    m_fitAll->setText(text(MapText::FitAll, m_language));
+    m_centre->setText(text(MapText::CentrePoint, m_language));
+    m_legend->setText(text(MapText::Legend, m_language));
     m_browse->setText(text(MapText::ToolBrowse, m_language));
     m_select->setText(text(MapText::ToolSelect, m_language));
     m_status->setText(
         text(m_tool == Tool::Select ? MapText::StatusSelect : MapText::StatusBrowse, m_language));
     showSelection();
-    setWindowTitle(text(MapText::Title, m_language) + " - Trovela");
-    m_fitAll->setText(text(MapText::FitAll, m_language));
-    m_centre->setText(text(MapText::CentrePoint, m_language));
-    m_legend->setText(text(MapText::Legend, m_language));
-    m_findingsTitle->setText(text(MapText::Findings, m_language));
 }
 
 } // namespace trovela

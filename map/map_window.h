@@ -6,16 +6,18 @@
 // to the point it names. It never writes the file.
 
 #include "map/map_canvas.h"
+#include "waypoint/checker.h"
 
 #include <filesystem>
 #include <optional>
 #include <vector>
 
-class QListWidget;
-class QPushButton;
 class QLabel;
+class QPushButton;
 
 namespace trovela {
+
+class FaultsPane;
 
 class MapWindow : public QWidget {
     Q_OBJECT
@@ -37,6 +39,9 @@ class MapWindow : public QWidget {
     void setMarkers(std::vector<MapMarker> markers);
     /// X and Z of the previous point of the route being built; none while no route is.
     void setRoute(std::optional<QPointF> from);
+    /// The slot the route being built fills next, left out of the faults; none while no
+    /// route is.
+    void setOpenSlot(std::optional<LinkSlot> slot);
     /// Shows the window's texts, the legend and the faults in the language of code.
     void setLanguage(char code);
     /// Centres the map on the point on show.
@@ -74,8 +79,8 @@ class MapWindow : public QWidget {
     QLabel* m_status = nullptr;   ///< what the next click does
     QLabel* m_selected = nullptr; ///< the selection's count by type
     Tool m_tool = Tool::Browse;
-    QLabel* m_findingsTitle = nullptr;
-    QListWidget* m_findingsList = nullptr;
+    std::optional<LinkSlot> m_openSlot;
+    FaultsPane* m_faults = nullptr;
 };
 
 } // namespace trovela

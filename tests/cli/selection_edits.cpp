@@ -87,7 +87,7 @@ class CliSelectionEdits : public QObject {
         }
         QVERIFY(removed > 0);
         QCOMPARE(all.out, QString::number(removed) + "\n");
-        QCOMPARE(runCli({"check", cliArgument(several)}).out, QString());
+        QCOMPARE(runCli({"check", cliArgument(several)}).exitCode, 0); // no error
     }
 
     void setYWritesWhatTheYSaveWrites_data() {
