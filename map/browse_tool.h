@@ -22,6 +22,10 @@ class BrowseTool : public MapTool {
     void cursorLeft() override;
     QMenu* menuAt(const QPointF& position) override;
 
+  protected:
+    /// How far the cursor may move between press and release for a click, in pixels.
+    static constexpr int clickSlack = 3;
+
   private:
     /// Rings the point under the cursor and shows what lies there.
     void showHoverText(const QPointF& position, const QPoint& global);

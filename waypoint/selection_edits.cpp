@@ -90,12 +90,7 @@ std::array<std::uint8_t, 2> countsAfterSteps(std::uint8_t links, std::uint8_t li
 }
 
 /// The slots of the selected points that lead to selected points, ascending, with
-/// their owners; with others also those that lead to the point itself.
-struct OwnedSlot {
-    std::int32_t owner = 0;
-    std::int64_t slot = 0;
-};
-
+/// their owners; the open slot is none.
 std::vector<OwnedSlot> slotsAmong(std::span<const std::uint8_t> image, const Selection& selection,
                                   std::optional<std::int64_t> openSlot) {
     std::vector<OwnedSlot> slots;
@@ -249,30 +244,11 @@ StructuralResult deleteLinksAmong(std::vector<std::uint8_t> image, std::int32_t 
     if (!found) {
         return found.error();
     }
-    const std::vector<OwnedSlot> slots = slotsAmong(image, *found, openSlot);
+    std::vector<OwnedSlot> slots = slotsAmong(image, *found, openSlot);
     if (slots.empty()) {
         return Refusal{EditRefusal::NoSuchLink, found->sorted.front()};
     }
-    StructuralEdit result;
-    result.pointCount = pointCount;
-    result.removedLinks = static_cast<std::int32_t>(slots.size());
-    ImageRecorder cutter(std::move(image));
-    for (const OwnedSlot& s : slots) {
-        cutter.cut(s.slot, layout::linkRecordSize);
-        if (result.changedPoints.empty() || result.changedPoints.back() != s.owner) {
-            result.changedPoints.push_back(s.owner);
-        }
-    }
-    for (const std::int32_t k : result.changedPoints) {
-        const auto removed = std::count_if(slots.begin(), slots.end(),
-                                           [k](const OwnedSlot& s) { return s.owner == k; });
-        const PointRecord record = pointAt(cutter.bytes(), k);
-        const std::array<int, 1> change{-static_cast<int>(removed)};
-        cutter.overwrite(countsOffset(k),
-                         countsAfterSteps(record.linkCount, record.linkCount2, change));
-    }
-    std::tie(result.image, result.delta) = std::move(cutter).finish();
-    return result;
+    return cutLinks(std::move(image), pointCount, slots);
 }
 
 StructuralResult makeLinksTwoWay(std::vector<std::uint8_t> image, std::int32_t pointCount,

@@ -71,6 +71,17 @@ Result<LinkStarts, Refusal> linkStarts(std::span<const std::uint8_t> image,
 /// precision; nothing when it does not fit a float32.
 std::optional<float> distanceBetween(const PointRecord& a, const PointRecord& b);
 
+/// One link to delete: the point it leaves and its slot.
+struct OwnedSlot {
+    std::int32_t owner = 0;
+    std::int64_t slot = 0;
+};
+
+/// Cuts the slots (ascending, owners ascending) out of image and lowers each owner's
+/// linkCount by the links it lost (linkCount2 too where it equalled linkCount).
+StructuralEdit cutLinks(std::vector<std::uint8_t> image, std::int32_t pointCount,
+                        const std::vector<OwnedSlot>& slots);
+
 /// How many links of other points lead into point j: those deletePoint takes with it.
 Result<std::int32_t, Refusal> linksInto(std::span<const std::uint8_t> image,
                                         std::int32_t pointCount, std::int32_t j);
