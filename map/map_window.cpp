@@ -47,11 +47,14 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
         tools->addButton(button);
     }
     m_browse->setChecked(true);
-    m_status = new QLabel(this);
-    m_status->setObjectName("mapStatus");
+    m_toolStatus = new QLabel(this);
+    m_toolStatus->setObjectName("mapToolStatus");
     m_selected = new QLabel(this);
     m_selected->setObjectName("mapSelection");
     m_selected->setWordWrap(true);
+    m_picture = new PicturePanel(*m_canvas, this);
+    m_status = new QLabel(this);
+    m_status->setObjectName("mapStatus");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_browse);
@@ -63,7 +66,9 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     buttons->addStretch();
     auto* left = new QVBoxLayout;
     left->addLayout(buttons);
+    left->addWidget(m_picture);
     left->addWidget(m_canvas, 1);
+    left->addWidget(m_toolStatus);
     left->addWidget(m_status);
     left->addWidget(m_selected);
     auto* layout = new QHBoxLayout(this);
@@ -78,6 +83,8 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_canvas, &MapCanvas::selectionChanged, this, &MapWindow::showSelection);
     connect(m_browse, &QPushButton::clicked, this, [this] { setTool(Tool::Browse); });
     connect(m_select, &QPushButton::clicked, this, [this] { setTool(Tool::Select); });
+    connect(m_canvas, &MapCanvas::dataReplaced, m_picture, &PicturePanel::networkChanged);
+    connect(m_picture, &PicturePanel::statusChanged, m_status, &QLabel::setText);
     connect(m_faults, &FaultsPane::pointActivated, this, [this](std::int32_t point) {
         if (m_canvas->requests()) {
             m_canvas->requests()->showPoint(point);
@@ -103,6 +110,10 @@ void MapWindow::loadFile(const std::filesystem::path& path) {
         m_canvas->loadInBackground(path, anotherFile);
     }
     m_path = path;
+    // Its own picture with another file; the same one stays as it is through the edits.
+    if (anotherFile) {
+        m_picture->openFor(path);
+    }
 }
 
 void MapWindow::setRequests(MapRequests* requests) {
@@ -146,6 +157,7 @@ void MapWindow::setLanguage(char code) {
     m_language = code;
     showFindings();
     m_canvas->setLanguage(code);
+    m_picture->setLanguage(code);
     applyTexts();
 }
 
@@ -216,7 +228,7 @@ void MapWindow::applyTexts() {
     m_legend->setText(text(MapText::Legend, m_language));
     m_browse->setText(text(MapText::ToolBrowse, m_language));
     m_select->setText(text(MapText::ToolSelect, m_language));
-    m_status->setText(
+    m_toolStatus->setText(
         text(m_tool == Tool::Select ? MapText::StatusSelect : MapText::StatusBrowse, m_language));
     showSelection();
 }

@@ -6,6 +6,7 @@
 // to the point it names. It never writes the file.
 
 #include "map/map_canvas.h"
+#include "map/picture_panel.h"
 #include "waypoint/checker.h"
 
 #include <filesystem>
@@ -50,6 +51,8 @@ class MapWindow : public QWidget {
     const MapData& data() const { return m_canvas->data(); }
     const MapOverlay& overlay() const { return m_canvas->overlay(); }
     MapCanvas* canvas() const { return m_canvas; }
+    /// The controls of the picture under the map.
+    PicturePanel* picture() const { return m_picture; }
     /// Where the canvas's tool and the list of faults send what the user asks for.
     void setRequests(MapRequests* requests);
 
@@ -76,11 +79,13 @@ class MapWindow : public QWidget {
     QPushButton* m_legend = nullptr;
     QPushButton* m_browse = nullptr;
     QPushButton* m_select = nullptr;
-    QLabel* m_status = nullptr;   ///< what the next click does
+    QLabel* m_toolStatus = nullptr; ///< what the next click does
     QLabel* m_selected = nullptr; ///< the selection's count by type
     Tool m_tool = Tool::Browse;
     std::optional<LinkSlot> m_openSlot;
     FaultsPane* m_faults = nullptr;
+    PicturePanel* m_picture = nullptr;
+    QLabel* m_status = nullptr; ///< what the map has to say of its picture
 };
 
 } // namespace trovela

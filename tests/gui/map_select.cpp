@@ -125,7 +125,7 @@ class MapSelectTest : public QObject {
         s.key(Qt::Key_S);
         QCOMPARE(s.map->currentTool(), MapWindow::Tool::Select);
         QVERIFY(s.map->findChild<QPushButton*>("mapToolSelect")->isChecked());
-        QVERIFY(s.map->findChild<QLabel*>("mapStatus")->text().startsWith("A click selects"));
+        QVERIFY(s.map->findChild<QLabel*>("mapToolStatus")->text().startsWith("A click selects"));
 
         // One point selected is also put on show.
         QTest::mouseClick(s.canvas, Qt::LeftButton, {}, s.at(3));
