@@ -9,6 +9,7 @@
 #include "cli/info_check.h"
 #include "cli/link.h"
 #include "cli/set_y.h"
+#include "cli/move.h"
 #include "cli/standard_output.h"
 #include "cli/unlink.h"
 #include "cli/utf8_command_line.h"
@@ -93,6 +94,7 @@ int main(int argc, char** argv) {
     defineLink(app, chosen);
     defineUnlink(app, chosen);
     defineSetY(app, chosen);
+    defineMove(app, chosen);
     defineFix(app, chosen);
 
     const Utf8CommandLine arguments(argc, argv);

@@ -21,6 +21,7 @@ enum class EditKind {
     PointsY,          ///< their Y set or shifted
     DeleteLinksAmong, ///< the deletion of every link among them
     LinksTwoWay,      ///< the missing back links among them added
+    MovePoint,   ///< a point's new coordinates and place
     Fix,         ///< a fix of the checker's findings
 };
 

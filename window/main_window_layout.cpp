@@ -204,6 +204,7 @@ const std::vector<MenuSpec>& mainWindowMenus() {
         // Enabled while a point is on show.
         {"deletePoint", "edit", "Удалить точку", nullptr, false},
         {"addLink", "edit", "Добавить связь…", nullptr, false},
+        {"movePoint", "edit", "Переместить точку…", "Ctrl+Shift+M", false},
         // Enabled while the map has points selected.
         {"selectionSeparator", "edit", nullptr},
         {"deleteSelected", "edit", "Удалить выбранные точки…", nullptr, false},
