@@ -38,7 +38,7 @@ Bytes savedByTheEditor(const std::filesystem::path& path, const QList<int>& poin
         return {};
     }
     for (const int k : points) {
-        const PointView shown = editor.showPoint(k + 1);
+        const PointView shown = editor.showIndex(k);
         if (!shown.point || !editor.saveY(y(shown.point->y))) {
             return {};
         }

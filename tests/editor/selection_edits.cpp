@@ -42,7 +42,7 @@ struct Session {
         path = folder.write("check.bin", bytes);
         editor.resetRouteOptions();
         QCOMPARE(editor.open(path).status, OpenStatus::Opened);
-        editor.showPoint(1);
+        editor.showIndex(0);
     }
     Bytes bytes() const { return readBytes(path); }
 };
