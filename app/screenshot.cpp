@@ -2,7 +2,9 @@
 //   trovela-screenshot <check.bin> <out.png> [index] [--map <map.png> [locations.bin]]
 // opens the file as the user would, moves to the index if one is given, and saves
 // the window's picture (menu bar and client area); with --map, also the map window,
-// with the named positions of a location file when one is given.
+// with the named positions of a location file when one is given; with --selection
+// <selection.png> before --map, also the map with the Select tool holding the points
+// in the middle of the view.
 
 #include "window/main_window.h"
 #include "map/map_window.h"
@@ -19,7 +21,17 @@
 #include <string_view>
 
 int main(int argc, char** argv) {
-    QString mapOutput, locations;
+    QString mapOutput, locations, selectionOutput;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::string_view(argv[i]) == "--selection") {
+            selectionOutput = QString::fromLocal8Bit(argv[i + 1]);
+            for (int j = i; j + 2 <= argc; ++j) {
+                argv[j] = argv[j + 2];
+            }
+            argc -= 2;
+            break;
+        }
+    }
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) == "--map" && i + 1 < argc) {
             mapOutput = QString::fromLocal8Bit(argv[i + 1]);
@@ -88,6 +100,18 @@ int main(int argc, char** argv) {
         if (!map->grab().save(mapOutput, "PNG")) {
             std::fprintf(stderr, "trovela-screenshot: cannot write the map\n");
             return 1;
+        }
+        if (!selectionOutput.isEmpty()) {
+            map->setTool(trovela::MapWindow::Tool::Select);
+            trovela::MapCanvas* canvas = map->canvas();
+            const QRectF middle(canvas->width() * 0.35, canvas->height() * 0.35,
+                                canvas->width() * 0.3, canvas->height() * 0.3);
+            canvas->setSelection(canvas->pointsIn(middle));
+            QApplication::processEvents();
+            if (!map->grab().save(selectionOutput, "PNG")) {
+                std::fprintf(stderr, "trovela-screenshot: cannot write the selection\n");
+                return 1;
+            }
         }
     }
     return 0;

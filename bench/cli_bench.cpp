@@ -294,6 +294,34 @@ void registerAdd(const Programs& p, const Input& in, const fs::path& scratch,
     addProcessBenchmark(name + "/floor", floor, p.runs, restoreFloor);
 }
 
+/// delete of 1000 points spread over the file (half its points when it has fewer than
+/// 2000) in one commit, each run on a fresh copy; its floor reads a copy and replaces it
+/// by as many bytes as the deletion left, durably, once.
+void registerDeleteSeveral(const Programs& p, const Input& in, const fs::path& scratch) {
+    const auto original = std::make_shared<const std::vector<char>>(fileBytes(in.path));
+    const fs::path folder = scratch / ("delete-" + in.label);
+    const fs::path floorFolder = scratch / ("delete-" + in.label + "-floor");
+    const std::int32_t deleted = std::min(1000, in.pointCount / 2);
+    Arguments arguments{p.cli, "delete", (folder / "check.bin").string(), "--no-backup"};
+    for (std::int32_t i = 0; i < deleted; ++i) {
+        arguments.push_back("--point");
+        arguments.push_back(std::to_string(static_cast<std::int64_t>(i) * in.pointCount / deleted));
+    }
+    const auto restore = [original, folder] { restoreFolder(folder, *original); };
+    warmUp(arguments, scratch, restore);
+    const auto written = fs::file_size(folder / "check.bin");
+    if (written >= original->size()) {
+        fail(p.cli + " delete left the file no smaller");
+    }
+    const Arguments floor{p.floor, "replace", (floorFolder / "check.bin").string(),
+                          std::to_string(written), "1"};
+    const auto restoreFloor = [original, floorFolder] { restoreFolder(floorFolder, *original); };
+    warmUp(floor, scratch, restoreFloor);
+    const std::string name = "cli_delete_1000/" + in.label;
+    addProcessBenchmark(name, arguments, p.runs, restore);
+    addProcessBenchmark(name + "/floor", floor, p.runs, restoreFloor);
+}
+
 /// A copy of a sound file with about 1000 findings of every kind that has a fix: links
 /// with a wrong distance, no finite distance, a target outside the file, their own point
 /// as target, a target their point already has, the placeholder's type; linkCount2
@@ -470,6 +498,7 @@ int main(int argc, char** argv) {
     for (const auto& in : reading) {
         registerReadingCommands(programs, in, scratch);
         registerBuild(programs, in, scratch);
+        registerDeleteSeveral(programs, in, scratch);
         benchmark::AddCustomContext("points/" + in.label, std::to_string(in.pointCount));
     }
     for (const auto& in : adding) {

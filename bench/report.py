@@ -140,6 +140,8 @@ ROWS = [
             "durable write of the file)", "cli_build", 3.0, BUILD_WHY),
     Row("cli", "trovela-cli build of the JSON dump beside dump --format json of the file",
         "cli_build/{f}", "cli_dump_json/{f}", "max", 3.0, CLI_FILES, ("largest",)),
+    cli_row("cli", "trovela-cli delete of 1000 points in one commit (floor: one read and one "
+            "durable replace of the file)", "cli_delete_1000", 1.5),
     cli_row("cli", "trovela-cli add{add_arguments}, one N.P. point at the front", "cli_add", 1.3),
     cli_row("cli-backup", "trovela-cli add with its backup (floor: two replacements)",
             "cli_add_backup", 1.3),

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -26,5 +27,10 @@ Result<std::int32_t, std::string> parsePointIndex(std::string_view text);
 /// refuses stops the command line with the option's name and the reason (exit status 2).
 CLI::Option* addPointIndexOption(CLI::App& command, const std::string& name, std::int32_t& index,
                                  const std::string& help);
+
+/// addPointIndexOption for an option given once or more (--point 3 --point 7): each
+/// index is appended to indexes in the order given.
+CLI::Option* addPointIndexesOption(CLI::App& command, const std::string& name,
+                                   std::vector<std::int32_t>& indexes, const std::string& help);
 
 } // namespace trovela::cli

@@ -8,6 +8,7 @@
 #include "cli/fix.h"
 #include "cli/info_check.h"
 #include "cli/link.h"
+#include "cli/set_y.h"
 #include "cli/move.h"
 #include "cli/standard_output.h"
 #include "cli/unlink.h"
@@ -92,6 +93,7 @@ int main(int argc, char** argv) {
     defineDelete(app, chosen);
     defineLink(app, chosen);
     defineUnlink(app, chosen);
+    defineSetY(app, chosen);
     defineMove(app, chosen);
     defineFix(app, chosen);
 

@@ -16,6 +16,7 @@
 #include "waypoint/move_point.h"
 #include "waypoint/result.h"
 #include "waypoint/route_state.h"
+#include "waypoint/selection_edits.h"
 #include "waypoint/structural_edits.h"
 #include "waypoint/waypoint_file.h"
 
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -119,6 +121,21 @@ struct DeletionPreview {
     std::int32_t linksInto = 0; ///< links of other points into it, deleted with it
 };
 
+/// An edit on several points at once, the map's selection.
+enum class SelectionEdit {
+    DeletePoints,     ///< delete them with every link into them
+    DeleteLinksAmong, ///< delete every link from one of them to one of them
+    MakeTwoWay,       ///< add the missing back link of every link among them
+};
+
+/// What an edit on several points would take away or add, for its confirmation.
+struct SelectionPreview {
+    std::int32_t points = 0; ///< the points named, each once
+    /// Deleting points: the links of other points into them; the links among them
+    /// deleted; the back links added.
+    std::int32_t links = 0;
+};
+
 /// After each action that changed anything, the editor tells every listener once what
 /// changed (see editor_events.h).
 ///
@@ -197,6 +214,17 @@ class Editor {
     /// Deletes the link in row of the grid of the point on show, which is shown next.
     StructuralOutcome deleteLink(std::int32_t row);
 
+    // ----- edits on several points at once, each one rewrite and one undo step; the
+    // route's open slot is no link to any of them
+    /// What edit would change, or nothing when it would be refused or the document
+    /// cannot be read as the edit needs.
+    std::optional<SelectionPreview> previewSelectionEdit(SelectionEdit edit,
+                                                         std::span<const std::int32_t> points);
+    /// Makes edit on the points. After a deletion the point now at the lowest deleted
+    /// index is shown (the last one when none is left there), else the point on show stays.
+    StructuralOutcome editSelection(SelectionEdit edit, std::span<const std::int32_t> points);
+    /// Sets or shifts the Y of the points, as the Y save writes Y.
+    StructuralOutcome setSelectionY(std::span<const std::int32_t> points, YChange change);
     // ----- moving a point, in one rewrite of the file
     /// The record of the point on show as the file holds it now, for the move's dialog;
     /// nothing when no point is on show or it cannot be read.
@@ -277,6 +305,9 @@ class Editor {
     /// kind at point and puts index show next on show.
     StructuralOutcome commitStructuralEdit(EditKind kind, std::int32_t point, StructuralEdit edit,
                                            std::int32_t show);
+    /// The first slot of the route's previous point while the route waits for its next
+    /// step: a placeholder, no link.
+    std::optional<std::int64_t> routeOpenSlot() const;
     /// Puts image, whose header counts pointCount points, in place of the document
     /// through the commit path, and remembers what it then is. Done, or why nothing was
     /// written (the document read again when another program changed it).

@@ -7,6 +7,7 @@
 #include "lang/ui_texts.h"
 #include "waypoint/commit.h"
 #include "waypoint/file_access.h"
+#include "waypoint/selection_edits.h"
 
 #include <algorithm>
 
@@ -243,6 +244,111 @@ StructuralOutcome Editor::movePoint(const MoveRequest& request) {
                       before, routeSnapshot()});
     showAfterRewrite(move->to);
     return {StructuralStatus::Done, std::nullopt, m_pointCount, move->to};
+}
+
+std::optional<std::int64_t> Editor::routeOpenSlot() const {
+    if (m_routeOptions.startEnabled || m_route.prevIndex < 0 || m_route.prevIndex >= m_pointCount) {
+        return std::nullopt;
+    }
+    return m_route.prevFirstLinkOffset;
+}
+
+namespace {
+
+/// The selection edit on image, as the pure edits make it.
+StructuralResult selectionEdit(SelectionEdit edit, std::vector<std::uint8_t> image,
+                               std::int32_t pointCount, std::span<const std::int32_t> points,
+                               std::optional<std::int64_t> openSlot) {
+    switch (edit) {
+    case SelectionEdit::DeletePoints:
+        return deletePoints(std::move(image), pointCount, points, openSlot);
+    case SelectionEdit::DeleteLinksAmong:
+        return deleteLinksAmong(std::move(image), pointCount, points, openSlot);
+    case SelectionEdit::MakeTwoWay:
+        break;
+    }
+    return makeLinksTwoWay(std::move(image), pointCount, points, openSlot);
+}
+
+EditKind kindOf(SelectionEdit edit) {
+    switch (edit) {
+    case SelectionEdit::DeletePoints:
+        return EditKind::DeletePoints;
+    case SelectionEdit::DeleteLinksAmong:
+        return EditKind::DeleteLinksAmong;
+    case SelectionEdit::MakeTwoWay:
+        break;
+    }
+    return EditKind::LinksTwoWay;
+}
+
+} // namespace
+
+std::optional<SelectionPreview> Editor::previewSelectionEdit(SelectionEdit edit,
+                                                             std::span<const std::int32_t> points) {
+    const Announcement announcement(*this);
+    if (!m_hasDocument) {
+        return std::nullopt;
+    }
+    auto image = readDocumentForRewrite(0);
+    if (!image) {
+        return std::nullopt;
+    }
+    auto made = selectionEdit(edit, std::move(*image), m_pointCount, points, routeOpenSlot());
+    if (!made) {
+        return std::nullopt;
+    }
+    SelectionPreview preview;
+    std::vector<std::int32_t> named(points.begin(), points.end());
+    std::sort(named.begin(), named.end());
+    preview.points =
+        static_cast<std::int32_t>(std::unique(named.begin(), named.end()) - named.begin());
+    preview.links =
+        edit == SelectionEdit::MakeTwoWay
+            ? static_cast<std::int32_t>((made->image.size() - made->delta.sizeBefore()) /
+                                        layout::linkRecordSize)
+            : made->removedLinks;
+    return preview;
+}
+
+StructuralOutcome Editor::editSelection(SelectionEdit edit, std::span<const std::int32_t> points) {
+    const Announcement announcement(*this);
+    if (!m_hasDocument) {
+        return failed(StructuralStatus::NoDocument);
+    }
+    // Room for the back links, so that the image grows in place.
+    auto image = readDocumentForRewrite(
+        edit == SelectionEdit::MakeTwoWay ? points.size() * 4 * layout::linkRecordSize : 0);
+    if (!image) {
+        return readFailure(image.error());
+    }
+    auto made = selectionEdit(edit, std::move(*image), m_pointCount, points, routeOpenSlot());
+    if (!made) {
+        return refused(made.error());
+    }
+    std::int32_t show = m_currentPoint;
+    const std::int32_t first = *std::min_element(points.begin(), points.end());
+    if (edit == SelectionEdit::DeletePoints) {
+        show = std::min(first, made->pointCount - 1);
+    }
+    return commitStructuralEdit(kindOf(edit), first, std::move(*made), show);
+}
+
+StructuralOutcome Editor::setSelectionY(std::span<const std::int32_t> points, YChange change) {
+    const Announcement announcement(*this);
+    if (!m_hasDocument) {
+        return failed(StructuralStatus::NoDocument);
+    }
+    auto image = readDocumentForRewrite(0);
+    if (!image) {
+        return readFailure(image.error());
+    }
+    auto made = setPointsY(std::move(*image), m_pointCount, points, change);
+    if (!made) {
+        return refused(made.error());
+    }
+    const std::int32_t first = *std::min_element(points.begin(), points.end());
+    return commitStructuralEdit(EditKind::PointsY, first, std::move(*made), m_currentPoint);
 }
 
 } // namespace trovela

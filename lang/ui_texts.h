@@ -173,6 +173,24 @@ enum class MapText {
     ShowPoint,   ///< menu on a point: put it on show
     UseForAdd,   ///< menu on the ground: its X and Z (and the nearest point's Y) for Add
     AddLinkHere, ///< menu on a point: a link to it from the point on show
+    // The map's tools and the edits on its selection; %1, %2 numbers where they stand.
+    ToolBrowse,         ///< tool button: browse (key B)
+    ToolSelect,         ///< tool button: select (key S)
+    StatusBrowse,       ///< status line: what a click does while browsing
+    StatusSelect,       ///< status line: what a click does while selecting
+    SelectedCount,      ///< side panel: %1 points selected
+    DeleteSelected,     ///< menu: delete the selected points
+    SetSelectedY,       ///< menu: set or shift their Y
+    DeleteLinksAmong,   ///< menu: delete the links among them
+    MakeTwoWay,         ///< menu: make the links among them two-way
+    DeletePointsBody,   ///< confirmation: %1 points, %2 links of other points into them
+    DeleteLinksBody,    ///< confirmation: %2 links among %1 points
+    TwoWayBody,         ///< confirmation: %2 back links among %1 points
+    SelectionRefused,   ///< the edit cannot be made on the selection
+    SetYTitle,          ///< caption of the Y dialog and of the confirmations
+    SetYTo,             ///< Y dialog: set Y to the value
+    ShiftYBy,           ///< Y dialog: add the value to Y
+    YNotFloat32,        ///< Y dialog: %1 the point whose new Y is no float32
     Fix,         ///< button and menu item: mend the selected finding
     FixAll,      ///< button: mend every finding of the selected one's kind
     ShownKinds,  ///< button: the menu of check boxes, one a kind, that hide or show it

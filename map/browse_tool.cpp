@@ -11,13 +11,6 @@
 
 namespace trovela {
 
-namespace {
-
-/// How far the cursor may move between press and release for a click, in pixels.
-constexpr int clickSlack = 3;
-
-} // namespace
-
 void BrowseTool::mousePressed(QMouseEvent& event) {
     if (event.button() == Qt::LeftButton) {
         m_pressedAt = event.position();

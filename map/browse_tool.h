@@ -23,6 +23,8 @@ class BrowseTool : public MapTool {
     QMenu* menuAt(const QPointF& position) override;
 
   protected:
+    /// How far the cursor may move between press and release for a click, in pixels.
+    static constexpr int clickSlack = 3;
     /// A click (a press and release of the left button without a drag between): puts
     /// the point under it on show.
     virtual void clicked(const QPointF& position);

@@ -337,7 +337,72 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
     if (m_legendShown && region.intersects(m_legendArea)) {
         paintLegend(painter, font(), m_language);
     }
+    paintSelection(painter, region.boundingRect());
     m_tool->paintOverlay(painter, region.boundingRect());
+}
+
+void MapCanvas::paintSelection(QPainter& painter, const QRect& area) const {
+    if (m_selection.empty() || !m_data) {
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(QColor(255, 200, 0), 2));
+    painter.setBrush(Qt::NoBrush);
+    const QRectF within = QRectF(area).adjusted(-6, -6, 6, 6);
+    for (const std::int32_t k : m_selection) {
+        if (k < 0 || k >= static_cast<std::int32_t>(m_data->points.size())) {
+            continue;
+        }
+        const MapPoint& p = m_data->points[static_cast<std::size_t>(k)];
+        const QPointF at = m_viewport.toScreen(p.x, p.z, size());
+        if (p.finite && within.contains(at)) {
+            painter.drawRect(QRectF(at - QPointF(4, 4), QSizeF(8, 8)));
+        }
+    }
+    painter.restore();
+}
+
+void MapCanvas::setSelection(std::vector<std::int32_t> points) {
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    if (points == m_selection) {
+        return;
+    }
+    m_selection = std::move(points);
+    update();
+    emit selectionChanged();
+}
+
+std::vector<std::int32_t> MapCanvas::pointsIn(const QRectF& area) const {
+    std::vector<std::int32_t> found;
+    if (!m_data) {
+        return found;
+    }
+    std::vector<std::int32_t> near;
+    m_data->grid.queryPoints(m_viewport.worldRect(area, size()), near);
+    for (const std::int32_t k : near) {
+        const MapPoint& p = m_data->points[static_cast<std::size_t>(k)];
+        if (p.finite && area.contains(m_viewport.toScreen(p.x, p.z, size()))) {
+            found.push_back(k);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+std::vector<std::int32_t> MapCanvas::shownPoints() const {
+    std::vector<std::int32_t> shown;
+    if (!m_data) {
+        return shown;
+    }
+    for (std::size_t k = 0; k < m_data->points.size(); ++k) {
+        if (m_data->points[k].finite) {
+            shown.push_back(static_cast<std::int32_t>(k));
+        }
+    }
+    return shown;
 }
 
 void MapCanvas::zoomAt(const QPointF& at, double factor) {

@@ -70,6 +70,14 @@ class MapCanvas : public QWidget {
     /// The tool's menu of a right click at a position, owned by the caller; null for none.
     QMenu* menuAt(const QPointF& position);
 
+    /// The points selected, ascending, each once; drawn over the map.
+    const std::vector<std::int32_t>& selection() const { return m_selection; }
+    void setSelection(std::vector<std::int32_t> points);
+    /// The points drawn inside a rectangle on the canvas, ascending.
+    std::vector<std::int32_t> pointsIn(const QRectF& area) const;
+    /// Every point the map draws, ascending.
+    std::vector<std::int32_t> shownPoints() const;
+
     /// The tool that takes the input from now on, in place of the one before.
     void setTool(std::unique_ptr<MapTool> tool);
     MapTool& tool() const { return *m_tool; }
@@ -97,6 +105,8 @@ class MapCanvas : public QWidget {
   signals:
     /// A map read in the background is now shown.
     void dataReplaced();
+    /// The selection changed.
+    void selectionChanged();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -121,6 +131,7 @@ class MapCanvas : public QWidget {
     void updateAround(std::int32_t point);
     void updateProbe();
     void placeLegend();
+    void paintSelection(QPainter& painter, const QRect& area) const;
 
     std::shared_ptr<const MapData> m_data;
     NetworkLayer m_layer;
@@ -141,6 +152,7 @@ class MapCanvas : public QWidget {
     int m_networkPaints = 0;
     int m_stripsBefore = 0; ///< strips of the layers replaced
     MapRequests* m_requests = nullptr;
+    std::vector<std::int32_t> m_selection;
     std::unique_ptr<MapTool> m_tool;
     MapWorker m_worker; ///< last: its jobs end before the rest goes
 };

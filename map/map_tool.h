@@ -6,6 +6,7 @@
 // the editor. A new way of working on the map is one new subclass; BrowseTool
 // (browse_tool.h) is the first.
 
+#include "editor/editor.h"
 #include "waypoint/checker.h"
 
 #include <QPointF>
@@ -35,6 +36,10 @@ class MapRequests {
     /// Writes a place on the ground into the coordinates of Add; y, when there is one,
     /// is the Y of the point nearest in X and Z.
     virtual void useForAdd(double x, double z, std::optional<double> y) = 0;
+    /// Makes edit on the points (ascending), after asking where points or links go.
+    virtual void editSelection(SelectionEdit edit, const std::vector<std::int32_t>& points) = 0;
+    /// Asks for a Y or a shift of Y and writes it to the points (ascending).
+    virtual void changeSelectionY(const std::vector<std::int32_t>& points) = 0;
     /// Mends these findings of the checker in one step (see Editor::fix).
     virtual void fix(const std::vector<Finding>& findings) = 0;
 };

@@ -1,12 +1,17 @@
 #include "map/map_window.h"
 
 #include "lang/ui_texts.h"
+#include "map/browse_tool.h"
 #include "map/faults_pane.h"
+#include "map/select_tool.h"
 
+#include <QButtonGroup>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <map>
 
 namespace trovela {
 
@@ -31,11 +36,30 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_legend->setCheckable(true);
     m_legend->setChecked(m_canvas->legendShown());
     m_faults = new FaultsPane(this);
+    m_browse = new QPushButton(this);
+    m_browse->setObjectName("mapToolBrowse");
+    m_select = new QPushButton(this);
+    m_select->setObjectName("mapToolSelect");
+    auto* tools = new QButtonGroup(this);
+    for (QPushButton* button : {m_browse, m_select}) {
+        button->setCheckable(true);
+        button->setFocusPolicy(Qt::NoFocus);
+        tools->addButton(button);
+    }
+    m_browse->setChecked(true);
+    m_toolStatus = new QLabel(this);
+    m_toolStatus->setObjectName("mapToolStatus");
+    m_selected = new QLabel(this);
+    m_selected->setObjectName("mapSelection");
+    m_selected->setWordWrap(true);
     m_picture = new PicturePanel(*m_canvas, this);
     m_status = new QLabel(this);
     m_status->setObjectName("mapStatus");
 
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_browse);
+    buttons->addWidget(m_select);
+    buttons->addSpacing(12);
     buttons->addWidget(m_fitAll);
     buttons->addWidget(m_centre);
     buttons->addWidget(m_legend);
@@ -44,7 +68,9 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     left->addLayout(buttons);
     left->addWidget(m_picture);
     left->addWidget(m_canvas, 1);
+    left->addWidget(m_toolStatus);
     left->addWidget(m_status);
+    left->addWidget(m_selected);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addWidget(m_faults);
@@ -53,6 +79,10 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_centre, &QPushButton::clicked, this, &MapWindow::centreOnCurrent);
     connect(m_legend, &QPushButton::toggled, m_canvas, &MapCanvas::setLegendShown);
     connect(m_canvas, &MapCanvas::dataReplaced, this, &MapWindow::showFindings);
+    connect(m_canvas, &MapCanvas::dataReplaced, this, &MapWindow::showSelection);
+    connect(m_canvas, &MapCanvas::selectionChanged, this, &MapWindow::showSelection);
+    connect(m_browse, &QPushButton::clicked, this, [this] { setTool(Tool::Browse); });
+    connect(m_select, &QPushButton::clicked, this, [this] { setTool(Tool::Select); });
     connect(m_canvas, &MapCanvas::dataReplaced, m_picture, &PicturePanel::networkChanged);
     connect(m_picture, &PicturePanel::statusChanged, m_status, &QLabel::setText);
     connect(m_faults, &FaultsPane::pointActivated, this, [this](std::int32_t point) {
@@ -60,11 +90,12 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
             m_canvas->requests()->showPoint(point);
         }
     });
-    connect(m_faults, &FaultsPane::fixRequested, this, [this](const std::vector<Finding>& findings) {
-        if (m_canvas->requests()) {
-            m_canvas->requests()->fix(findings);
-        }
-    });
+    connect(m_faults, &FaultsPane::fixRequested, this,
+            [this](const std::vector<Finding>& findings) {
+                if (m_canvas->requests()) {
+                    m_canvas->requests()->fix(findings);
+                }
+            });
     applyTexts();
 }
 
@@ -134,11 +165,72 @@ void MapWindow::centreOnCurrent() {
     m_canvas->centreOn(m_canvas->overlay().currentPoint);
 }
 
+void MapWindow::setTool(Tool tool) {
+    if (tool == Tool::Select) {
+        m_canvas->setTool(std::make_unique<SelectTool>(*m_canvas));
+    } else {
+        m_canvas->setTool(std::make_unique<BrowseTool>(*m_canvas));
+    }
+    m_tool = tool;
+    (tool == Tool::Select ? m_select : m_browse)->setChecked(true);
+    m_canvas->update();
+    applyTexts();
+}
+
+void MapWindow::keyPressEvent(QKeyEvent* event) {
+    // The tools' keys, unless the tool took the key itself (Esc ends its drag first).
+    if (event->modifiers() & ~Qt::ShiftModifier & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_B:
+    case Qt::Key_Escape:
+        setTool(Tool::Browse);
+        break;
+    case Qt::Key_S:
+        setTool(Tool::Select);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void MapWindow::showSelection() {
+    const auto& selection = m_canvas->selection();
+    if (selection.empty() || !m_canvas->hasData()) {
+        m_selected->clear();
+        m_selected->hide();
+        return;
+    }
+    std::map<int, int> byCategory;
+    for (const std::int32_t k : selection) {
+        if (k >= 0 && k < static_cast<std::int32_t>(data().points.size())) {
+            ++byCategory[data().points[static_cast<std::size_t>(k)].category];
+        }
+    }
+    QString shown = text(MapText::SelectedCount, m_language).arg(selection.size());
+    for (const auto& [category, count] : byCategory) {
+        shown += QStringLiteral("\n%1: %2")
+                     .arg(QString::fromStdString(typeCategoryLabel(category, m_language)))
+                     .arg(count);
+    }
+    m_selected->setText(shown);
+    m_selected->show();
+}
+
 void MapWindow::applyTexts() {
     setWindowTitle(text(MapText::Title, m_language) + " - Trovela");
     m_fitAll->setText(text(MapText::FitAll, m_language));
     m_centre->setText(text(MapText::CentrePoint, m_language));
     m_legend->setText(text(MapText::Legend, m_language));
+    m_browse->setText(text(MapText::ToolBrowse, m_language));
+    m_select->setText(text(MapText::ToolSelect, m_language));
+    m_toolStatus->setText(
+        text(m_tool == Tool::Select ? MapText::StatusSelect : MapText::StatusBrowse, m_language));
+    showSelection();
 }
 
 } // namespace trovela

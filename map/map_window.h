@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QLabel;
 class QPushButton;
 
 namespace trovela {
@@ -55,8 +56,18 @@ class MapWindow : public QWidget {
     /// Where the canvas's tool and the list of faults send what the user asks for.
     void setRequests(MapRequests* requests);
 
+    /// The map's tools, each with its key.
+    enum class Tool { Browse, Select };
+    void setTool(Tool tool);
+    Tool currentTool() const { return m_tool; }
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
   private:
     void applyTexts();
+    /// The selection's count, by type, in the side panel.
+    void showSelection();
     /// Lists the file's findings in the interface language.
     void showFindings();
 
@@ -66,6 +77,11 @@ class MapWindow : public QWidget {
     QPushButton* m_fitAll = nullptr;
     QPushButton* m_centre = nullptr;
     QPushButton* m_legend = nullptr;
+    QPushButton* m_browse = nullptr;
+    QPushButton* m_select = nullptr;
+    QLabel* m_toolStatus = nullptr; ///< what the next click does
+    QLabel* m_selected = nullptr; ///< the selection's count by type
+    Tool m_tool = Tool::Browse;
     std::optional<LinkSlot> m_openSlot;
     FaultsPane* m_faults = nullptr;
     PicturePanel* m_picture = nullptr;

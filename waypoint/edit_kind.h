@@ -16,6 +16,11 @@ enum class EditKind {
     DeletePoint, ///< the deletion of a point with the links into it
     AddLink,     ///< a new link (both ways: two)
     DeleteLink,  ///< the deletion of a link row
+    // Edits on several points at once, the point the first of them:
+    DeletePoints,     ///< their deletion
+    PointsY,          ///< their Y set or shifted
+    DeleteLinksAmong, ///< the deletion of every link among them
+    LinksTwoWay,      ///< the missing back links among them added
     MovePoint,   ///< a point's new coordinates and place
     Fix,         ///< a fix of the checker's findings
 };

@@ -69,13 +69,8 @@ Result<LinkRecord, Refusal> newLink(std::span<const std::uint8_t> image, const L
     return LinkRecord{static_cast<std::int16_t>(to), a.type, *distance};
 }
 
-/// One link to delete: the point it leaves and its slot.
-struct OwnedSlot {
-    std::int32_t owner = 0;
-    std::int64_t slot = 0;
-};
+} // namespace
 
-/// Cuts the slots (in ascending order) out of image and lowers their owners' counts.
 StructuralEdit cutLinks(std::vector<std::uint8_t> image, std::int32_t pointCount,
                         const std::vector<OwnedSlot>& slots) {
     StructuralEdit result;
@@ -97,8 +92,6 @@ StructuralEdit cutLinks(std::vector<std::uint8_t> image, std::int32_t pointCount
     std::tie(result.image, result.delta) = std::move(cutter).finish();
     return result;
 }
-
-} // namespace
 
 Result<LinkStarts, Refusal> linkStarts(std::span<const std::uint8_t> image,
                                        std::int32_t pointCount) {
@@ -124,6 +117,13 @@ Result<LinkStarts, Refusal> linkStarts(std::span<const std::uint8_t> image,
 }
 
 std::optional<std::int32_t> StructuralEdit::indexAfter(std::int32_t before) const {
+    if (!deletedPoints.empty()) {
+        const auto below = std::lower_bound(deletedPoints.begin(), deletedPoints.end(), before);
+        if (below != deletedPoints.end() && *below == before) {
+            return std::nullopt;
+        }
+        return before - static_cast<std::int32_t>(below - deletedPoints.begin());
+    }
     if (!deletedPoint || before < *deletedPoint) {
         return before;
     }

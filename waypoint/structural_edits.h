@@ -42,6 +42,8 @@ struct StructuralEdit {
     ImageDelta delta;                         ///< takes image back to the file it was made from
     std::int32_t pointCount = 0;              ///< the count after the edit
     std::optional<std::int32_t> deletedPoint; ///< the point that left, by its old index
+    /// The points that left together, by their old indexes, ascending (deletePoints).
+    std::vector<std::int32_t> deletedPoints;
     /// The points, by their old indexes, that gained or lost links of their own, ascending.
     std::vector<std::int32_t> changedPoints;
     /// Links removed besides a deleted point's own: those into it, or those deleted.
@@ -68,6 +70,17 @@ Result<LinkStarts, Refusal> linkStarts(std::span<const std::uint8_t> image,
 /// The straight-line distance between two points' stored coordinates, worked in double
 /// precision; nothing when it does not fit a float32.
 std::optional<float> distanceBetween(const PointRecord& a, const PointRecord& b);
+
+/// One link to delete: the point it leaves and its slot.
+struct OwnedSlot {
+    std::int32_t owner = 0;
+    std::int64_t slot = 0;
+};
+
+/// Cuts the slots (ascending, owners ascending) out of image and lowers each owner's
+/// linkCount by the links it lost (linkCount2 too where it equalled linkCount).
+StructuralEdit cutLinks(std::vector<std::uint8_t> image, std::int32_t pointCount,
+                        const std::vector<OwnedSlot>& slots);
 
 /// How many links of other points lead into point j: those deletePoint takes with it.
 Result<std::int32_t, Refusal> linksInto(std::span<const std::uint8_t> image,

@@ -205,6 +205,13 @@ const std::vector<MenuSpec>& mainWindowMenus() {
         {"deletePoint", "edit", "Удалить точку", nullptr, false},
         {"addLink", "edit", "Добавить связь…", nullptr, false},
         {"movePoint", "edit", "Переместить точку…", "Ctrl+Shift+M", false},
+        // Enabled while the map has points selected.
+        {"selectionSeparator", "edit", nullptr},
+        {"deleteSelected", "edit", "Удалить выбранные точки…", nullptr, false},
+        {"setSelectedY", "edit", "Изменить Y выбранных точек…", nullptr, false},
+        {"deleteLinksAmong", "edit", "Удалить связи между выбранными точками…", nullptr, false},
+        {"makeTwoWay", "edit", "Сделать связи между выбранными точками двусторонними…", nullptr,
+         false},
         {"view", nullptr, "Вид"},
         {"mapItem", "view", "Карта", "Ctrl+M"},
         {"help", nullptr, "Помощь"},

@@ -13,9 +13,12 @@ MapPresenter::MapPresenter(QWidget& window, Editor& editor, ProbeBoxes probe,
     : m_window(window), m_editor(editor), m_probe(probe), m_goToPoint(std::move(goToPoint)),
       m_feedback(std::move(feedback)) {
     m_editor.addListener(*this);
+    wireSelectionItems();
 }
 
 MapPresenter::~MapPresenter() {
+    // The map may outlive the presenter while the main window goes.
+    QObject::disconnect(m_mapClosed);
     m_editor.removeListener(*this);
 }
 
@@ -30,6 +33,10 @@ void MapPresenter::open() {
     m_map->setAttribute(Qt::WA_DeleteOnClose);
     m_map->setLanguage(m_editor.languageCode());
     m_map->setRequests(this);
+    QObject::connect(m_map->canvas(), &MapCanvas::selectionChanged, m_map,
+                     [this] { showSelectionItems(); });
+    m_mapClosed = QObject::connect(m_map, &QObject::destroyed, &m_window,
+                                   [this] { showSelectionItems(); });
     reload();
     probeChanged();
     locationsChanged();
@@ -48,6 +55,11 @@ void MapPresenter::close() {
 void MapPresenter::editorChanged(const EditorChange& change) {
     if (!m_map) {
         return;
+    }
+    // A selection names points by index: it goes when they are renumbered.
+    if (change.document != DocumentEvent::None ||
+        (change.written && change.written->countChanged)) {
+        m_map->canvas()->setSelection({});
     }
     if (change.document != DocumentEvent::None || change.written) {
         reload();
@@ -130,6 +142,7 @@ void MapPresenter::languageChanged(char code) {
     if (m_map) {
         m_map->setLanguage(code);
     }
+    showSelectionItems();
 }
 
 } // namespace trovela

@@ -58,12 +58,22 @@ class MapPresenter : public EditorListener, public MapRequests {
     void fix(const std::vector<Finding>& findings) override;
     /// Writes the place into the boxes, as many characters as they take.
     void useForAdd(double x, double z, std::optional<double> y) override;
+    void editSelection(SelectionEdit edit, const std::vector<std::int32_t>& points) override;
+    void changeSelectionY(const std::vector<std::int32_t>& points) override;
 
   private:
     /// The map reads the document again (or shows none), with the route being built.
     void reload();
     /// Shows the route being built, if any, on the map.
     void showRoute();
+    /// Asks before edit changes points or links: the counts of preview. True to go on.
+    bool confirmSelectionEdit(SelectionEdit edit, const SelectionPreview& preview);
+    /// Says that the selection could not take the edit.
+    void sayRefused(const StructuralOutcome& outcome);
+    /// Wires the Edit menu's items of the selection's edits.
+    void wireSelectionItems();
+    /// Enables them while the map has points selected, in the interface's language.
+    void showSelectionItems();
 
     QWidget& m_window;
     Editor& m_editor;
@@ -71,6 +81,7 @@ class MapPresenter : public EditorListener, public MapRequests {
     std::function<void(std::int32_t)> m_goToPoint;
     std::function<Feedback&()> m_feedback;
     QPointer<MapWindow> m_map; ///< the map while it is open
+    QMetaObject::Connection m_mapClosed;
 };
 
 } // namespace trovela

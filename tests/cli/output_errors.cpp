@@ -97,6 +97,12 @@ void CliOutputErrors::changes() {
                          << "nothing added";
     QTest::newRow("delete") << QStringList{"delete", "--point", "1"} << "point 1 was deleted"
                             << "nothing deleted";
+    QTest::newRow("delete several")
+        << QStringList{"delete", "--point", "2", "--point", "0"} << "points 0 and 2 were deleted"
+        << "nothing deleted";
+    QTest::newRow("set-y") << QStringList{"set-y", "--point", "1", "--by", "-2.5"}
+                           << "Y was written"
+                           << "nothing written";
     QTest::newRow("link") << QStringList{"link", "--from", "2", "--to", "0"}
                           << "the link from point 2 to point 0 was added"
                           << "no link added";

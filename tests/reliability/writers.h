@@ -57,6 +57,9 @@ inline std::vector<WritingCommand> writingCommands() {
     return {
         {"add", cli, {"add", "FILE", "--type", "np", "--point", "900.5,1,2"}, "--no-backup"},
         {"delete", cli, {"delete", "FILE", "--point", "1"}, "--no-backup"},
+        {"delete several", cli, {"delete", "FILE", "--point", "3", "--point", "1"}, "--no-backup"},
+        {"set-y", cli, {"set-y", "FILE", "--point", "0", "--point", "2", "--by", "1.5"},
+         "--no-backup"},
         {"link", cli, {"link", "FILE", "--from", "0", "--to", "3"}, "--no-backup"},
         {"unlink", cli, {"unlink", "FILE", "--from", "0", "--to", "1"}, "--no-backup"},
         {"build", cli, {"build", buildInput(), "--out", "FILE"}, "--no-backup"},
