@@ -10,6 +10,7 @@
 #include "cli/unlink.h"
 #include "cli/utf8_command_line.h"
 #include "waypoint/file_access.h"
+#include "waypoint/large_buffers.h"
 
 #include <CLI/CLI.hpp>
 #include <iostream>
@@ -52,6 +53,7 @@ int finished(int status, std::ostream& out) {
 int main(int argc, char** argv) {
     using namespace trovela::cli;
     trovela::ignoreFileSizeSignal();
+    trovela::keepLargeBuffers();
     StandardOutput output;
     std::ostream out(&output);
     CLI::App app{"Checks, dumps and edits check.bin waypoint files.", "trovela-cli"};
