@@ -10,6 +10,7 @@
 #include "cli/unlink.h"
 #include "cli/utf8_command_line.h"
 #include "waypoint/file_access.h"
+#include "waypoint/image_delta.h"
 #include "waypoint/large_buffers.h"
 
 #include <CLI/CLI.hpp>
@@ -54,6 +55,8 @@ int main(int argc, char** argv) {
     using namespace trovela::cli;
     trovela::ignoreFileSizeSignal();
     trovela::keepLargeBuffers();
+    // The tool takes no edit back: its edits make no record to undo them by.
+    const trovela::RecordsDropped noUndo;
     StandardOutput output;
     std::ostream out(&output);
     CLI::App app{"Checks, dumps and edits check.bin waypoint files.", "trovela-cli"};
