@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QElapsedTimer>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -161,6 +162,34 @@ MapOpenBenchmarks::MapOpenBenchmarks(MainWindow& window, QScrollBar& bar,
             state.SkipWithError("the zoom painted the network anew on its frames");
         }
     });
+
+    // Three wheel steps as a quick turn gives them, in and then out: from the last one
+    // until the network is painted at its scale and shown.
+    const auto sharp = [&window](benchmark::State& state) {
+        const OpenMap open(window);
+        MapCanvas& canvas = open.canvas();
+        const QPointF centre(canvas.width() / 2.0, canvas.height() / 2.0);
+        bool in = true;
+        for (auto _ : state) {
+            QWheelEvent wheel(centre, canvas.mapToGlobal(centre), {}, {0, in ? 120 : -120},
+                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            in = !in;
+            QElapsedTimer clock;
+            for (int step = 0; step < 3; ++step) {
+                clock.start();
+                send(canvas, wheel);
+            }
+            while (!canvas.networkSharp() || !open.map().isUpToDate()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            }
+            paintPending();
+            state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) * 1e-9);
+        }
+    };
+    benchmark::RegisterBenchmark(("map_open/zoom_sharp/" + platform).c_str(), sharp)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("min", fastestRun);
 
     m_addWindow = std::make_unique<MainWindow>(addFile.parent_path());
     const auto work = std::filesystem::path(addFile).replace_filename("gui-add-work.bin");

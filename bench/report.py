@@ -66,6 +66,8 @@ def map_open_rows(platform, group, where):
             "", "time", 16000),
         Row(group, f"window, map open: a zoom frame before the repaint, {where}",
             f"map_open/zoom_frame/{platform}", "", "time", 16000),
+        Row(group, f"window, map open: the sharp image after a zoom, from its last wheel step, "
+            f"{where}", f"map_open/zoom_sharp/{platform}", "", "time", 100000),
         Row(group, f"window, map open: Add, click to new point shown, {where} (floor: the map "
             "closed)", f"map_open/add/{platform}", f"gui_add/{platform}", "max", 1.5,
             why=FLUSH_WHY),
