@@ -2,6 +2,7 @@
 // same core as the editor.
 
 #include "cli/add.h"
+#include "cli/build.h"
 #include "cli/delete.h"
 #include "cli/dump.h"
 #include "cli/info_check.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     Command chosen;
     defineInfoAndCheck(app, chosen);
     defineDump(app, chosen);
+    defineBuild(app, chosen);
     defineAdd(app, chosen);
     defineDelete(app, chosen);
     defineLink(app, chosen);

@@ -103,4 +103,16 @@ Result<DocumentStamp> commitReplacement(const std::filesystem::path& path,
     return DocumentStamp{*now, pointCount};
 }
 
+Result<DocumentStamp> commitNewFile(const std::filesystem::path& path,
+                                    std::span<const std::uint8_t> bytes, std::int32_t pointCount) {
+    if (auto created = createFileAtomically(path, bytes); !created) {
+        return created.error();
+    }
+    auto now = fingerprintOf(path);
+    if (!now) {
+        return now.error();
+    }
+    return DocumentStamp{*now, pointCount};
+}
+
 } // namespace trovela

@@ -62,4 +62,9 @@ Result<DocumentStamp> commitReplacement(const std::filesystem::path& path,
                                         PreparedReplacement prepared, const DocumentStamp& seen,
                                         std::int32_t pointCount, RunBackups& backups);
 
+/// Writes bytes, whose header counts pointCount points, as a new file at path, where
+/// the action saw no file. When one appeared meanwhile it is left alone (FileChanged).
+Result<DocumentStamp> commitNewFile(const std::filesystem::path& path,
+                                    std::span<const std::uint8_t> bytes, std::int32_t pointCount);
+
 } // namespace trovela

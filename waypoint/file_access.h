@@ -227,6 +227,13 @@ Status replaceFileAtomically(const std::filesystem::path& path, std::span<const 
 Status copyFileAtomically(const FileHandle& source, const std::filesystem::path& destination,
                           const ReplaceOptions& options = defaultReplaceOptions());
 
+/// Writes bytes as a new file at path, where no file is yet: to a temporary file beside
+/// it, flushed, which then takes the name in one step. When a file of that name appears
+/// meanwhile it is left alone and the call fails with FileChanged. On any failure no
+/// file is left behind. The new file gets the permissions any new file gets.
+Status createFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                            const ReplaceOptions& options = defaultReplaceOptions());
+
 /// The longest name, one part of a path, that the file system of folder takes: in
 /// bytes on POSIX, in UTF-16 units on Windows.
 std::size_t maxNameLength(const std::filesystem::path& folder);

@@ -385,6 +385,38 @@ Status PreparedReplacement::commitRename() {
     return success();
 }
 
+Status createFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                            const ReplaceOptions& options) {
+    // 0666 less the umask, as for any file a program creates.
+    auto temporary = createTemporary(path, 0666, options.unnamedTemporary);
+    if (temporary.file < 0) {
+        return Error{refusesNewFiles(temporary.error) ? ErrorCode::PermissionDenied
+                                                      : ErrorCode::WriteFailed};
+    }
+    const int file = temporary.file;
+    if (!writeAllAt(file, 0, bytes) || (options.flush && ::fsync(file) != 0)) {
+        return discard(temporary, ErrorCode::WriteFailed);
+    }
+    // A link, unlike a rename, never takes the place of a file that is there already.
+    const std::string source = temporary.name.empty() ? procPath(file) : temporary.name.string();
+    const int linked =
+        ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                           : errno;
+    if (linked != 0) {
+        return discard(temporary,
+                       linked == EEXIST ? ErrorCode::FileChanged : ErrorCode::ReplaceFailed);
+    }
+    discard(temporary, ErrorCode::WriteFailed); // the temporary name goes; the file stays
+    if (options.flush) {
+        int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+    }
+    return success();
+}
+
 void ignoreFileSizeSignal() {
     std::signal(SIGXFSZ, SIG_IGN);
 }

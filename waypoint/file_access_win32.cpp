@@ -227,6 +227,25 @@ Status FileHandle::flush() {
     return success();
 }
 
+namespace {
+
+/// A new temporary file beside target, open for writing, its name in temporary; or
+/// INVALID_HANDLE_VALUE with the system's last error.
+HANDLE createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = detail::temporaryPathFor(target);
+        file = ::CreateFileW(win32Path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
+    return file;
+}
+
+} // namespace
+
 Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::path& path,
                                                          std::span<const std::uint8_t> bytes,
                                                          const ReplaceOptions& options) {
@@ -240,15 +259,7 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
     }
 
     std::filesystem::path temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = detail::temporaryPathFor(target);
-        file = ::CreateFileW(win32Path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
-            break;
-        }
-    }
+    HANDLE file = createTemporary(target, temporary);
     if (file == INVALID_HANDLE_VALUE) {
         // A folder that takes no new file: the document may still be writable itself.
         if (::GetLastError() == ERROR_ACCESS_DENIED) {
@@ -290,15 +301,7 @@ Result<PreparedReplacement>
 PreparedReplacement::prepareCopy(const FileHandle& source, const std::filesystem::path& destination,
                                  const ReplaceOptions& options) {
     std::filesystem::path temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = detail::temporaryPathFor(destination);
-        file = ::CreateFileW(win32Path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
-            break;
-        }
-    }
+    HANDLE file = createTemporary(destination, temporary);
     if (file == INVALID_HANDLE_VALUE) {
         return Error{ErrorCode::WriteFailed};
     }
@@ -424,6 +427,31 @@ Status PreparedReplacement::commitRename() {
     // The document is as it was: the new file is of no use.
     ::DeleteFileW(temporary.c_str());
     return Error{ErrorCode::ReplaceFailed};
+}
+
+Status createFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                            const ReplaceOptions& options) {
+    std::filesystem::path temporary;
+    HANDLE file = createTemporary(path, temporary);
+    if (file == INVALID_HANDLE_VALUE) {
+        return Error{::GetLastError() == ERROR_ACCESS_DENIED ? ErrorCode::PermissionDenied
+                                                             : ErrorCode::WriteFailed};
+    }
+    const bool written =
+        writeAllAt(file, 0, bytes).ok() && (!options.flush || ::FlushFileBuffers(file));
+    if (!::CloseHandle(file) || !written) {
+        ::DeleteFileW(win32Path(temporary).c_str());
+        return Error{ErrorCode::WriteFailed};
+    }
+    // Without MOVEFILE_REPLACE_EXISTING the move never takes the place of a file.
+    if (!moveFile(win32Path(temporary), win32Path(path))) {
+        const DWORD error = ::GetLastError();
+        ::DeleteFileW(win32Path(temporary).c_str());
+        return Error{error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS
+                         ? ErrorCode::FileChanged
+                         : ErrorCode::ReplaceFailed};
+    }
+    return success();
 }
 
 void ignoreFileSizeSignal() {

@@ -6,6 +6,7 @@
 #include "support/file_size_limit.h"
 #include "support/fixtures.h"
 #include "support/read_only.h"
+#include "support/replace_options.h"
 #include "waypoint/file_access.h"
 
 #include <QTest>
@@ -22,7 +23,6 @@ using namespace trovela::test;
 namespace {
 
 namespace fs = std::filesystem;
-
 
 std::vector<std::string> temporaries(const fs::path& folder) {
     auto names = folderEntries(folder);
@@ -43,21 +43,6 @@ Bytes grownInTheMiddle(const Bytes& bytes) {
     Bytes grown = bytes;
     grown.insert(grown.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2), 30, 0xee);
     return grown;
-}
-
-ReplaceOptions withTemporary(bool unnamed) {
-    ReplaceOptions options;
-    options.flush = false;
-    options.unnamedTemporary = unnamed;
-    return options;
-}
-
-
-/// Adds the rows "named" and "unnamed" for the two kinds of temporary file.
-void temporaryKinds() {
-    QTest::addColumn<bool>("unnamed");
-    QTest::newRow("named temporary file") << false;
-    QTest::newRow("unnamed temporary file") << true;
 }
 
 } // namespace
