@@ -1,6 +1,6 @@
 // Add at the front of the file (every record and link moves) and at its end, with the
 // flush on as the editor does it. Judged by reading the whole file, writing it to a new
-// file, flushing that and renaming it into place. Add refuses a full file, so these run
+// file, flushing that, renaming it into place and flushing the folder. Add refuses a full file, so these run
 // on the largest file it still accepts: 32 766 points.
 
 #include "bench/bench_support.h"
@@ -91,6 +91,11 @@ void registerAddBenchmarks(const std::filesystem::path& original) {
             writeFlushed(temporary, *image);
             if (std::rename(temporary.c_str(), scratch.c_str()) != 0) {
                 fail("floor: cannot rewrite " + scratch.string());
+            }
+            // Add flushes the folder too, so that the rename survives a power cut.
+            const int folder = ::open(scratch.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (folder < 0 || ::fsync(folder) != 0 || ::close(folder) != 0) {
+                fail("floor: cannot flush the folder of " + scratch.string());
             }
         }
     };
