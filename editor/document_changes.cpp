@@ -4,6 +4,7 @@
 
 #include "editor/editor.h"
 #include "lang/ui_texts.h"
+#include "waypoint/document_lock.h"
 
 namespace trovela {
 
@@ -15,7 +16,14 @@ Result<WaypointFile> Editor::openDocument(Access access) {
     if (!file) {
         return file.error(); // gone or not a file now: the action fails quietly
     }
-    if (file->handle().fingerprintAtOpen() == m_seen.file) {
+    const FileFingerprint& now = file->handle().fingerprintAtOpen();
+    if (now == m_seen.file) {
+        return file;
+    }
+    // Only its times changed (a touch) and it still holds what the editor left there:
+    // nothing to read again, the fingerprint is renewed.
+    if (auto same = holdsWhatWasSeen(file->handle(), now, m_seen); same && *same) {
+        m_seen.file = now;
         return file;
     }
     reread(*file);
@@ -69,6 +77,14 @@ void Editor::rereadFromDisk() {
     }
 }
 
+void Editor::tellIfLocked(const Error& error) {
+    if (error.code == ErrorCode::Locked && m_noticeFeedback) {
+        m_noticeFeedback->message(
+            messageText(Message::FileLockedCaption, m_languageCode),
+            messageText(Message::FileLockedBody, m_languageCode, {lockPatience.count() / 1000}));
+    }
+}
+
 Status Editor::commitEdit(WaypointFile& file, EditKind kind, Patch patch) {
     auto stamp =
         commitInPlace(m_documentPath, file.handle(), m_seen, std::span(&patch, 1), m_backups);
@@ -76,6 +92,7 @@ Status Editor::commitEdit(WaypointFile& file, EditKind kind, Patch patch) {
         if (stamp.error().code == ErrorCode::FileChanged) {
             reread(file);
         }
+        tellIfLocked(stamp.error());
         return stamp.error();
     }
     m_seen = *stamp;

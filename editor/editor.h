@@ -246,6 +246,8 @@ class Editor {
     void reread(const WaypointFile& file);
     /// reread, opening the document afresh.
     void rereadFromDisk();
+    /// Says so when a write failed because another writer held the document's lock.
+    void tellIfLocked(const Error& error);
     /// The whole document for an edit that rewrites it, read through a handle opened for
     /// writing (its open compares the file with what the editor saw), with headroom
     /// bytes to grow; FileChanged, the document read again, when its header counts other

@@ -2,6 +2,7 @@
 // the write it records, once the file is found to hold exactly what that write left.
 
 #include "editor/editor.h"
+#include "lang/ui_texts.h"
 
 #include <algorithm>
 
@@ -44,6 +45,15 @@ HistoryOutcome Editor::stepThroughHistory(HistoryDirection direction) {
     {
         auto file = openDocumentForWriting();
         if (!file) {
+            if (file.error().code == ErrorCode::NotFound) {
+                // Gone: nothing is left to take back into.
+                m_history.clear();
+                if (m_noticeFeedback) {
+                    m_noticeFeedback->message(
+                        messageText(Message::FileChangedCaption, m_languageCode),
+                        messageText(Message::FileGoneBody, m_languageCode));
+                }
+            }
             return {}; // changed: read again, history cleared, told; or not there at all
         }
         if (!step->change.patches.empty()) {
@@ -84,6 +94,7 @@ HistoryOutcome Editor::stepThroughHistory(HistoryDirection direction) {
         if (committed.error().code == ErrorCode::FileChanged) {
             rereadFromDisk();
         }
+        tellIfLocked(committed.error());
         return {};
     }
     m_seen = *committed;

@@ -182,6 +182,10 @@ class CliTest : public QObject {
             << "--type: car not in {bars,pedestrian,techno,np}";
         QTest::newRow("no point") << QStringList{"add", "x", "--type", "np"}
                                   << "--point is required";
+        QTest::newRow("file name read as an option")
+            << QStringList{"delete", "-dash.bin", "--point", "3"}
+            << "FILE is required; a file name that starts with '-' (-dash.bin) "
+               "needs '--' before it, after the options, or ./ in front";
         // A malformed value is a wrong command line, whatever the file holds.
         const QString notXyz = "' is not X,Y,Z, three numbers with '.' as decimal separator";
         QTest::newRow("two numbers") << QStringList{"add", "FILE", "--type", "np", "--point", "1,2"}
