@@ -1,7 +1,7 @@
 // Add at the front of the file (every record and link moves) and at its end, with the
 // flush on as the editor does it. Judged by reading the whole file, writing it to a new
-// file, flushing that, renaming it into place and flushing the folder. Add refuses a full file, so these run
-// on the largest file it still accepts: 32 766 points.
+// file, flushing that, renaming it into place and flushing the folder. Add refuses a full
+// file, so these run on the largest file it still accepts: 32 766 points.
 
 #include "bench/bench_support.h"
 #include "editor/editor.h"
