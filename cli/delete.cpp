@@ -21,6 +21,9 @@ int runDelete(const std::filesystem::path& file, std::int32_t point, bool backup
     if (!read) {
         return read.error();
     }
+    if (backup) {
+        prepareBackup(file, read->image);
+    }
     const DocumentStamp seen = read->seen;
     auto edit = deletePoint(std::move(read->image), seen.pointCount, point);
     if (!edit) {

@@ -12,6 +12,7 @@
 #include "waypoint/structural_edits.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,11 @@ struct RewriteWords {
 Result<ReadDocument, Exit> readForRewrite(const std::filesystem::path& file, std::size_t headroom,
                                           const RewriteWords& words, const std::ostream& out,
                                           std::ostream& err);
+
+/// Writes FILE's backup from image, the bytes readForRewrite gave, before an edit takes
+/// them over, so that commitRewrite puts it in place rather than reading FILE again. For
+/// a run that keeps a backup; when it cannot be written here, commitRewrite copies FILE.
+void prepareBackup(const std::filesystem::path& file, std::span<const std::uint8_t> image);
 
 /// Puts image, whose header counts pointCount points, in place of FILE, which must still
 /// be the one read as seen; with backup FILE is first copied to FILE.trovela-backup.
