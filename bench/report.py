@@ -40,24 +40,13 @@ class Row:
     target: float
     files: tuple = ("",)
     judged: tuple = None  # the files the target applies to; all when None
-    why: str = ""  # why the row misses, as far as known, printed when it does
 
 
-def cli_row(group, operation, bench, target, why=""):
+def cli_row(group, operation, bench, target):
     """A row of trovela-cli on the three files, judged on the largest."""
     return Row(group, operation, bench + "/{f}", bench + "/{f}/floor", "max", target, CLI_FILES,
-               ("largest",), why)
+               ("largest",))
 
-
-SCAN_WHY = ("beside the read it tests every record, which costs a good part of the read's "
-            "own time, and pays the editor's fixed cost of a call")
-SHOW_WHY = ("beside the read it sums the link counts before the point and reads the point's "
-            "links with a second call, which shows where the read takes a few microseconds")
-BUILD_WHY = ("beside the floor's read of the text it parses it, 12.6 MB with 229 000 floats "
-             "for the largest file, each read with std::from_chars: the parse alone takes "
-             "about 25 ms")
-FLUSH_WHY = ("the flush's time on a shared disk varies from run to run: the two Add rows' "
-             "floors are the same operation, and the gap between them shows by how much")
 
 def map_open_rows(platform, group, where):
     """The window with its map open: a step and Add beside the same with the map
@@ -72,35 +61,28 @@ def map_open_rows(platform, group, where):
         Row(group, f"window, map open: the sharp image after a zoom, from its last wheel step, "
             f"{where}", f"map_open/zoom_sharp/{platform}", "", "time", 100000),
         Row(group, f"window, map open: Add, click to new point shown, {where} (floor: the map "
-            "closed)", f"map_open/add/{platform}", f"gui_add/{platform}", "max", 1.5,
-            why=FLUSH_WHY),
+            "closed)", f"map_open/add/{platform}", f"gui_add/{platform}", "max", 1.5),
     ]
 
 
 # Every row the benchmarks must give, in the order of the table.
 ROWS = [
     Row("core", "open and show point 0", "open_show_first/{f}", "open_show_first/{f}/floor",
-        "max", 3.0, CORE_FILES,
-        why="beside the floor's open and read, the open checks the file's kind, notes its "
-        "identity and reads point 0's links with a call of their own, which shows beside a "
-        "floor of a few microseconds"),
+        "max", 3.0, CORE_FILES),
     Row("core", "show the last point", "show_last/{f}", "show_last/{f}/floor", "max", 1.5,
-        CORE_FILES, why=SHOW_WHY),
+        CORE_FILES),
     Row("core", "step forward through 1000 points", "step_1000/{f}", "step_1000/{f}/floor",
-        "max", 1.5, CORE_FILES, why=SHOW_WHY),
+        "max", 1.5, CORE_FILES),
     Row("core", "Add at the front (everything moves), flushed", "add_front/{f}",
-        "add_front/{f}/floor", "max", 1.5, ("largest",), why=FLUSH_WHY),
+        "add_front/{f}/floor", "max", 1.5, ("largest",)),
     Row("core", "Add at the end, flushed", "add_end/{f}", "add_end/{f}/floor", "max", 1.5,
-        ("largest",), why=FLUSH_WHY),
+        ("largest",)),
     Row("core", "N.P. save, full uniqueness scan and the write", "save_np/{f}",
-        "save_np/{f}/floor", "max", 1.5, CORE_FILES,
-        why="besides the scan it checks the file's kind when it opens it, its size before the "
-        "write and its identity after it, calls the floor does not make, which show beside a "
-        "floor of a few microseconds"),
+        "save_np/{f}/floor", "max", 1.5, CORE_FILES),
     Row("core", "type search finding nothing", "find_type_none/{f}", "find_type_none/{f}/floor",
-        "max", 1.5, CORE_FILES, why=SCAN_WHY),
+        "max", 1.5, CORE_FILES),
     Row("core", "proximity search finding nothing", "find_nearby_none/{f}",
-        "find_nearby_none/{f}/floor", "max", 1.5, CORE_FILES, why=SCAN_WHY),
+        "find_nearby_none/{f}/floor", "max", 1.5, CORE_FILES),
     Row("core", "open a location file into the list, its first rows named",
         "open_location_list/{f}", "open_location_list/{f}/floor", "max", 3.0, ("10000",)),
     Row("core", "naive reader (one read per record) vs ours: show the last point",
@@ -118,25 +100,20 @@ ROWS = [
     *map_open_rows("offscreen", "gui", "offscreen"),
     *map_open_rows("xcb", "gui-xvfb", "under Xvfb"),
     cli_row("cli", "trovela-cli info (floor: one read of the header and point table)",
-            "cli_info", 2.0,
-            "beside the read of the point table it decodes each record and counts its type"),
-    cli_row("cli", "trovela-cli check", "cli_check", 2.0,
-            "beside decoding the whole file, the checker compares every link's distance with "
-            "the straight line to its target, a look-up anywhere in the table and a square "
-            "root each, and sorts its findings"),
-    cli_row("cli", "trovela-cli dump --format json", "cli_dump_json", 3.0,
-            "most of its own time is the shortest text of every float (std::to_chars, about "
-            "40 ns each, 229 000 floats), more than the floor's write of the same bytes"),
-    cli_row("cli", "trovela-cli dump --format csv", "cli_dump_csv", 3.0,
-            "most of its own time is the shortest text of every float (std::to_chars, about "
-            "40 ns each, 229 000 floats), more than the floor's write of the same bytes"),
+            "cli_info", 2.0),
+    cli_row("cli", "trovela-cli check", "cli_check", 2.0),
+    cli_row("cli", "trovela-cli dump --format json", "cli_dump_json", 3.0),
+    cli_row("cli", "trovela-cli dump --format csv", "cli_dump_csv", 3.0),
     cli_row("cli", "trovela-cli build of the JSON dump (floor: one read of the JSON and one "
-            "durable write of the file)", "cli_build", 3.0, BUILD_WHY),
+            "durable write of the file)", "cli_build", 3.0),
     Row("cli", "trovela-cli build of the JSON dump beside dump --format json of the file",
         "cli_build/{f}", "cli_dump_json/{f}", "max", 3.0, CLI_FILES, ("largest",)),
     cli_row("cli", "trovela-cli add{add_arguments}, one N.P. point at the front", "cli_add", 1.3),
     cli_row("cli-backup", "trovela-cli add with its backup (floor: two replacements)",
             "cli_add_backup", 1.3),
+    cli_row("cli", "trovela-cli delete --no-backup, point 0", "cli_delete", 1.3),
+    cli_row("cli", "trovela-cli link --no-backup, point 0 to the last point", "cli_link", 1.3),
+    cli_row("cli", "trovela-cli unlink --no-backup, point 0's first link", "cli_unlink", 1.3),
 ]
 
 # The commands whose time is shown per point, with the context key of their counts.
@@ -148,6 +125,9 @@ SLOPES = [
     ("build", "cli_build", "points"),
     ("add", "cli_add", "add points"),
     ("add with backup", "cli_add_backup", "add points"),
+    ("delete", "cli_delete", "points"),
+    ("link", "cli_link", "points"),
+    ("unlink", "cli_unlink", "points"),
 ]
 
 # Segments google-benchmark appends to a name for the options a benchmark was run with.
@@ -201,7 +181,22 @@ def judge(row, label, ours, base, fastest):
     if row.judged is not None and label not in row.judged:
         return f"{ratio:.2f}x", "(largest only)", "-", ""
     ok = ratio <= row.target if row.kind == "max" else ratio >= row.target
-    return f"{ratio:.2f}x", target, "PASS" if ok else "FAIL", "" if ok else "misses its target"
+    return f"{ratio:.2f}x", target, "PASS" if ok else "FAIL", "" if ok else missed(
+        row, ours, base, fastest)
+
+
+def missed(row, ours, base, fastest):
+    """What a row that misses its target measured: no reason is written in advance, the
+    figures say by how much and where."""
+    ours_best, base_best = fastest if None not in fastest else (ours, base)
+    if row.kind == "min":
+        return (f"misses its target: {ours / base:.2f}x, not {row.target:g}x: "
+                f"median {show_time(ours)} against {show_time(base)}")
+    allowed = base * row.target
+    return (f"misses its target: {ours / base:.2f}x, not at most {row.target:g}x: median "
+            f"{show_time(ours)} (fastest {show_time(ours_best)}) against the floor's "
+            f"{show_time(base)} (fastest {show_time(base_best)}); {show_time(ours - base)} "
+            f"above the floor, {show_time(ours - allowed)} more than the target allows")
 
 
 def parse_arguments(argv):
@@ -263,8 +258,11 @@ def main(argv):
                 table.append((title, show_time(ours) if ours else "-", "-", "-",
                               f"<= {show_time(row.target)}", "PASS" if ok else "FAIL"))
                 if not ok:
-                    problems.append(f"{title}: " + ("misses its target" if ours else
-                                                    errors.get(bench, "not measured")))
+                    problems.append(f"{title}: " + (
+                        f"misses its target: {show_time(ours)} (fastest "
+                        f"{show_time(fastest.get(bench, ours))}), "
+                        f"{show_time(ours - row.target)} more than {show_time(row.target)}"
+                        if ours else errors.get(bench, "not measured")))
                 continue
             ours, base = times.get(bench), times.get(floor)
             if ours is None or base is None or base <= 0:
@@ -275,8 +273,6 @@ def main(argv):
             best = (fastest.get(bench), fastest.get(floor))
             ratio, target, result, problem = judge(row, label, ours, base, best)
             table.append((title, show_time(ours), show_time(base), ratio, target, result))
-            if problem == "misses its target" and row.why:
-                problem += f": {row.why}"
             if problem:
                 problems.append(f"{title}: {problem}")
 
