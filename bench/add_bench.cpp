@@ -1,5 +1,5 @@
-// Add at the front of the file (every record and link moves) and at its end, with the
-// flush on as the editor does it. Judged by reading the whole file, writing it to a new
+// Add at the front of the file (every record and link moves) and at its end, and the
+// editor's other actions that rewrite the file, with the flush on as the editor does it. Judged by reading the whole file, writing it to a new
 // file, flushing that, renaming it into place and flushing the folder. Add refuses a full
 // file, so these run on the largest file it still accepts: 32 766 points.
 
@@ -8,6 +8,7 @@
 #include "waypoint/file_access.h"
 
 #include <cstdio>
+#include <functional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -77,6 +78,55 @@ void registerAddBenchmarks(const std::filesystem::path& original) {
             });
     }
 
+    // The other actions that rewrite the file, each on a fresh copy, near its front so
+    // that most of the file moves: point 0 deleted, a link from point 0 to the last point
+    // added, point 0's first link deleted; and Undo and Redo of an Add at the front.
+    const double front = xOutside(original, true);
+    const auto edit = [bytes, work, front](const char* name, int addsBefore, int undosBefore,
+                                           std::function<bool(Editor&)> action) {
+        add(std::string(name) + "/largest",
+            [bytes, work, front, addsBefore, undosBefore, action,
+             name = std::string(name)](benchmark::State& state) {
+                defaultReplaceOptions().flush = true;
+                Editor editor;
+                SilentFeedback feedback;
+                for (auto _ : state) {
+                    state.PauseTiming();
+                    writeFlushed(work, bytes);
+                    editor.resetRouteOptions();
+                    if (editor.open(work).status != OpenStatus::Opened ||
+                        !editor.showPoint(1).point) {
+                        fail("cannot open " + work.string());
+                    }
+                    for (int k = 0; k < addsBefore; ++k) {
+                        const AddInput input{front, 1.0, 0.0, PointKind::Bars,
+                                             RoutePosition::Start};
+                        if (!editor.add(input, feedback).inserted) {
+                            fail("Add inserted nothing before the action");
+                        }
+                    }
+                    for (int k = 0; k < undosBefore; ++k) {
+                        if (!editor.undo().done) {
+                            fail("Undo did nothing before the action");
+                        }
+                    }
+                    state.ResumeTiming();
+                    if (!action(editor)) {
+                        state.SkipWithError((name + " did nothing").c_str());
+                        break;
+                    }
+                }
+            });
+    };
+    edit("delete_point", 0, 0, [](Editor& e) { return e.deletePoint(0).done(); });
+    edit("add_link", 0, 0, [](Editor& e) {
+        SilentFeedback feedback;
+        return e.addLink(0, e.pointCount() - 1, false, feedback).done();
+    });
+    edit("delete_link", 0, 0, [](Editor& e) { return e.deleteLink(0).done(); });
+    edit("undo_add", 1, 0, [](Editor& e) { return e.undo().done; });
+    edit("redo_add", 1, 1, [](Editor& e) { return e.redo().done; });
+
     // The floor rewrites a copy beside the file, so that the file itself stays as made.
     const auto scratch = std::filesystem::path(original).replace_filename("add-floor.bin");
     writeFlushed(scratch, bytes);
@@ -99,8 +149,10 @@ void registerAddBenchmarks(const std::filesystem::path& original) {
             }
         }
     };
-    add("add_front/largest/floor", floor);
-    add("add_end/largest/floor", floor);
+    for (const char* name :
+         {"add_front", "add_end", "delete_point", "add_link", "delete_link", "undo_add", "redo_add"}) {
+        add(std::string(name) + "/largest/floor", floor);
+    }
 }
 
 } // namespace trovela::bench

@@ -77,6 +77,12 @@ ROWS = [
         "add_front/{f}/floor", "max", 1.5, ("largest",)),
     Row("core", "Add at the end, flushed", "add_end/{f}", "add_end/{f}/floor", "max", 1.5,
         ("largest",)),
+    *[Row("core", title, f"{name}/{{f}}", f"{name}/{{f}}/floor", "max", 1.5, ("largest",))
+      for name, title in (("delete_point", "Delete point 0, flushed"),
+                          ("add_link", "Add link from point 0 to the last point, flushed"),
+                          ("delete_link", "Delete link: point 0's first, flushed"),
+                          ("undo_add", "Undo of an Add at the front, flushed"),
+                          ("redo_add", "Redo of an Add at the front, flushed"))],
     Row("core", "N.P. save, full uniqueness scan and the write", "save_np/{f}",
         "save_np/{f}/floor", "max", 1.5, CORE_FILES),
     Row("core", "type search finding nothing", "find_type_none/{f}", "find_type_none/{f}/floor",
