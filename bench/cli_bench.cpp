@@ -8,7 +8,7 @@
 // runs of every command and floor at random and reports their medians.
 //
 //   trovela_cli_bench --data=<folder> --cli=<trovela-cli> --floor=<trovela_cli_floor>
-//                     [--runs=N] [benchmark flags]
+//                     --plain-dump=<trovela_plain_dump> [--runs=N] [benchmark flags]
 
 #include "bench/bench_support.h"
 #include "waypoint/waypoint_file.h"
@@ -232,6 +232,7 @@ void restoreFolder(const fs::path& folder, const std::vector<char>& bytes) {
 struct Programs {
     std::string cli;
     std::string floor;
+    std::string plainDump; ///< the best plain program for dump --format json
     int runs = 31;
 };
 
@@ -259,6 +260,14 @@ void registerReadingCommands(const Programs& p, const Input& in, const fs::path&
         }
         addProcessBenchmark(name, arguments, p.runs);
         addProcessBenchmark(name + "/floor", floor, p.runs);
+        if (std::string_view(command) == "cli_dump_json") {
+            const Arguments plain{p.plainDump, path};
+            warmUp(plain, scratch);
+            if (runProcess(plain, true).output != runProcess(arguments, true).output) {
+                fail(shown(plain) + " does not print what " + shown(arguments) + " prints");
+            }
+            addProcessBenchmark(name + "/plain", plain, p.runs);
+        }
     }
 }
 
@@ -342,15 +351,18 @@ int main(int argc, char** argv) {
             programs.cli = fs::absolute(valueOf(arg, "--cli=")).string();
         } else if (arg.starts_with("--floor=")) {
             programs.floor = fs::absolute(valueOf(arg, "--floor=")).string();
+        } else if (arg.starts_with("--plain-dump=")) {
+            programs.plainDump = fs::absolute(valueOf(arg, "--plain-dump=")).string();
         } else if (arg.starts_with("--runs=")) {
             programs.runs = std::atoi(valueOf(arg, "--runs=").c_str());
         } else {
             fail("unknown argument " + std::string(arg));
         }
     }
-    if (data.empty() || programs.cli.empty() || programs.floor.empty()) {
+    if (data.empty() || programs.cli.empty() || programs.floor.empty() ||
+        programs.plainDump.empty()) {
         fail("usage: trovela_cli_bench --data=<folder> --cli=<program> --floor=<program> "
-             "[--runs=N]");
+             "--plain-dump=<program> [--runs=N]");
     }
     if (programs.runs < fewestRuns) {
         fail("--runs must be at least " + std::to_string(fewestRuns));

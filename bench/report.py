@@ -36,7 +36,7 @@ class Row:
     bench: str  # {f}: the file's label
     floor: str
     kind: str  # "max": ours / floor <= target; "min": bench / floor >= target; "time":
-    # ours <= target microseconds, no floor
+    # ours <= target microseconds, no floor; "alt": ours beside another program, no target
     target: float
     files: tuple = ("",)
     judged: tuple = None  # the files the target applies to; all when None
@@ -62,6 +62,13 @@ def map_open_rows(platform, group, where):
             f"{where}", f"map_open/zoom_sharp/{platform}", "", "time", 100000),
         Row(group, f"window, map open: Add, click to new point shown, {where} (floor: the map "
             "closed)", f"map_open/add/{platform}", f"gui_add/{platform}", "max", 1.5),
+        Row(group, f"window, map open: CPU time of one Add until the map has followed it, "
+            f"{where} (floor: the Add's own with the map closed; at most 2x more in the "
+            "background)", f"map_open/add_cpu/{platform}",
+            f"gui_add_cpu/{platform}", "max", 3.0),
+        Row(group, f"window: Ctrl+M on the largest file to the map painted, {where} (floor: "
+            "build its data and paint it once)", f"map_open/open/{platform}",
+            f"map_open/open/{platform}/floor", "max", 1.5),
     ]
 
 
@@ -109,6 +116,8 @@ ROWS = [
             "cli_info", 2.0),
     cli_row("cli", "trovela-cli check", "cli_check", 2.0),
     cli_row("cli", "trovela-cli dump --format json", "cli_dump_json", 3.0),
+    Row("cli", "trovela-cli dump --format json beside the best plain program for it (no target)",
+        "cli_dump_json/{f}", "cli_dump_json/{f}/plain", "alt", 0, CLI_FILES),
     cli_row("cli", "trovela-cli dump --format csv", "cli_dump_csv", 3.0),
     cli_row("cli", "trovela-cli build of the JSON dump (floor: one read of the JSON and one "
             "durable write of the file)", "cli_build", 3.0),
@@ -275,6 +284,10 @@ def main(argv):
                 why = "; ".join(f"{n}: {errors[n]}" for n in (bench, floor) if n in errors)
                 table.append((title, "-", "-", "-", "-", "FAIL"))
                 problems.append(f"{title}: not measured" + (f" ({why})" if why else ""))
+                continue
+            if row.kind == "alt":
+                table.append((title, show_time(ours), show_time(base), f"{ours / base:.2f}x",
+                              "-", "-"))
                 continue
             best = (fastest.get(bench), fastest.get(floor))
             ratio, target, result, problem = judge(row, label, ours, base, best)
