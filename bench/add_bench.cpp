@@ -1,7 +1,8 @@
 // Add at the front of the file (every record and link moves) and at its end, and the
-// editor's other actions that rewrite the file, with the flush on as the editor does it. Judged by reading the whole file, writing it to a new
-// file, flushing that, renaming it into place and flushing the folder. Add refuses a full
-// file, so these run on the largest file it still accepts: 32 766 points.
+// editor's other actions that rewrite the file, with the flush on as the editor does it.
+// Judged by reading the whole file, writing it to a new file, flushing that, renaming it
+// into place and flushing the folder. Add refuses a full file, so these run on the
+// largest file it still accepts: 32 766 points.
 
 #include "bench/bench_support.h"
 #include "editor/editor.h"
@@ -54,33 +55,10 @@ void registerAddBenchmarks(const std::filesystem::path& original) {
     const auto bytes = wholeFile(original);
     const auto work = std::filesystem::path(original).replace_filename("add-work.bin");
 
-    for (bool front : {true, false}) {
-        const double x = xOutside(original, front);
-        add(std::string("add_") + (front ? "front" : "end") + "/largest",
-            [bytes, work, x](benchmark::State& state) {
-                defaultReplaceOptions().flush = true;
-                Editor editor;
-                SilentFeedback feedback;
-                for (auto _ : state) {
-                    state.PauseTiming();
-                    writeFlushed(work, bytes);
-                    editor.resetRouteOptions();
-                    if (editor.open(work).status != OpenStatus::Opened) {
-                        fail("cannot open " + work.string());
-                    }
-                    state.ResumeTiming();
-                    const AddInput input{x, 1.0, 0.0, PointKind::Bars, RoutePosition::Start};
-                    if (!editor.add(input, feedback).inserted) {
-                        state.SkipWithError("Add inserted nothing");
-                        break;
-                    }
-                }
-            });
-    }
-
-    // The other actions that rewrite the file, each on a fresh copy, near its front so
-    // that most of the file moves: point 0 deleted, a link from point 0 to the last point
-    // added, point 0's first link deleted; and Undo and Redo of an Add at the front.
+    // Add at the front and at the end, and the other actions that rewrite the file, each
+    // on a fresh copy, near its front so that most of the file moves: point 0 deleted, a
+    // link from point 0 to the last point added, point 0's first link deleted; and Undo
+    // and Redo of an Add at the front.
     const double front = xOutside(original, true);
     const auto edit = [bytes, work, front](const char* name, int addsBefore, int undosBefore,
                                            std::function<bool(Editor&)> action) {
@@ -118,6 +96,13 @@ void registerAddBenchmarks(const std::filesystem::path& original) {
                 }
             });
     };
+    for (const bool atFront : {true, false}) {
+        const double x = atFront ? front : xOutside(original, false);
+        edit(atFront ? "add_front" : "add_end", 0, 0, [x](Editor& e) {
+            SilentFeedback feedback;
+            return e.add({x, 1.0, 0.0, PointKind::Bars, RoutePosition::Start}, feedback).inserted;
+        });
+    }
     edit("delete_point", 0, 0, [](Editor& e) { return e.deletePoint(0).done(); });
     edit("add_link", 0, 0, [](Editor& e) {
         SilentFeedback feedback;

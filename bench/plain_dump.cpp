@@ -111,28 +111,21 @@ int main(int argc, char** argv) {
         out.real(load<float>(p + 4));
         out.text(",\"z\":");
         out.real(load<float>(p + 8));
-        out.text(",\"type\":");
-        out.number(load<std::int16_t>(p + 12));
-        out.text(",\"np\":");
-        out.number(load<std::int16_t>(p + 14));
-        out.text(",\"nen1\":");
-        out.number(load<std::int16_t>(p + 16));
-        out.text(",\"nen2\":");
-        out.number(load<std::int16_t>(p + 18));
-        out.text(",\"nen31\":");
-        out.number(p[20]);
-        out.text(",\"nen32\":");
-        out.number(p[21]);
-        out.text(",\"nen4\":");
-        out.number(load<std::int16_t>(p + 22));
-        out.text(",\"nen5\":");
-        out.number(load<std::int16_t>(p + 24));
-        out.text(",\"nen6\":");
-        out.number(load<std::int16_t>(p + 26));
-        out.text(",\"linkCount\":");
-        out.number(p[28]);
-        out.text(",\"linkCount2\":");
-        out.number(p[29]);
+        // The whole numbers after the coordinates: their names and where they lie.
+        static constexpr struct {
+            const char* name;
+            int offset;
+            bool wide; ///< 16 bits, else 8
+        } fields[] = {{",\"type\":", 12, true},      {",\"np\":", 14, true},
+                      {",\"nen1\":", 16, true},      {",\"nen2\":", 18, true},
+                      {",\"nen31\":", 20, false},    {",\"nen32\":", 21, false},
+                      {",\"nen4\":", 22, true},      {",\"nen5\":", 24, true},
+                      {",\"nen6\":", 26, true},      {",\"linkCount\":", 28, false},
+                      {",\"linkCount2\":", 29, false}};
+        for (const auto& field : fields) {
+            out.text(field.name);
+            out.number(field.wide ? load<std::int16_t>(p + field.offset) : p[field.offset]);
+        }
         out.text(",\"links\":[");
         for (int row = 0; row < p[28]; ++row, link += 8) {
             out.text(row == 0 ? "{\"target\":" : ",{\"target\":");
