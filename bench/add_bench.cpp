@@ -9,8 +9,8 @@
 #include "waypoint/file_access.h"
 
 #include <cstdio>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 namespace trovela::bench {
@@ -62,39 +62,36 @@ void registerAddBenchmarks(const std::filesystem::path& original) {
     const double front = xOutside(original, true);
     const auto edit = [bytes, work, front](const char* name, int addsBefore, int undosBefore,
                                            std::function<bool(Editor&)> action) {
-        add(std::string(name) + "/largest",
-            [bytes, work, front, addsBefore, undosBefore, action,
-             name = std::string(name)](benchmark::State& state) {
-                defaultReplaceOptions().flush = true;
-                Editor editor;
-                SilentFeedback feedback;
-                for (auto _ : state) {
-                    state.PauseTiming();
-                    writeFlushed(work, bytes);
-                    editor.resetRouteOptions();
-                    if (editor.open(work).status != OpenStatus::Opened ||
-                        !editor.showPoint(1).point) {
-                        fail("cannot open " + work.string());
-                    }
-                    for (int k = 0; k < addsBefore; ++k) {
-                        const AddInput input{front, 1.0, 0.0, PointKind::Bars,
-                                             RoutePosition::Start};
-                        if (!editor.add(input, feedback).inserted) {
-                            fail("Add inserted nothing before the action");
-                        }
-                    }
-                    for (int k = 0; k < undosBefore; ++k) {
-                        if (!editor.undo().done) {
-                            fail("Undo did nothing before the action");
-                        }
-                    }
-                    state.ResumeTiming();
-                    if (!action(editor)) {
-                        state.SkipWithError((name + " did nothing").c_str());
-                        break;
+        add(std::string(name) + "/largest", [bytes, work, front, addsBefore, undosBefore, action,
+                                             name = std::string(name)](benchmark::State& state) {
+            defaultReplaceOptions().flush = true;
+            Editor editor;
+            SilentFeedback feedback;
+            for (auto _ : state) {
+                state.PauseTiming();
+                writeFlushed(work, bytes);
+                editor.resetRouteOptions();
+                if (editor.open(work).status != OpenStatus::Opened || !editor.showPoint(1).point) {
+                    fail("cannot open " + work.string());
+                }
+                for (int k = 0; k < addsBefore; ++k) {
+                    const AddInput input{front, 1.0, 0.0, PointKind::Bars, RoutePosition::Start};
+                    if (!editor.add(input, feedback).inserted) {
+                        fail("Add inserted nothing before the action");
                     }
                 }
-            });
+                for (int k = 0; k < undosBefore; ++k) {
+                    if (!editor.undo().done) {
+                        fail("Undo did nothing before the action");
+                    }
+                }
+                state.ResumeTiming();
+                if (!action(editor)) {
+                    state.SkipWithError((name + " did nothing").c_str());
+                    break;
+                }
+            }
+        });
     };
     for (const bool atFront : {true, false}) {
         const double x = atFront ? front : xOutside(original, false);
@@ -128,14 +125,15 @@ void registerAddBenchmarks(const std::filesystem::path& original) {
                 fail("floor: cannot rewrite " + scratch.string());
             }
             // Add flushes the folder too, so that the rename survives a power cut.
-            const int folder = ::open(scratch.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int folder =
+                ::open(scratch.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (folder < 0 || ::fsync(folder) != 0 || ::close(folder) != 0) {
                 fail("floor: cannot flush the folder of " + scratch.string());
             }
         }
     };
-    for (const char* name :
-         {"add_front", "add_end", "delete_point", "add_link", "delete_link", "undo_add", "redo_add"}) {
+    for (const char* name : {"add_front", "add_end", "delete_point", "add_link", "delete_link",
+                             "undo_add", "redo_add"}) {
         add(std::string(name) + "/largest/floor", floor);
     }
 }

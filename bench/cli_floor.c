@@ -109,8 +109,7 @@ static void writeRepeated(int file, const struct Bytes* source, size_t count, co
         int used = 0;
         size_t asked = 0;
         while (used < most && asked < count) {
-            const size_t piece =
-                count - asked < source->size ? count - asked : source->size;
+            const size_t piece = count - asked < source->size ? count - asked : source->size;
             pieces[used].iov_base = source->data;
             pieces[used].iov_len = piece;
             asked += piece;

@@ -2,15 +2,15 @@
 
 #include "bench/bench_support.h"
 #include "bench/gui_step.h"
-#include "window/main_window.h"
 #include "map/map_window.h"
 #include "waypoint/file_access.h"
 #include "waypoint/waypoint_file.h"
+#include "window/main_window.h"
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QElapsedTimer>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>

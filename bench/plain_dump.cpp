@@ -1,8 +1,9 @@
 // The best plain program for trovela-cli dump --format json on a sound file: one read,
 // the text made in a buffer that stays in the cache (std::to_chars for the shortest text
-// of every float) and written whenever it fills, with nothing of the project in it. Linked with the C++ runtime inside, so
-// that it pays no loading of it. Not the floor of dump, which only writes the bytes:
-// the table shows it beside, and trovela_cli_bench checks that it prints the same bytes.
+// of every float) and written whenever it fills, with nothing of the project in it.
+// Linked with the C++ runtime inside, so that it pays no loading of it. Not the floor
+// of dump, which only writes the bytes: the table shows it beside, and
+// trovela_cli_bench checks that it prints the same bytes.
 //
 //   trovela_plain_dump FILE
 
@@ -116,11 +117,11 @@ int main(int argc, char** argv) {
             const char* name;
             int offset;
             bool wide; ///< 16 bits, else 8
-        } fields[] = {{",\"type\":", 12, true},      {",\"np\":", 14, true},
-                      {",\"nen1\":", 16, true},      {",\"nen2\":", 18, true},
-                      {",\"nen31\":", 20, false},    {",\"nen32\":", 21, false},
-                      {",\"nen4\":", 22, true},      {",\"nen5\":", 24, true},
-                      {",\"nen6\":", 26, true},      {",\"linkCount\":", 28, false},
+        } fields[] = {{",\"type\":", 12, true},       {",\"np\":", 14, true},
+                      {",\"nen1\":", 16, true},       {",\"nen2\":", 18, true},
+                      {",\"nen31\":", 20, false},     {",\"nen32\":", 21, false},
+                      {",\"nen4\":", 22, true},       {",\"nen5\":", 24, true},
+                      {",\"nen6\":", 26, true},       {",\"linkCount\":", 28, false},
                       {",\"linkCount2\":", 29, false}};
         for (const auto& field : fields) {
             out.text(field.name);

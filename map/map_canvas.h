@@ -132,7 +132,7 @@ class MapCanvas : public QWidget {
     std::optional<std::filesystem::path> m_loadAsked; ///< a load not yet begun
     char m_language = 'e';
     bool m_legendShown = true;
-    QRect m_legendArea;   ///< for the language and font, worked out when they change
+    QRect m_legendArea; ///< for the language and font, worked out when they change
     int m_networkPaints = 0;
     int m_stripsBefore = 0; ///< strips of the layers replaced
     MapRequests* m_requests = nullptr;

@@ -112,8 +112,8 @@ void RunBackups::prepareFrom(const std::filesystem::path& path, const FileHandle
     if (backup == target || sameFile(backup, document) || m_prepared.contains(target)) {
         return;
     }
-    if (auto prepared = PreparedReplacement::prepareCopy(document, backup,
-                                                         defaultReplaceOptions(), bytes)) {
+    if (auto prepared =
+            PreparedReplacement::prepareCopy(document, backup, defaultReplaceOptions(), bytes)) {
         m_prepared.emplace(target, std::move(*prepared));
     }
 }

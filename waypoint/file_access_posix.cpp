@@ -361,8 +361,8 @@ PreparedReplacement::prepareCopy(const FileHandle& source, const std::filesystem
     }
     const int file = temporary.file;
     auto fail = [&](ErrorCode code) { return discard(temporary, code); };
-    const auto copied =
-        detail::copyContent(source, bytes, [&](std::int64_t at, std::span<const std::uint8_t> piece) {
+    const auto copied = detail::copyContent(
+        source, bytes, [&](std::int64_t at, std::span<const std::uint8_t> piece) {
             return writeAllAt(file, at, piece);
         });
     if (!copied) {

@@ -327,8 +327,8 @@ PreparedReplacement::prepareCopy(const FileHandle& source, const std::filesystem
         ::DeleteFileW(win32Path(temporary).c_str());
         return Error{code};
     };
-    const auto copied =
-        detail::copyContent(source, bytes, [&](std::int64_t at, std::span<const std::uint8_t> piece) {
+    const auto copied = detail::copyContent(
+        source, bytes, [&](std::int64_t at, std::span<const std::uint8_t> piece) {
             return writeAllAt(file, at, piece);
         });
     if (!copied) {

@@ -411,8 +411,8 @@ void ImageRecorder::dropCuts() {
     auto kept = static_cast<std::size_t>(m_cuts.front().first);
     for (std::size_t i = 0; i < m_cuts.size(); ++i) {
         const auto from = static_cast<std::size_t>(m_cuts[i].first + m_cuts[i].second);
-        const auto to = i + 1 < m_cuts.size() ? static_cast<std::size_t>(m_cuts[i + 1].first)
-                                              : m_image.size();
+        const auto to =
+            i + 1 < m_cuts.size() ? static_cast<std::size_t>(m_cuts[i + 1].first) : m_image.size();
         std::memmove(data + kept, data + from, to - from);
         kept += to - from;
     }

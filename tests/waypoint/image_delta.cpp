@@ -60,7 +60,8 @@ void checkEdit(const Bytes& start, const Edit& edit, const Bytes& expected, int 
         ImageRecorder bare(start);
         edit(bare);
         auto [bareResult, none] = std::move(bare).finish();
-        QVERIFY2(bareResult == expected, "without a record: " + imageDifference(bareResult, expected));
+        QVERIFY2(bareResult == expected,
+                 "without a record: " + imageDifference(bareResult, expected));
         QCOMPARE(none.pieceCount(), std::size_t(0));
         Bytes forward = start, back = bareResult;
         QVERIFY(!none.apply(forward) && forward == start);
