@@ -30,6 +30,9 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_legend->setCheckable(true);
     m_legend->setChecked(m_canvas->legendShown());
     m_faults = new FaultsPane(this);
+    m_picture = new PicturePanel(*m_canvas, this);
+    m_status = new QLabel(this);
+    m_status->setObjectName("mapStatus");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_fitAll);
@@ -38,7 +41,9 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     buttons->addStretch();
     auto* left = new QVBoxLayout;
     left->addLayout(buttons);
+    left->addWidget(m_picture);
     left->addWidget(m_canvas, 1);
+    left->addWidget(m_status);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
     layout->addWidget(m_faults);
@@ -47,6 +52,8 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_centre, &QPushButton::clicked, this, &MapWindow::centreOnCurrent);
     connect(m_legend, &QPushButton::toggled, m_canvas, &MapCanvas::setLegendShown);
     connect(m_canvas, &MapCanvas::dataReplaced, this, &MapWindow::showFindings);
+    connect(m_canvas, &MapCanvas::dataReplaced, m_picture, &PicturePanel::networkChanged);
+    connect(m_picture, &PicturePanel::statusChanged, m_status, &QLabel::setText);
     connect(m_faults, &FaultsPane::pointActivated, this, [this](std::int32_t point) {
         if (m_canvas->requests()) {
             m_canvas->requests()->showPoint(point);
@@ -71,6 +78,10 @@ void MapWindow::loadFile(const std::filesystem::path& path) {
         m_canvas->loadInBackground(path, anotherFile);
     }
     m_path = path;
+    // Its own picture with another file; the same one stays as it is through the edits.
+    if (anotherFile) {
+        m_picture->openFor(path);
+    }
 }
 
 void MapWindow::setRequests(MapRequests* requests) {
@@ -114,6 +125,7 @@ void MapWindow::setLanguage(char code) {
     m_language = code;
     showFindings();
     m_canvas->setLanguage(code);
+    m_picture->setLanguage(code);
     applyTexts();
 }
 

@@ -6,6 +6,7 @@
 // to the point it names. It never writes the file.
 
 #include "map/map_canvas.h"
+#include "map/picture_panel.h"
 #include "waypoint/checker.h"
 
 #include <filesystem>
@@ -49,6 +50,8 @@ class MapWindow : public QWidget {
     const MapData& data() const { return m_canvas->data(); }
     const MapOverlay& overlay() const { return m_canvas->overlay(); }
     MapCanvas* canvas() const { return m_canvas; }
+    /// The controls of the picture under the map.
+    PicturePanel* picture() const { return m_picture; }
     /// Where the canvas's tool and the list of faults send what the user asks for.
     void setRequests(MapRequests* requests);
 
@@ -65,6 +68,8 @@ class MapWindow : public QWidget {
     QPushButton* m_legend = nullptr;
     std::optional<LinkSlot> m_openSlot;
     FaultsPane* m_faults = nullptr;
+    PicturePanel* m_picture = nullptr;
+    QLabel* m_status = nullptr; ///< what the map has to say of its picture
 };
 
 } // namespace trovela
