@@ -9,11 +9,11 @@
 #include "bench/bench_support.h"
 #include "bench/gui_step.h"
 #include "bench/map_bench.h"
-#include "window/main_window.h"
 #include "map/map_painter.h"
 #include "waypoint/checker.h"
 #include "waypoint/file_access.h"
 #include "waypoint/large_buffers.h"
+#include "window/main_window.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,6 +9,7 @@
 #include "editor/feedback.h"
 #include "editor/history.h"
 #include "location/location_file.h"
+#include "waypoint/checker.h"
 #include "location/proximity.h"
 #include "waypoint/backup.h"
 #include "waypoint/commit.h"
@@ -194,6 +195,16 @@ class Editor {
                               Feedback& feedback);
     /// Deletes the link in row of the grid of the point on show, which is shown next.
     StructuralOutcome deleteLink(std::int32_t row);
+
+    // ----- the checker's fixes
+    /// What the checker finds in the document as the editor sees it: the first slot of
+    /// the point a route being built ends at is the route's, no fault.
+    CheckOptions checkOptions() const;
+    /// Mends those of chosen that a check of the file as it is now still finds, in one
+    /// rewrite and one undo step; the route being built follows its point. Refused
+    /// (NoSuchLink) when none of them is left to mend. The point on show stays, where
+    /// the X order moved it.
+    StructuralOutcome fix(const std::vector<Finding>& chosen);
 
     // ----- undo and redo of every write, through the same commit path
     const History& history() const { return m_history; }
