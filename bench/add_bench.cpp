@@ -1,16 +1,17 @@
-// Add at the front of the file (every record and link moves) and at its end, and the
-// editor's other actions that rewrite the file, with the flush on as the editor does it.
-// Judged by reading the whole file, writing it to a new file, flushing that, renaming it
-// into place and flushing the folder. Add refuses a full file, so these run on the
-// largest file it still accepts: 32 766 points.
+// Add at the front of the file (every record and link moves) and at its end, the move
+// of the first point to the end, and the editor's other actions that rewrite the file,
+// with the flush on as the editor does it. Judged by reading the whole file, writing it
+// to a new file, flushing that, renaming it into place and flushing the folder. Add
+// refuses a full file, so its benchmarks run on the largest file it still accepts:
+// 32 766 points.
 
 #include "bench/bench_support.h"
 #include "editor/editor.h"
 #include "waypoint/file_access.h"
 
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace trovela::bench {
@@ -49,70 +50,13 @@ double xOutside(const std::filesystem::path& path, bool front) {
     return front ? points->front().x - 10.0 : points->back().x + 10.0;
 }
 
-} // namespace
-
-void registerAddBenchmarks(const std::filesystem::path& original) {
-    const auto bytes = wholeFile(original);
-    const auto work = std::filesystem::path(original).replace_filename("add-work.bin");
-
-    // Add at the front and at the end, and the other actions that rewrite the file, each
-    // on a fresh copy, near its front so that most of the file moves: point 0 deleted, a
-    // link from point 0 to the last point added, point 0's first link deleted; and Undo
-    // and Redo of an Add at the front.
-    const double front = xOutside(original, true);
-    const auto edit = [bytes, work, front](const char* name, int addsBefore, int undosBefore,
-                                           std::function<bool(Editor&)> action) {
-        add(std::string(name) + "/largest", [bytes, work, front, addsBefore, undosBefore, action,
-                                             name = std::string(name)](benchmark::State& state) {
-            defaultReplaceOptions().flush = true;
-            Editor editor;
-            SilentFeedback feedback;
-            for (auto _ : state) {
-                state.PauseTiming();
-                writeFlushed(work, bytes);
-                editor.resetRouteOptions();
-                if (editor.open(work).status != OpenStatus::Opened || !editor.showPoint(1).point) {
-                    fail("cannot open " + work.string());
-                }
-                for (int k = 0; k < addsBefore; ++k) {
-                    const AddInput input{front, 1.0, 0.0, PointKind::Bars, RoutePosition::Start};
-                    if (!editor.add(input, feedback).inserted) {
-                        fail("Add inserted nothing before the action");
-                    }
-                }
-                for (int k = 0; k < undosBefore; ++k) {
-                    if (!editor.undo().done) {
-                        fail("Undo did nothing before the action");
-                    }
-                }
-                state.ResumeTiming();
-                if (!action(editor)) {
-                    state.SkipWithError((name + " did nothing").c_str());
-                    break;
-                }
-            }
-        });
-    };
-    for (const bool atFront : {true, false}) {
-        const double x = atFront ? front : xOutside(original, false);
-        edit(atFront ? "add_front" : "add_end", 0, 0, [x](Editor& e) {
-            SilentFeedback feedback;
-            return e.add({x, 1.0, 0.0, PointKind::Bars, RoutePosition::Start}, feedback).inserted;
-        });
-    }
-    edit("delete_point", 0, 0, [](Editor& e) { return e.deletePoint(0).done(); });
-    edit("add_link", 0, 0, [](Editor& e) {
-        SilentFeedback feedback;
-        return e.addLink(0, e.pointCount() - 1, false, feedback).done();
-    });
-    edit("delete_link", 0, 0, [](Editor& e) { return e.deleteLink(0).done(); });
-    edit("undo_add", 1, 0, [](Editor& e) { return e.undo().done; });
-    edit("redo_add", 1, 1, [](Editor& e) { return e.redo().done; });
-
-    // The floor rewrites a copy beside the file, so that the file itself stays as made.
-    const auto scratch = std::filesystem::path(original).replace_filename("add-floor.bin");
-    writeFlushed(scratch, bytes);
-    const auto floor = [original, scratch](benchmark::State& state) {
+/// The floor of a rewrite of original: one read of it, its bytes written to a new file
+/// beside a copy of it, flushed and renamed over the copy, so that original stays as made.
+std::function<void(benchmark::State&)> rewriteFloor(const std::filesystem::path& original,
+                                                    const std::string& scratchName) {
+    const auto scratch = std::filesystem::path(original).replace_filename(scratchName);
+    writeFlushed(scratch, wholeFile(original));
+    return [original, scratch](benchmark::State& state) {
         auto temporary = scratch;
         temporary += ".tmp";
         for (auto _ : state) {
@@ -124,7 +68,7 @@ void registerAddBenchmarks(const std::filesystem::path& original) {
             if (std::rename(temporary.c_str(), scratch.c_str()) != 0) {
                 fail("floor: cannot rewrite " + scratch.string());
             }
-            // Add flushes the folder too, so that the rename survives a power cut.
+            // The commit flushes the folder too, so that the rename survives a power cut.
             const int folder =
                 ::open(scratch.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (folder < 0 || ::fsync(folder) != 0 || ::close(folder) != 0) {
@@ -132,10 +76,95 @@ void registerAddBenchmarks(const std::filesystem::path& original) {
             }
         }
     };
+}
+
+/// Registers name: the editor's edit of a fresh, flushed copy of bytes at work, opened as
+/// the window opens it, with the flush on as the editor does it; only the edit is timed,
+/// after prepare (untimed) when given.
+void addEditorRewrite(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                      const std::filesystem::path& work, std::function<bool(Editor&)> edit,
+                      std::function<bool(Editor&)> prepare = {}) {
+    add(name, [bytes, work, edit, prepare](benchmark::State& state) {
+        defaultReplaceOptions().flush = true;
+        Editor editor;
+        for (auto _ : state) {
+            state.PauseTiming();
+            writeFlushed(work, bytes);
+            editor.resetRouteOptions();
+            if (editor.open(work).status != OpenStatus::Opened) {
+                fail("cannot open " + work.string());
+            }
+            if (prepare && !prepare(editor)) {
+                fail("the edit's preparation failed on " + work.string());
+            }
+            state.ResumeTiming();
+            if (!edit(editor)) {
+                state.SkipWithError("the edit was not made");
+                break;
+            }
+        }
+    });
+}
+
+} // namespace
+
+void registerAddBenchmarks(const std::filesystem::path& original) {
+    const auto bytes = wholeFile(original);
+    const auto work = std::filesystem::path(original).replace_filename("add-work.bin");
+
+    for (bool front : {true, false}) {
+        const double x = xOutside(original, front);
+        addEditorRewrite(
+            std::string("add_") + (front ? "front" : "end") + "/largest", bytes, work,
+            [x](Editor& editor) {
+                SilentFeedback feedback;
+                const AddInput input{x, 1.0, 0.0, PointKind::Bars, RoutePosition::Start};
+                return editor.add(input, feedback).inserted;
+            });
+    }
+
+    // Near the front of the file, so that most of it moves: point 0 deleted, a link from
+    // point 0 to the last point added, point 0's first link deleted; and Undo and Redo
+    // of an Add at the front.
+    const double front = xOutside(original, true);
+    const auto addAtFront = [front](Editor& editor) {
+        SilentFeedback feedback;
+        return editor.add({front, 1.0, 0.0, PointKind::Bars, RoutePosition::Start}, feedback)
+            .inserted;
+    };
+    const auto onPointZero = [](Editor& editor) { return static_cast<bool>(editor.showPoint(1).point); };
+    addEditorRewrite("delete_point/largest", bytes, work,
+                     [](Editor& editor) { return editor.deletePoint(0).done(); });
+    addEditorRewrite("add_link/largest", bytes, work, [](Editor& editor) {
+        SilentFeedback feedback;
+        return editor.addLink(0, editor.pointCount() - 1, false, feedback).done();
+    });
+    addEditorRewrite(
+        "delete_link/largest", bytes, work,
+        [](Editor& editor) { return editor.deleteLink(0).done(); }, onPointZero);
+    addEditorRewrite(
+        "undo_add/largest", bytes, work, [](Editor& editor) { return editor.undo().done; },
+        addAtFront);
+    addEditorRewrite(
+        "redo_add/largest", bytes, work, [](Editor& editor) { return editor.redo().done; },
+        [addAtFront](Editor& editor) { return addAtFront(editor) && editor.undo().done; });
+
+    const auto floor = rewriteFloor(original, "add-floor.bin");
     for (const char* name : {"add_front", "add_end", "delete_point", "add_link", "delete_link",
                              "undo_add", "redo_add"}) {
         add(std::string(name) + "/largest/floor", floor);
     }
+}
+
+void registerMoveBenchmarks(const std::filesystem::path& original) {
+    const auto bytes = wholeFile(original);
+    const auto work = std::filesystem::path(original).replace_filename("move-work.bin");
+    // Point 0 past the last point: every record and link moves, and every target too.
+    const double x = xOutside(original, false);
+    addEditorRewrite("move_front_to_end/largest", bytes, work, [x](Editor& editor) {
+        return editor.movePoint({0, x, 1.0, 0.0}).done();
+    });
+    add("move_front_to_end/largest/floor", rewriteFloor(original, "move-floor.bin"));
 }
 
 } // namespace trovela::bench

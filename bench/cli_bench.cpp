@@ -518,13 +518,15 @@ int main(int argc, char** argv) {
     }
     // The structural edits near the front of the file, so that most of it moves: point 0
     // deleted (every target above it renumbered), a link from point 0 to the last point
-    // added, point 0's first link deleted.
+    // added, point 0 moved past the last point, point 0's first link deleted.
     for (const auto& in : reading) {
         const std::string last = std::to_string(in.pointCount - 1);
         registerChange(programs, in, scratch, "cli_delete", "delete",
                        {"--point", "0", "--no-backup"}, 1);
         registerChange(programs, in, scratch, "cli_link", "link",
                        {"--from", "0", "--to", last, "--no-backup"}, 1);
+        registerChange(programs, in, scratch, "cli_move", "move",
+                       {"--point", "0", "--to", "1000000,1,0", "--no-backup"}, 1);
         registerChange(programs, in, scratch, "cli_unlink", "unlink",
                        {"--from", "0", "--to", std::to_string(firstTargetOf(in)), "--no-backup"},
                        1);

@@ -88,6 +88,8 @@ ROWS = [
         "add_front/{f}/floor", "max", 1.5, ("largest",)),
     Row("core", "Add at the end, flushed", "add_end/{f}", "add_end/{f}/floor", "max", 1.5,
         ("largest",)),
+    Row("core", "Move point 0 to the end (everything moves), flushed", "move_front_to_end/{f}",
+        "move_front_to_end/{f}/floor", "max", 1.5, ("largest",)),
     *[Row("core", title, f"{name}/{{f}}", f"{name}/{{f}}/floor", "max", 1.5, ("largest",))
       for name, title in (("delete_point", "Delete point 0, flushed"),
                           ("add_link", "Add link from point 0 to the last point, flushed"),
@@ -134,6 +136,7 @@ ROWS = [
             "cli_add_backup", 1.3),
     cli_row("cli", "trovela-cli delete --no-backup, point 0", "cli_delete", 1.3),
     cli_row("cli", "trovela-cli link --no-backup, point 0 to the last point", "cli_link", 1.3),
+    cli_row("cli", "trovela-cli move --no-backup, point 0 past the last point", "cli_move", 1.3),
     cli_row("cli", "trovela-cli unlink --no-backup, point 0's first link", "cli_unlink", 1.3),
     Row("cli", "trovela-cli fix, 1000 findings of each kind with a fix (floor: check, then "
         "one replace)", "cli_fix/{f}", "cli_fix/{f}/floor", "max", 2.0, ("largest",)),
@@ -150,6 +153,7 @@ SLOPES = [
     ("add with backup", "cli_add_backup", "add points"),
     ("delete", "cli_delete", "points"),
     ("link", "cli_link", "points"),
+    ("move", "cli_move", "points"),
     ("unlink", "cli_unlink", "points"),
 ]
 

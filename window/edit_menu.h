@@ -16,6 +16,7 @@ class EditMenu : public EditorListener {
         QAction* redo;
         QAction* deletePoint;
         QAction* addLink;
+        QAction* movePoint;
     };
     /// Follows editor from now until it is destroyed.
     EditMenu(Editor& editor, Items items);

@@ -96,6 +96,7 @@ void EditMenu::show() {
     // The structural edits act on the point on show.
     m_items.deletePoint->setEnabled(m_editor.hasDocument());
     m_items.addLink->setEnabled(m_editor.hasDocument());
+    m_items.movePoint->setEnabled(m_editor.hasDocument());
 }
 
 } // namespace trovela

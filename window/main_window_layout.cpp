@@ -204,6 +204,7 @@ const std::vector<MenuSpec>& mainWindowMenus() {
         // Enabled while a point is on show.
         {"deletePoint", "edit", "Удалить точку", nullptr, false},
         {"addLink", "edit", "Добавить связь…", nullptr, false},
+        {"movePoint", "edit", "Переместить точку…", "Ctrl+Shift+M", false},
         {"view", nullptr, "Вид"},
         {"mapItem", "view", "Карта", "Ctrl+M"},
         {"help", nullptr, "Помощь"},

@@ -17,6 +17,7 @@ namespace trovela {
 void MainWindow::wireStructuralEdits() {
     connect(m_ui.deletePoint, &QAction::triggered, this, &MainWindow::onDeletePoint);
     connect(m_ui.addLink, &QAction::triggered, this, &MainWindow::onAddLink);
+    connect(m_ui.movePoint, &QAction::triggered, this, &MainWindow::onMovePoint);
     for (int r = 0; r < linkGridRows; ++r) {
         const LinkGridRow& row = m_ui.grid[static_cast<std::size_t>(r)];
         // A disabled row, one that shows no link, takes no right click.
