@@ -10,8 +10,8 @@
 #include "waypoint/file_access.h"
 
 #include <cstdio>
-#include <functional>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 namespace trovela::bench {
@@ -132,7 +132,9 @@ void registerAddBenchmarks(const std::filesystem::path& original) {
         return editor.add({front, 1.0, 0.0, PointKind::Bars, RoutePosition::Start}, feedback)
             .inserted;
     };
-    const auto onPointZero = [](Editor& editor) { return static_cast<bool>(editor.showPoint(1).point); };
+    const auto onPointZero = [](Editor& editor) {
+        return static_cast<bool>(editor.showPoint(1).point);
+    };
     addEditorRewrite("delete_point/largest", bytes, work,
                      [](Editor& editor) { return editor.deletePoint(0).done(); });
     addEditorRewrite("add_link/largest", bytes, work, [](Editor& editor) {
