@@ -254,16 +254,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto network = decodeWellFormed(readFile(path));
         added.assign(network ? network->points.size() : 0, false);
     };
-    auto show = [&](std::optional<std::int32_t> position) {
-        if (position) {
-            editor.showPoint(*position);
+    auto show = [&](std::optional<std::int32_t> index) {
+        if (index) {
+            editor.showIndex(*index);
         }
     };
     auto open = [&] {
         editor.resetRouteOptions();
         auto outcome = editor.open(path);
         if (outcome.status == OpenStatus::Opened) {
-            editor.showPoint(1);
+            editor.showIndex(0);
         }
         resetAdded();
     };
@@ -312,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               : "Redo did not give back the bytes after the write");
                 }
                 added = back ? write.addedBefore : write.addedAfter;
-                editor.showPoint(outcome.point + 1);
+                editor.showIndex(outcome.point);
             } else if (readFile(path) != before) {
                 fail("a refused Undo or Redo changed the file");
             }
@@ -348,7 +348,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 resetAdded();
             }
             followHistory(before, addedBefore);
-            editor.showPoint(outcome.newIndex + 1);
+            editor.showIndex(outcome.newIndex);
             continue;
         }
         if (action >= 16) {
@@ -405,21 +405,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
             }
             followHistory(before, addedBefore);
-            editor.showPoint(outcome.point + 1);
+            editor.showIndex(outcome.point);
             continue;
         }
         switch (action) {
         case 0: open(); break;
         case 1:
             if (editor.hasDocument()) {
-                editor.showPoint(1 + static_cast<std::int32_t>(input.word() % editor.pointCount()));
+                editor.showIndex(static_cast<std::int32_t>(input.word() % editor.pointCount()));
             }
             break;
-        case 2: show(editor.positionForIndex(input.maybeNumber())); break;
+        case 2: show(editor.indexOfValue(input.maybeNumber())); break;
         case 3: {
-            auto view = editor.showPoint(editor.currentPoint() + 1);
+            auto view = editor.showIndex(editor.currentPoint());
             if (!view.links.empty()) {
-                show(editor.positionForIndex(view.links[input.byte() % view.links.size()].target));
+                show(editor.indexOfValue(view.links[input.byte() % view.links.size()].target));
             }
             break;
         }
@@ -441,11 +441,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)editor.saveLinkRow(row, input.maybeNumber(), input.number(), input.number());
             break;
         }
-        case 10: show(editor.findNp(input.number(), input.byte() & 1, feedback)); break;
-        case 11: show(editor.findNextType(static_cast<std::int8_t>(input.byte()) % 14)); break;
+        case 10: show(editor.findNpIndex(input.number(), input.byte() & 1, feedback)); break;
+        case 11: show(editor.findNextTypeIndex(static_cast<std::int8_t>(input.byte()) % 14)); break;
         case 12: {
             ProximityInput proximity{input.maybeNumber(), input.maybeNumber(), input.number()};
-            show(editor.findNearby(proximity, feedback));
+            show(editor.findNearbyIndex(proximity, feedback));
             break;
         }
         default: break;

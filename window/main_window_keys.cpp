@@ -115,7 +115,7 @@ void MainWindow::wireKeys() {
         action->setShortcut(keys);
         connect(action, &QAction::triggered, this, [this, target = target] {
             if (m_ui.scrollBar->isEnabled()) {
-                moveBrowserTo(target());
+                scrollBrowserTo(target());
             }
         });
         addAction(action);

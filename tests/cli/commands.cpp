@@ -48,7 +48,7 @@ std::vector<std::int32_t> addThroughCore(const std::filesystem::path& file, Poin
     if (editor.open(file).status != OpenStatus::Opened) {
         return {};
     }
-    editor.showPoint(1);
+    editor.showIndex(0);
     std::vector<std::int32_t> indexes;
     for (std::size_t i = 0; i < points.size(); ++i) {
         AddInput input{points[i][0], points[i][1], points[i][2], kind, RoutePosition::Start};
@@ -67,7 +67,7 @@ std::vector<std::int32_t> addThroughCore(const std::filesystem::path& file, Poin
             index += index >= added.newIndex ? 1 : 0;
         }
         indexes.push_back(added.newIndex);
-        editor.showPoint(added.newIndex + 1);
+        editor.showIndex(added.newIndex);
     }
     return indexes;
 }
