@@ -133,7 +133,7 @@ void registerAddBenchmarks(const std::filesystem::path& original) {
             .inserted;
     };
     const auto onPointZero = [](Editor& editor) {
-        return static_cast<bool>(editor.showPoint(1).point);
+        return static_cast<bool>(editor.showIndex(0).point);
     };
     addEditorRewrite("delete_point/largest", bytes, work,
                      [](Editor& editor) { return editor.deletePoint(0).done(); });
