@@ -1,6 +1,7 @@
 #include "window/main_window.h"
 #include "window/main_window_start.h"
 #include "waypoint/file_access.h"
+#include "waypoint/large_buffers.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
         return *answered;
     }
     trovela::ignoreFileSizeSignal();
+    trovela::keepLargeBuffers();
     // Takes Qt's own options (-style, -platform, ...) out of argv.
     QApplication app(argc, argv);
     // The one argument is the check.bin to open: the desktop entry's %f.

@@ -1,8 +1,9 @@
-// Add at the front of the file (every record and link moves) and at its end, and the
-// move of the first point to the end, with the flush on as the editor does it. Judged
-// by reading the whole file, writing it to a new file, flushing that and renaming it
-// into place. Add refuses a full file, so its benchmarks run on the largest file it
-// still accepts: 32 766 points.
+// Add at the front of the file (every record and link moves) and at its end, the move
+// of the first point to the end, and the editor's other actions that rewrite the file,
+// with the flush on as the editor does it. Judged by reading the whole file, writing it
+// to a new file, flushing that, renaming it into place and flushing the folder. Add
+// refuses a full file, so its benchmarks run on the largest file it still accepts:
+// 32 766 points.
 
 #include "bench/bench_support.h"
 #include "editor/editor.h"
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 namespace trovela::bench {
@@ -66,15 +68,23 @@ std::function<void(benchmark::State&)> rewriteFloor(const std::filesystem::path&
             if (std::rename(temporary.c_str(), scratch.c_str()) != 0) {
                 fail("floor: cannot rewrite " + scratch.string());
             }
+            // The commit flushes the folder too, so that the rename survives a power cut.
+            const int folder =
+                ::open(scratch.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (folder < 0 || ::fsync(folder) != 0 || ::close(folder) != 0) {
+                fail("floor: cannot flush the folder of " + scratch.string());
+            }
         }
     };
 }
 
 /// Registers name: the editor's edit of a fresh, flushed copy of bytes at work, opened as
-/// the window opens it, with the flush on as the editor does it; only the edit is timed.
+/// the window opens it, with the flush on as the editor does it; only the edit is timed,
+/// after prepare (untimed) when given.
 void addEditorRewrite(const std::string& name, const std::vector<std::uint8_t>& bytes,
-                      const std::filesystem::path& work, std::function<bool(Editor&)> edit) {
-    add(name, [bytes, work, edit](benchmark::State& state) {
+                      const std::filesystem::path& work, std::function<bool(Editor&)> edit,
+                      std::function<bool(Editor&)> prepare = {}) {
+    add(name, [bytes, work, edit, prepare](benchmark::State& state) {
         defaultReplaceOptions().flush = true;
         Editor editor;
         for (auto _ : state) {
@@ -83,6 +93,9 @@ void addEditorRewrite(const std::string& name, const std::vector<std::uint8_t>& 
             editor.resetRouteOptions();
             if (editor.open(work).status != OpenStatus::Opened) {
                 fail("cannot open " + work.string());
+            }
+            if (prepare && !prepare(editor)) {
+                fail("the edit's preparation failed on " + work.string());
             }
             state.ResumeTiming();
             if (!edit(editor)) {
@@ -110,9 +123,39 @@ void registerAddBenchmarks(const std::filesystem::path& original) {
             });
     }
 
+    // Near the front of the file, so that most of it moves: point 0 deleted, a link from
+    // point 0 to the last point added, point 0's first link deleted; and Undo and Redo
+    // of an Add at the front.
+    const double front = xOutside(original, true);
+    const auto addAtFront = [front](Editor& editor) {
+        SilentFeedback feedback;
+        return editor.add({front, 1.0, 0.0, PointKind::Bars, RoutePosition::Start}, feedback)
+            .inserted;
+    };
+    const auto onPointZero = [](Editor& editor) {
+        return static_cast<bool>(editor.showIndex(0).point);
+    };
+    addEditorRewrite("delete_point/largest", bytes, work,
+                     [](Editor& editor) { return editor.deletePoint(0).done(); });
+    addEditorRewrite("add_link/largest", bytes, work, [](Editor& editor) {
+        SilentFeedback feedback;
+        return editor.addLink(0, editor.pointCount() - 1, false, feedback).done();
+    });
+    addEditorRewrite(
+        "delete_link/largest", bytes, work,
+        [](Editor& editor) { return editor.deleteLink(0).done(); }, onPointZero);
+    addEditorRewrite(
+        "undo_add/largest", bytes, work, [](Editor& editor) { return editor.undo().done; },
+        addAtFront);
+    addEditorRewrite(
+        "redo_add/largest", bytes, work, [](Editor& editor) { return editor.redo().done; },
+        [addAtFront](Editor& editor) { return addAtFront(editor) && editor.undo().done; });
+
     const auto floor = rewriteFloor(original, "add-floor.bin");
-    add("add_front/largest/floor", floor);
-    add("add_end/largest/floor", floor);
+    for (const char* name : {"add_front", "add_end", "delete_point", "add_link", "delete_link",
+                             "undo_add", "redo_add"}) {
+        add(std::string(name) + "/largest/floor", floor);
+    }
 }
 
 void registerMoveBenchmarks(const std::filesystem::path& original) {

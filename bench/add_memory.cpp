@@ -5,6 +5,7 @@
 
 #include "bench/bench_support.h"
 #include "editor/editor.h"
+#include "waypoint/large_buffers.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -12,6 +13,7 @@
 
 int main(int argc, char** argv) {
     using namespace trovela;
+    keepLargeBuffers(); // as the editor sets it up
     const auto data = bench::dataFolderArgument(argc, argv);
     const auto original = data / "largest-add.bin";
     const auto work = data / "add-memory.bin";

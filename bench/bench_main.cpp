@@ -2,8 +2,11 @@
 // --data=<folder> naming the folder that bench/run.sh filled with the generated files.
 
 #include "bench/bench_support.h"
+#include "waypoint/large_buffers.h"
 
 int main(int argc, char** argv) {
+    // As the editor sets it up: the benchmarks stand for its actions.
+    trovela::keepLargeBuffers();
     benchmark::Initialize(&argc, argv);
     const auto data = trovela::bench::dataFolderArgument(argc, argv);
     const auto files = trovela::bench::loadBenchFiles(data);

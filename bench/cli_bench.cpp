@@ -8,7 +8,7 @@
 // runs of every command and floor at random and reports their medians.
 //
 //   trovela_cli_bench --data=<folder> --cli=<trovela-cli> --floor=<trovela_cli_floor>
-//                     [--runs=N] [benchmark flags]
+//                     --plain-dump=<trovela_plain_dump> [--runs=N] [benchmark flags]
 
 #include "bench/bench_support.h"
 #include "waypoint/waypoint_file.h"
@@ -200,6 +200,20 @@ Input input(const std::string& label, const fs::path& path) {
     return {label, path, *count};
 }
 
+/// The target of point 0's first link; stops the program when it has none.
+std::int32_t firstTargetOf(const Input& in) {
+    auto file = trovela::WaypointFile::open(in.path, trovela::Access::Read);
+    auto first = file ? file->readPoint(0) : trovela::Result<trovela::PointRecord>(file.error());
+    if (!first || first->linkCount == 0) {
+        fail("point 0 of " + in.path.string() + " has no link");
+    }
+    auto link = file->readLink(trovela::linkBlockOffset(in.pointCount));
+    if (!link) {
+        fail("cannot read point 0's first link in " + in.path.string());
+    }
+    return link->target;
+}
+
 std::vector<char> fileBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -236,6 +250,7 @@ void restoreFolder(const fs::path& folder, const std::vector<char>& bytes) {
 struct Programs {
     std::string cli;
     std::string floor;
+    std::string plainDump; ///< the best plain program for dump --format json
     int runs = 31;
 };
 
@@ -263,26 +278,34 @@ void registerReadingCommands(const Programs& p, const Input& in, const fs::path&
         }
         addProcessBenchmark(name, arguments, p.runs);
         addProcessBenchmark(name + "/floor", floor, p.runs);
+        if (std::string_view(command) == "cli_dump_json") {
+            const Arguments plain{p.plainDump, path};
+            warmUp(plain, scratch);
+            if (runProcess(plain, true).output != runProcess(arguments, true).output) {
+                fail(shown(plain) + " does not print what " + shown(arguments) + " prints");
+            }
+            addProcessBenchmark(name + "/plain", plain, p.runs);
+        }
     }
 }
 
-/// add, each run on a fresh copy of the file in a folder of its own; its floor
-/// replaces a copy in another folder by as many bytes, copies times (two when add
-/// also writes a backup).
-void registerAdd(const Programs& p, const Input& in, const fs::path& scratch,
-                 const std::string& command, const Arguments& extra, int copies) {
+/// A command that changes FILE (its subcommand, then FILE, then options), each run on a
+/// fresh copy of the file in a folder of its own; its floor replaces a copy in another
+/// folder by as many bytes as the command leaves, copies times (two when it also writes
+/// a backup).
+void registerChange(const Programs& p, const Input& in, const fs::path& scratch,
+                    const std::string& command, const std::string& subcommand,
+                    const Arguments& options, int copies) {
     const auto original = std::make_shared<const std::vector<char>>(fileBytes(in.path));
     const fs::path folder = scratch / (command + "-" + in.label);
     const fs::path floorFolder = scratch / (command + "-" + in.label + "-floor");
-    // An N.P. point west of every point goes first: every record and link moves.
-    Arguments arguments{p.cli,     "add",         (folder / "check.bin").string(), "--type", "np",
-                        "--point", "-1000000,1,0"};
-    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    Arguments arguments{p.cli, subcommand, (folder / "check.bin").string()};
+    arguments.insert(arguments.end(), options.begin(), options.end());
     const auto restore = [original, folder] { restoreFolder(folder, *original); };
     warmUp(arguments, scratch, restore);
     const auto written = fs::file_size(folder / "check.bin");
-    if (written <= original->size()) {
-        fail(shown(arguments) + " left the file no larger");
+    if (fileBytes(folder / "check.bin") == *original) {
+        fail(shown(arguments) + " left the file as it was");
     }
 
     const Arguments floor{p.floor, "replace", (floorFolder / "check.bin").string(),
@@ -473,15 +496,18 @@ int main(int argc, char** argv) {
             programs.cli = fs::absolute(valueOf(arg, "--cli=")).string();
         } else if (arg.starts_with("--floor=")) {
             programs.floor = fs::absolute(valueOf(arg, "--floor=")).string();
+        } else if (arg.starts_with("--plain-dump=")) {
+            programs.plainDump = fs::absolute(valueOf(arg, "--plain-dump=")).string();
         } else if (arg.starts_with("--runs=")) {
             programs.runs = std::atoi(valueOf(arg, "--runs=").c_str());
         } else {
             fail("unknown argument " + std::string(arg));
         }
     }
-    if (data.empty() || programs.cli.empty() || programs.floor.empty()) {
+    if (data.empty() || programs.cli.empty() || programs.floor.empty() ||
+        programs.plainDump.empty()) {
         fail("usage: trovela_cli_bench --data=<folder> --cli=<program> --floor=<program> "
-             "[--runs=N]");
+             "--plain-dump=<program> [--runs=N]");
     }
     if (programs.runs < fewestRuns) {
         fail("--runs must be at least " + std::to_string(fewestRuns));
@@ -509,11 +535,30 @@ int main(int argc, char** argv) {
     // measures add with its backup against two replacements.
     const bool backupOption = addOffers(programs, "--no-backup");
     const Arguments addExtra = backupOption ? Arguments{"--no-backup"} : Arguments{};
+    // An N.P. point west of every point goes first: every record and link moves.
+    Arguments add{"--type", "np", "--point", "-1000000,1,0"};
+    Arguments addWithoutBackup = add;
+    addWithoutBackup.insert(addWithoutBackup.end(), addExtra.begin(), addExtra.end());
     for (const auto& in : adding) {
-        registerAdd(programs, in, scratch, "cli_add", addExtra, 1);
+        registerChange(programs, in, scratch, "cli_add", "add", addWithoutBackup, 1);
         if (backupOption) {
-            registerAdd(programs, in, scratch, "cli_add_backup", {}, 2);
+            registerChange(programs, in, scratch, "cli_add_backup", "add", add, 2);
         }
+    }
+    // The structural edits near the front of the file, so that most of it moves: point 0
+    // deleted (every target above it renumbered), a link from point 0 to the last point
+    // added, point 0 moved past the last point, point 0's first link deleted.
+    for (const auto& in : reading) {
+        const std::string last = std::to_string(in.pointCount - 1);
+        registerChange(programs, in, scratch, "cli_delete", "delete",
+                       {"--point", "0", "--no-backup"}, 1);
+        registerChange(programs, in, scratch, "cli_link", "link",
+                       {"--from", "0", "--to", last, "--no-backup"}, 1);
+        registerChange(programs, in, scratch, "cli_move", "move",
+                       {"--point", "0", "--to", "1000000,1,0", "--no-backup"}, 1);
+        registerChange(programs, in, scratch, "cli_unlink", "unlink",
+                       {"--from", "0", "--to", std::to_string(firstTargetOf(in)), "--no-backup"},
+                       1);
     }
     benchmark::AddCustomContext("cli_add_arguments", backupOption ? "--no-backup" : "");
     registerFix(programs, reading[2], scratch);

@@ -12,6 +12,7 @@
 #include "map/map_painter.h"
 #include "waypoint/checker.h"
 #include "waypoint/file_access.h"
+#include "waypoint/large_buffers.h"
 #include "window/main_window.h"
 
 #include <QAction>
@@ -64,6 +65,7 @@ std::vector<Change> watchOneStep(QWidget& window, QScrollBar& bar) {
 int main(int argc, char** argv) {
     using namespace trovela;
     using namespace trovela::bench;
+    keepLargeBuffers(); // as the editor sets it up
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }

@@ -11,12 +11,14 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -56,6 +58,13 @@ class OpenMap {
   private:
     MapWindow* m_map = nullptr;
 };
+
+/// CPU time of the whole process so far, every thread's, in seconds.
+double processCpuSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 void send(QWidget& to, QEvent& event) {
     QApplication::sendEvent(&to, &event);
@@ -151,7 +160,7 @@ void writeFlushed(const std::filesystem::path& path, const std::vector<std::uint
 /// (no route message) after the last point, from the click until the new point is
 /// shown (and, with the map open, ringed on it).
 void addOnce(benchmark::State& state, MainWindow& window, const std::filesystem::path& work,
-             const std::vector<std::uint8_t>& bytes, const MapWindow* map) {
+             const std::vector<std::uint8_t>& bytes, const MapWindow* map, bool cpu = false) {
     auto& add = *controlOf<QAbstractButton>(window, "Command2");
     const auto& index = *controlOf<QLabel>(window, "Label8(0)");
     const std::int32_t newIndex = loadInt32(bytes.data() + layout::pointCountOffset);
@@ -164,8 +173,17 @@ void addOnce(benchmark::State& state, MainWindow& window, const std::filesystem:
         }
         paintPending();
         state.ResumeTiming();
+        const double cpuBefore = processCpuSeconds();
         add.click();
         paintPending();
+        if (cpu) {
+            // What the whole process spends on the click, the map's work that follows
+            // it in the background included.
+            if (map) {
+                settle(*map);
+            }
+            state.SetIterationTime(processCpuSeconds() - cpuBefore);
+        }
         if (index.text() != QString::number(newIndex)) {
             state.SkipWithError(("Add did not show the new point: " + index.text() + " / " +
                                  QString::number(newIndex))
@@ -217,6 +235,67 @@ MapOpenBenchmarks::MapOpenBenchmarks(MainWindow& window, QScrollBar& bar,
         zoomFrames(state, open.canvas());
     });
 
+    // Ctrl+M on the largest file, until the map is shown with its network painted;
+    // beside the floor of reading its data and painting it once at the canvas's size.
+    auto canvasSize = std::make_shared<QSize>(900, 480);
+    add("map_open/open/" + platform, [&window, canvasSize](benchmark::State& state) {
+        for (auto _ : state) {
+            controlOf<QAction>(window, "mapItem")->trigger();
+            auto* map = controlOf<MapWindow>(window, "mapWindow");
+            while (!map->isVisible() || !map->canvas()->networkSharp() || !map->isUpToDate()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            }
+            paintPending();
+            state.PauseTiming();
+            *canvasSize = map->canvas()->size();
+            map->close();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            paintPending();
+            state.ResumeTiming();
+        }
+    });
+    add("map_open/open/" + platform + "/floor",
+        [path = window.editor().documentPath(), canvasSize](benchmark::State& state) {
+            for (auto _ : state) {
+                auto data = loadMapData(path);
+                if (!data) {
+                    fail("cannot build the map of " + path.string());
+                }
+                auto shared = std::make_shared<const MapData>(std::move(*data));
+                const auto view = fittedView(*shared, QSizeF(*canvasSize));
+                auto layer = NetworkLayer::render(shared, view, *canvasSize, 1.0);
+                benchmark::DoNotOptimize(layer);
+            }
+        });
+
+    // Three wheel steps as a quick turn gives them, in and then out: from the last one
+    // until the network is painted at its scale and shown.
+    const auto sharp = [&window](benchmark::State& state) {
+        const OpenMap open(window);
+        MapCanvas& canvas = open.canvas();
+        const QPointF centre(canvas.width() / 2.0, canvas.height() / 2.0);
+        bool in = true;
+        for (auto _ : state) {
+            QWheelEvent wheel(centre, canvas.mapToGlobal(centre), {}, {0, in ? 120 : -120},
+                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
+            in = !in;
+            QElapsedTimer clock;
+            for (int step = 0; step < 3; ++step) {
+                clock.start();
+                send(canvas, wheel);
+            }
+            while (!canvas.networkSharp() || !open.map().isUpToDate()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            }
+            paintPending();
+            state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) * 1e-9);
+        }
+    };
+    benchmark::RegisterBenchmark(("map_open/zoom_sharp/" + platform).c_str(), sharp)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("min", fastestRun);
+
     m_addWindow = std::make_unique<MainWindow>(addFile.parent_path());
     const auto work = std::filesystem::path(addFile).replace_filename("gui-add-work.bin");
     auto bytes = readWholeFile(addFile);
@@ -245,6 +324,22 @@ MapOpenBenchmarks::MapOpenBenchmarks(MainWindow& window, QScrollBar& bar,
         const OpenMap open(addWindow);
         addOnce(state, addWindow, work, bytes, &open.map());
     });
+    // The CPU time of one Add: alone, and with the map open until the map has followed it.
+    benchmark::RegisterBenchmark(("gui_add_cpu/" + platform).c_str(),
+                                 [&addWindow, work, bytes = *bytes](benchmark::State& state) {
+                                     addOnce(state, addWindow, work, bytes, nullptr, true);
+                                 })
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("min", fastestRun);
+    benchmark::RegisterBenchmark(("map_open/add_cpu/" + platform).c_str(),
+                                 [&addWindow, work, bytes = *bytes](benchmark::State& state) {
+                                     const OpenMap open(addWindow);
+                                     addOnce(state, addWindow, work, bytes, &open.map(), true);
+                                 })
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("min", fastestRun);
 }
 
 MapOpenBenchmarks::~MapOpenBenchmarks() = default;

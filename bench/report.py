@@ -36,28 +36,17 @@ class Row:
     bench: str  # {f}: the file's label
     floor: str
     kind: str  # "max": ours / floor <= target; "min": bench / floor >= target; "time":
-    # ours <= target microseconds, no floor
+    # ours <= target microseconds, no floor; "alt": ours beside another program, no target
     target: float
     files: tuple = ("",)
     judged: tuple = None  # the files the target applies to; all when None
-    why: str = ""  # why the row misses, as far as known, printed when it does
 
 
-def cli_row(group, operation, bench, target, why=""):
+def cli_row(group, operation, bench, target):
     """A row of trovela-cli on the three files, judged on the largest."""
     return Row(group, operation, bench + "/{f}", bench + "/{f}/floor", "max", target, CLI_FILES,
-               ("largest",), why)
+               ("largest",))
 
-
-SCAN_WHY = ("beside the read it tests every record, which costs a good part of the read's "
-            "own time, and pays the editor's fixed cost of a call")
-SHOW_WHY = ("beside the read it sums the link counts before the point and reads the point's "
-            "links with a second call, which shows where the read takes a few microseconds")
-BUILD_WHY = ("beside the floor's read of the text it parses it, 12.6 MB with 229 000 floats "
-             "for the largest file, each read with std::from_chars: the parse alone takes "
-             "about 25 ms")
-FLUSH_WHY = ("the flush's time on a shared disk varies from run to run: the two Add rows' "
-             "floors are the same operation, and the gap between them shows by how much")
 
 def map_open_rows(platform, group, where):
     """The window with its map open: a step and Add beside the same with the map
@@ -69,42 +58,50 @@ def map_open_rows(platform, group, where):
             "", "time", 16000),
         Row(group, f"window, map open: a zoom frame before the repaint, {where}",
             f"map_open/zoom_frame/{platform}", "", "time", 16000),
+        Row(group, f"window, map open: the sharp image after a zoom, from its last wheel step, "
+            f"{where}", f"map_open/zoom_sharp/{platform}", "", "time", 100000),
         Row(group, f"window, map open over a 16384 x 16384 picture: a pan frame, {where}",
             f"map_picture/pan_frame/{platform}", "", "time", 16000),
         Row(group, f"window, map open over a 16384 x 16384 picture: a zoom frame before the "
             f"repaint, {where}", f"map_picture/zoom_frame/{platform}", "", "time", 16000),
         Row(group, f"window, map open: Add, click to new point shown, {where} (floor: the map "
-            "closed)", f"map_open/add/{platform}", f"gui_add/{platform}", "max", 1.5,
-            why=FLUSH_WHY),
+            "closed)", f"map_open/add/{platform}", f"gui_add/{platform}", "max", 1.5),
+        Row(group, f"window, map open: CPU time of one Add until the map has followed it, "
+            f"{where} (floor: the Add's own with the map closed; at most 2x more in the "
+            "background)", f"map_open/add_cpu/{platform}",
+            f"gui_add_cpu/{platform}", "max", 3.0),
+        Row(group, f"window: Ctrl+M on the largest file to the map painted, {where} (floor: "
+            "build its data and paint it once)", f"map_open/open/{platform}",
+            f"map_open/open/{platform}/floor", "max", 1.5),
     ]
 
 
 # Every row the benchmarks must give, in the order of the table.
 ROWS = [
     Row("core", "open and show point 0", "open_show_first/{f}", "open_show_first/{f}/floor",
-        "max", 3.0, CORE_FILES,
-        why="beside the floor's open and read, the open checks the file's kind, notes its "
-        "identity and reads point 0's links with a call of their own, which shows beside a "
-        "floor of a few microseconds"),
+        "max", 3.0, CORE_FILES),
     Row("core", "show the last point", "show_last/{f}", "show_last/{f}/floor", "max", 1.5,
-        CORE_FILES, why=SHOW_WHY),
+        CORE_FILES),
     Row("core", "step forward through 1000 points", "step_1000/{f}", "step_1000/{f}/floor",
-        "max", 1.5, CORE_FILES, why=SHOW_WHY),
+        "max", 1.5, CORE_FILES),
     Row("core", "Add at the front (everything moves), flushed", "add_front/{f}",
-        "add_front/{f}/floor", "max", 1.5, ("largest",), why=FLUSH_WHY),
+        "add_front/{f}/floor", "max", 1.5, ("largest",)),
     Row("core", "Add at the end, flushed", "add_end/{f}", "add_end/{f}/floor", "max", 1.5,
-        ("largest",), why=FLUSH_WHY),
+        ("largest",)),
     Row("core", "Move point 0 to the end (everything moves), flushed", "move_front_to_end/{f}",
-        "move_front_to_end/{f}/floor", "max", 1.5, ("largest",), why=FLUSH_WHY),
+        "move_front_to_end/{f}/floor", "max", 1.5, ("largest",)),
+    *[Row("core", title, f"{name}/{{f}}", f"{name}/{{f}}/floor", "max", 1.5, ("largest",))
+      for name, title in (("delete_point", "Delete point 0, flushed"),
+                          ("add_link", "Add link from point 0 to the last point, flushed"),
+                          ("delete_link", "Delete link: point 0's first, flushed"),
+                          ("undo_add", "Undo of an Add at the front, flushed"),
+                          ("redo_add", "Redo of an Add at the front, flushed"))],
     Row("core", "N.P. save, full uniqueness scan and the write", "save_np/{f}",
-        "save_np/{f}/floor", "max", 1.5, CORE_FILES,
-        why="besides the scan it checks the file's kind when it opens it, its size before the "
-        "write and its identity after it, calls the floor does not make, which show beside a "
-        "floor of a few microseconds"),
+        "save_np/{f}/floor", "max", 1.5, CORE_FILES),
     Row("core", "type search finding nothing", "find_type_none/{f}", "find_type_none/{f}/floor",
-        "max", 1.5, CORE_FILES, why=SCAN_WHY),
+        "max", 1.5, CORE_FILES),
     Row("core", "proximity search finding nothing", "find_nearby_none/{f}",
-        "find_nearby_none/{f}/floor", "max", 1.5, CORE_FILES, why=SCAN_WHY),
+        "find_nearby_none/{f}/floor", "max", 1.5, CORE_FILES),
     Row("core", "open a location file into the list, its first rows named",
         "open_location_list/{f}", "open_location_list/{f}/floor", "max", 3.0, ("10000",)),
     Row("core", "naive reader (one read per record) vs ours: show the last point",
@@ -124,20 +121,14 @@ ROWS = [
     *map_open_rows("offscreen", "gui", "offscreen"),
     *map_open_rows("xcb", "gui-xvfb", "under Xvfb"),
     cli_row("cli", "trovela-cli info (floor: one read of the header and point table)",
-            "cli_info", 2.0,
-            "beside the read of the point table it decodes each record and counts its type"),
-    cli_row("cli", "trovela-cli check", "cli_check", 2.0,
-            "beside decoding the whole file, the checker compares every link's distance with "
-            "the straight line to its target, a look-up anywhere in the table and a square "
-            "root each, and sorts its findings"),
-    cli_row("cli", "trovela-cli dump --format json", "cli_dump_json", 3.0,
-            "most of its own time is the shortest text of every float (std::to_chars, about "
-            "40 ns each, 229 000 floats), more than the floor's write of the same bytes"),
-    cli_row("cli", "trovela-cli dump --format csv", "cli_dump_csv", 3.0,
-            "most of its own time is the shortest text of every float (std::to_chars, about "
-            "40 ns each, 229 000 floats), more than the floor's write of the same bytes"),
+            "cli_info", 2.0),
+    cli_row("cli", "trovela-cli check", "cli_check", 2.0),
+    cli_row("cli", "trovela-cli dump --format json", "cli_dump_json", 3.0),
+    Row("cli", "trovela-cli dump --format json beside the best plain program for it (no target)",
+        "cli_dump_json/{f}", "cli_dump_json/{f}/plain", "alt", 0, CLI_FILES),
+    cli_row("cli", "trovela-cli dump --format csv", "cli_dump_csv", 3.0),
     cli_row("cli", "trovela-cli build of the JSON dump (floor: one read of the JSON and one "
-            "durable write of the file)", "cli_build", 3.0, BUILD_WHY),
+            "durable write of the file)", "cli_build", 3.0),
     Row("cli", "trovela-cli build of the JSON dump beside dump --format json of the file",
         "cli_build/{f}", "cli_dump_json/{f}", "max", 3.0, CLI_FILES, ("largest",)),
     cli_row("cli", "trovela-cli delete of 1000 points in one commit (floor: one read and one "
@@ -145,6 +136,10 @@ ROWS = [
     cli_row("cli", "trovela-cli add{add_arguments}, one N.P. point at the front", "cli_add", 1.3),
     cli_row("cli-backup", "trovela-cli add with its backup (floor: two replacements)",
             "cli_add_backup", 1.3),
+    cli_row("cli", "trovela-cli delete --no-backup, point 0", "cli_delete", 1.3),
+    cli_row("cli", "trovela-cli link --no-backup, point 0 to the last point", "cli_link", 1.3),
+    cli_row("cli", "trovela-cli move --no-backup, point 0 past the last point", "cli_move", 1.3),
+    cli_row("cli", "trovela-cli unlink --no-backup, point 0's first link", "cli_unlink", 1.3),
     Row("cli", "trovela-cli fix, 1000 findings of each kind with a fix (floor: check, then "
         "one replace)", "cli_fix/{f}", "cli_fix/{f}/floor", "max", 2.0, ("largest",)),
 ]
@@ -158,6 +153,10 @@ SLOPES = [
     ("build", "cli_build", "points"),
     ("add", "cli_add", "add points"),
     ("add with backup", "cli_add_backup", "add points"),
+    ("delete", "cli_delete", "points"),
+    ("link", "cli_link", "points"),
+    ("move", "cli_move", "points"),
+    ("unlink", "cli_unlink", "points"),
 ]
 
 # Segments google-benchmark appends to a name for the options a benchmark was run with.
@@ -211,7 +210,22 @@ def judge(row, label, ours, base, fastest):
     if row.judged is not None and label not in row.judged:
         return f"{ratio:.2f}x", "(largest only)", "-", ""
     ok = ratio <= row.target if row.kind == "max" else ratio >= row.target
-    return f"{ratio:.2f}x", target, "PASS" if ok else "FAIL", "" if ok else "misses its target"
+    return f"{ratio:.2f}x", target, "PASS" if ok else "FAIL", "" if ok else missed(
+        row, ours, base, fastest)
+
+
+def missed(row, ours, base, fastest):
+    """What a row that misses its target measured: no reason is written in advance, the
+    figures say by how much and where."""
+    ours_best, base_best = fastest if None not in fastest else (ours, base)
+    if row.kind == "min":
+        return (f"misses its target: {ours / base:.2f}x, not {row.target:g}x: "
+                f"median {show_time(ours)} against {show_time(base)}")
+    allowed = base * row.target
+    return (f"misses its target: {ours / base:.2f}x, not at most {row.target:g}x: median "
+            f"{show_time(ours)} (fastest {show_time(ours_best)}) against the floor's "
+            f"{show_time(base)} (fastest {show_time(base_best)}); {show_time(ours - base)} "
+            f"above the floor, {show_time(ours - allowed)} more than the target allows")
 
 
 def parse_arguments(argv):
@@ -277,8 +291,11 @@ def main(argv):
                 table.append((title, show_time(ours) if ours else "-", "-", "-",
                               f"<= {show_time(row.target)}", "PASS" if ok else "FAIL"))
                 if not ok:
-                    problems.append(f"{title}: " + ("misses its target" if ours else
-                                                    errors.get(bench, "not measured")))
+                    problems.append(f"{title}: " + (
+                        f"misses its target: {show_time(ours)} (fastest "
+                        f"{show_time(fastest.get(bench, ours))}), "
+                        f"{show_time(ours - row.target)} more than {show_time(row.target)}"
+                        if ours else errors.get(bench, "not measured")))
                 continue
             ours, base = times.get(bench), times.get(floor)
             if ours is None or base is None or base <= 0:
@@ -286,11 +303,13 @@ def main(argv):
                 table.append((title, "-", "-", "-", "-", "FAIL"))
                 problems.append(f"{title}: not measured" + (f" ({why})" if why else ""))
                 continue
+            if row.kind == "alt":
+                table.append((title, show_time(ours), show_time(base), f"{ours / base:.2f}x",
+                              "-", "-"))
+                continue
             best = (fastest.get(bench), fastest.get(floor))
             ratio, target, result, problem = judge(row, label, ours, base, best)
             table.append((title, show_time(ours), show_time(base), ratio, target, result))
-            if problem == "misses its target" and row.why:
-                problem += f": {row.why}"
             if problem:
                 problems.append(f"{title}: {problem}")
 

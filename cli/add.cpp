@@ -110,6 +110,9 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
     if (!read) {
         return read.error();
     }
+    if (backup) {
+        prepareBackup(file, read->image);
+    }
     auto& [image, seen] = *read;
     std::int32_t count = seen.pointCount;
 

@@ -38,6 +38,9 @@ int runDelete(const std::filesystem::path& file, const std::vector<std::int32_t>
     if (!read) {
         return read.error();
     }
+    if (backup) {
+        prepareBackup(file, read->image);
+    }
     const DocumentStamp seen = read->seen;
     auto edit = deletePoints(std::move(read->image), seen.pointCount, points);
     if (!edit) {

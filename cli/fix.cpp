@@ -38,6 +38,9 @@ int runFix(const std::filesystem::path& file, const FixRequest& request, std::os
     }
     FixResult fixed = fixFindings(read->image, chosen);
     if (fixed.changed() && !request.dryRun) {
+        if (request.backup) {
+            prepareBackup(file, read->image); // the bytes read, still whole
+        }
         if (const Exit written = commitRewrite(file, fixed.image, read->seen, read->seen.pointCount,
                                                request.backup, fixWords, err);
             written != ExitOk) {

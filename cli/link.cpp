@@ -18,6 +18,9 @@ int runLink(const std::filesystem::path& file, std::int32_t from, std::int32_t t
     if (!read) {
         return read.error();
     }
+    if (backup) {
+        prepareBackup(file, read->image);
+    }
     const DocumentStamp seen = read->seen;
     auto edit = addLink(std::move(read->image), seen.pointCount, from, to, bothWays);
     if (!edit) {

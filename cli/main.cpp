@@ -14,6 +14,8 @@
 #include "cli/unlink.h"
 #include "cli/utf8_command_line.h"
 #include "waypoint/file_access.h"
+#include "waypoint/image_delta.h"
+#include "waypoint/large_buffers.h"
 
 #include <CLI/CLI.hpp>
 #include <iostream>
@@ -72,6 +74,9 @@ int finished(int status, std::ostream& out) {
 int main(int argc, char** argv) {
     using namespace trovela::cli;
     trovela::ignoreFileSizeSignal();
+    trovela::keepLargeBuffers();
+    // The tool takes no edit back: its edits make no record to undo them by.
+    const trovela::RecordsDropped noUndo;
     StandardOutput output;
     std::ostream out(&output);
     CLI::App app{"Checks, dumps and edits check.bin waypoint files.", "trovela-cli"};

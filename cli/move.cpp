@@ -21,6 +21,9 @@ int runMove(const std::filesystem::path& file, const MoveRequest& request, bool 
     if (!read) {
         return read.error();
     }
+    if (backup) {
+        prepareBackup(file, read->image);
+    }
     const DocumentStamp seen = read->seen;
     auto move = movePoint(std::move(read->image), seen.pointCount, request);
     if (!move) {

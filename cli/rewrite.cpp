@@ -23,6 +23,12 @@ std::string withWords(std::string_view text, const RewriteWords& words) {
 
 namespace {
 
+/// The backups of the run, the one written ahead by prepareBackup among them.
+RunBackups& runBackups() {
+    static RunBackups backups;
+    return backups;
+}
+
 /// The documents whose lock this run holds: taken before the read, let go once the
 /// write is on disk (or at the end of the run, when nothing is written).
 std::vector<DocumentLock>& heldDocuments() {
@@ -122,6 +128,12 @@ std::string failedWriteReason(const std::filesystem::path& file, const Error& er
     }
 }
 
+void prepareBackup(const std::filesystem::path& file, std::span<const std::uint8_t> image) {
+    if (auto document = FileHandle::open(file, Access::Read)) {
+        runBackups().prepareFrom(file, *document, image);
+    }
+}
+
 Exit commitRewrite(const std::filesystem::path& file, const std::vector<std::uint8_t>& image,
                    const DocumentStamp& seen, std::int32_t pointCount, bool backup,
                    const RewriteWords& words, std::ostream& err) {
@@ -130,7 +142,7 @@ Exit commitRewrite(const std::filesystem::path& file, const std::vector<std::uin
         complain(err, file, failedWriteReason(file, prepared.error(), false, words));
         return ExitUnreadable;
     }
-    RunBackups backups;
+    RunBackups& backups = runBackups();
     backups.setEnabled(backup);
     auto committed = commitReplacement(file, std::move(*prepared), seen, pointCount, backups);
     // On disk now, or not at all: the next writer may have the file.

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,11 @@ Result<ReadDocument, Exit> readForRewrite(const std::filesystem::path& file, std
 /// says nothing, leaving the words to whoever opens FILE next.
 Result<Done> holdDocumentLock(const std::filesystem::path& file, const RewriteWords& words,
                               std::ostream& err);
+
+/// Writes FILE's backup from image, the bytes readForRewrite gave, before an edit takes
+/// them over, so that commitRewrite puts it in place rather than reading FILE again. For
+/// a run that keeps a backup; when it cannot be written here, commitRewrite copies FILE.
+void prepareBackup(const std::filesystem::path& file, std::span<const std::uint8_t> image);
 
 /// Puts image, whose header counts pointCount points, in place of FILE, which must still
 /// be the one read as seen; with backup FILE is first copied to FILE.trovela-backup.

@@ -18,6 +18,9 @@ int runUnlink(const std::filesystem::path& file, std::int32_t from, std::int32_t
     if (!read) {
         return read.error();
     }
+    if (backup) {
+        prepareBackup(file, read->image);
+    }
     const DocumentStamp seen = read->seen;
     auto edit = deleteLinksBetween(std::move(read->image), seen.pointCount, from, to, bothWays);
     if (!edit) {

@@ -22,9 +22,6 @@ QString text(MapText t, char code) {
     return QString::fromUtf8(mapText(t, code));
 }
 
-/// How long the wheel must rest before the network is painted at the new scale.
-constexpr int zoomSettleMs = 200;
-
 } // namespace
 
 MapCanvas::MapCanvas(QWidget* parent)
@@ -35,9 +32,6 @@ MapCanvas::MapCanvas(QWidget* parent)
     setMouseTracking(true);
     setMinimumSize(320, 240);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    m_zoomSettles.setSingleShot(true);
-    m_zoomSettles.setInterval(zoomSettleMs);
-    connect(&m_zoomSettles, &QTimer::timeout, this, [this] { update(); });
     placeLegend();
     m_tool = std::make_unique<BrowseTool>(*this);
 }
@@ -297,8 +291,12 @@ void MapCanvas::bringLayerUpToDate() {
             return;
         }
         if (!m_layer.sameScale(m_viewport)) {
-            // Zoomed: the layer is drawn scaled until it is painted at the new scale.
-            if (!m_zoomSettles.isActive() && !m_worker.isBusy()) {
+            // Zoomed: the layer is drawn scaled until it is painted at the new scale,
+            // in the background as soon as the worker is free. A painting still under
+            // way for an earlier step is shown when it comes, and its arrival asks for
+            // the scale on show then: the sharp picture follows the wheel's last step
+            // by at most two paintings.
+            if (!m_worker.isBusy()) {
                 m_worker.paint(m_data, m_viewport, size(), dpr, m_background);
             }
             return;
@@ -306,6 +304,11 @@ void MapCanvas::bringLayerUpToDate() {
     }
     setLayer(NetworkLayer::render(m_data, m_viewport, size(), dpr, m_background));
     ++m_networkPaints;
+}
+
+bool MapCanvas::networkSharp() const {
+    return m_data && m_layer.fits(m_data.get(), size(), devicePixelRatioF(), m_background) &&
+           m_layer.sameScale(m_viewport);
 }
 
 const std::vector<PlacedMarker>& MapCanvas::placedMarkers() const {
@@ -412,7 +415,6 @@ void MapCanvas::zoomAt(const QPointF& at, double factor) {
     m_viewport.centre = QPointF(world.x() - (at.x() - width() / 2.0) / m_viewport.scale,
                                 world.y() + (at.y() - height() / 2.0) / m_viewport.scale);
     m_keepFitted = false;
-    m_zoomSettles.start();
     update();
 }
 

@@ -98,6 +98,9 @@ class MapCanvas : public QWidget {
     std::optional<double> nearestY(const QPointF& ground) const;
     char language() const { return m_language; }
 
+    /// Whether the network on show is painted at the view's scale, not drawn scaled
+    /// while the painting of a zoom is under way.
+    bool networkSharp() const;
     /// How often the network was painted whole, and strips of it painted for pans.
     int networkPaints() const { return m_networkPaints; }
     int stripPaints() const { return m_stripsBefore + m_layer.stripsPainted(); }
@@ -122,8 +125,7 @@ class MapCanvas : public QWidget {
 
   private:
     /// Makes the layer picture the view on show: shifted for a pan, painted afresh when
-    /// it cannot be; at another scale it is asked for in the background once the
-    /// zooming has stopped.
+    /// it cannot be; at another scale it is asked for in the background.
     void bringLayerUpToDate();
     void adoptLayer(NetworkLayer layer);
     void adoptLoaded(std::shared_ptr<const MapData> data, NetworkLayer layer);
@@ -147,8 +149,7 @@ class MapCanvas : public QWidget {
     std::optional<std::filesystem::path> m_loadAsked; ///< a load not yet begun
     char m_language = 'e';
     bool m_legendShown = true;
-    QRect m_legendArea;   ///< for the language and font, worked out when they change
-    QTimer m_zoomSettles; ///< fires once the wheel has been still for a moment
+    QRect m_legendArea; ///< for the language and font, worked out when they change
     int m_networkPaints = 0;
     int m_stripsBefore = 0; ///< strips of the layers replaced
     MapRequests* m_requests = nullptr;

@@ -94,8 +94,28 @@ bool RunBackups::beforeFirstWrite(const std::filesystem::path& path, const FileH
     if (backup == target || sameFile(backup, document)) {
         return true;
     }
+    if (auto prepared = m_prepared.extract(target)) {
+        [[maybe_unused]] const Status made = prepared.mapped().commit();
+        return true;
+    }
     [[maybe_unused]] const Status copied = copyFileAtomically(document, backup);
     return true;
+}
+
+void RunBackups::prepareFrom(const std::filesystem::path& path, const FileHandle& document,
+                             std::span<const std::uint8_t> bytes) {
+    if (!m_enabled || done(path)) {
+        return;
+    }
+    const auto target = detail::resolveSymlinks(path);
+    const auto backup = backupPathFor(target);
+    if (backup == target || sameFile(backup, document) || m_prepared.contains(target)) {
+        return;
+    }
+    if (auto prepared =
+            PreparedReplacement::prepareCopy(document, backup, defaultReplaceOptions(), bytes)) {
+        m_prepared.emplace(target, std::move(*prepared));
+    }
 }
 
 bool RunBackups::done(const std::filesystem::path& path) const {

@@ -7,7 +7,9 @@
 #include "waypoint/file_access.h"
 
 #include <filesystem>
+#include <map>
 #include <set>
+#include <span>
 
 namespace trovela {
 
@@ -29,6 +31,13 @@ class RunBackups {
     /// written (a read-only folder, a full disk) is not made, and the write it precedes
     /// goes ahead all the same.
     bool beforeFirstWrite(const std::filesystem::path& path, const FileHandle& document);
+    /// Writes the backup of the document at path, open in document, from bytes, what
+    /// this run read of it, before an edit takes them over: beforeFirstWrite then puts
+    /// it in place instead of reading the file again, when the file is still the one
+    /// read (the caller's commit checks that first). Silent: when it cannot be written,
+    /// beforeFirstWrite copies the file as before.
+    void prepareFrom(const std::filesystem::path& path, const FileHandle& document,
+                     std::span<const std::uint8_t> bytes);
     /// True once this run made or tried the backup of the document at path.
     bool done(const std::filesystem::path& path) const;
     /// Turns the backups off (or on again); while off, nothing is made or remembered.
@@ -40,6 +49,8 @@ class RunBackups {
     /// symlinks; and the files they lead to, so that two links to one file share one backup.
     std::set<std::filesystem::path> m_given;
     std::set<std::filesystem::path> m_resolved;
+    /// Backups written ahead from the bytes read, by the file their path leads to.
+    std::map<std::filesystem::path, PreparedReplacement> m_prepared;
     bool m_enabled = true;
 };
 

@@ -141,6 +141,18 @@ copyInPieces(const FileHandle& source,
     }
 }
 
+Result<std::int64_t>
+copyContent(const FileHandle& source, std::optional<std::span<const std::uint8_t>> bytes,
+            const std::function<Status(std::int64_t, std::span<const std::uint8_t>)>& write) {
+    if (!bytes) {
+        return copyInPieces(source, write);
+    }
+    if (auto written = write(0, *bytes); !written) {
+        return written.error();
+    }
+    return static_cast<std::int64_t>(bytes->size());
+}
+
 } // namespace detail
 
 ReplaceOptions& defaultReplaceOptions() {

@@ -157,6 +157,11 @@ std::filesystem::path temporaryPathFor(const std::filesystem::path& target);
 Result<std::int64_t>
 copyInPieces(const FileHandle& source,
              const std::function<Status(std::int64_t, std::span<const std::uint8_t>)>& write);
+/// What a copy of source writes: bytes, when given (what was read of source), with one
+/// write(0, bytes); otherwise source copied in pieces.
+Result<std::int64_t>
+copyContent(const FileHandle& source, std::optional<std::span<const std::uint8_t>> bytes,
+            const std::function<Status(std::int64_t, std::span<const std::uint8_t>)>& write);
 } // namespace detail
 
 /// A rewrite whose bytes already lie flushed in a temporary file beside the document,
@@ -192,10 +197,12 @@ class PreparedReplacement {
 
     /// Copies everything source holds to a temporary file beside destination (which
     /// need not exist yet) with source's permission bits, and flushes it; commit() then
-    /// puts it in destination's place. Never written in place.
+    /// puts it in destination's place. Never written in place. With bytes, what the
+    /// caller read of source, those are written instead of reading source again.
     static Result<PreparedReplacement>
     prepareCopy(const FileHandle& source, const std::filesystem::path& destination,
-                const ReplaceOptions& options = defaultReplaceOptions());
+                const ReplaceOptions& options = defaultReplaceOptions(),
+                std::optional<std::span<const std::uint8_t>> bytes = std::nullopt);
 
     /// Renames the temporary file over the original, in one step (or, in place,
     /// writes the changed bytes over it).

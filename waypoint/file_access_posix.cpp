@@ -348,7 +348,8 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
 
 Result<PreparedReplacement>
 PreparedReplacement::prepareCopy(const FileHandle& source, const std::filesystem::path& destination,
-                                 const ReplaceOptions& options) {
+                                 const ReplaceOptions& options,
+                                 std::optional<std::span<const std::uint8_t>> bytes) {
     struct stat original {};
     if (::fstat(fd(source.m_native), &original) != 0) {
         return Error{ErrorCode::ReadFailed};
@@ -360,8 +361,8 @@ PreparedReplacement::prepareCopy(const FileHandle& source, const std::filesystem
     }
     const int file = temporary.file;
     auto fail = [&](ErrorCode code) { return discard(temporary, code); };
-    const auto copied =
-        detail::copyInPieces(source, [&](std::int64_t at, std::span<const std::uint8_t> piece) {
+    const auto copied = detail::copyContent(
+        source, bytes, [&](std::int64_t at, std::span<const std::uint8_t> piece) {
             return writeAllAt(file, at, piece);
         });
     if (!copied) {

@@ -315,7 +315,8 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
 
 Result<PreparedReplacement>
 PreparedReplacement::prepareCopy(const FileHandle& source, const std::filesystem::path& destination,
-                                 const ReplaceOptions& options) {
+                                 const ReplaceOptions& options,
+                                 std::optional<std::span<const std::uint8_t>> bytes) {
     std::filesystem::path temporary;
     HANDLE file = createTemporary(destination, temporary);
     if (file == INVALID_HANDLE_VALUE) {
@@ -326,8 +327,8 @@ PreparedReplacement::prepareCopy(const FileHandle& source, const std::filesystem
         ::DeleteFileW(win32Path(temporary).c_str());
         return Error{code};
     };
-    const auto copied =
-        detail::copyInPieces(source, [&](std::int64_t at, std::span<const std::uint8_t> piece) {
+    const auto copied = detail::copyContent(
+        source, bytes, [&](std::int64_t at, std::span<const std::uint8_t> piece) {
             return writeAllAt(file, at, piece);
         });
     if (!copied) {

@@ -252,12 +252,34 @@ std::size_t ImageDelta::memoryBytes() const {
     return total;
 }
 
-ImageRecorder::ImageRecorder(std::vector<std::uint8_t> image) : m_image(std::move(image)) {
+namespace {
+
+thread_local bool recordsKept = true;
+
+} // namespace
+
+RecordsDropped::RecordsDropped() : m_before(recordsKept) {
+    recordsKept = false;
+}
+
+RecordsDropped::~RecordsDropped() {
+    recordsKept = m_before;
+}
+
+bool RecordsDropped::recording() {
+    return recordsKept;
+}
+
+ImageRecorder::ImageRecorder(std::vector<std::uint8_t> image)
+    : m_image(std::move(image)), m_recording(recordsKept) {
     m_delta.m_sizeBefore = size();
     m_piece.sizeBefore = size();
 }
 
 void ImageRecorder::reserveRenumbered(std::size_t count) {
+    if (!m_recording) {
+        return;
+    }
     // A byte a number, and room for the first one's distance from the start.
     m_piece.renumbered.reserve(m_piece.renumbered.size() + count + 10);
 }
@@ -267,7 +289,7 @@ void ImageRecorder::insert(std::int64_t offset, std::span<const std::uint8_t> bl
     if (block.empty()) {
         return;
     }
-    if (m_stage != Stage::Inserting) {
+    if (m_recording && m_stage != Stage::Inserting) {
         closePiece(false); // the cuts stay marked: no offset moves for them yet
     }
     m_image.insert(m_image.begin() + static_cast<std::ptrdiff_t>(offset), block.begin(),
@@ -284,6 +306,9 @@ void ImageRecorder::insert(std::int64_t offset, std::span<const std::uint8_t> bl
             count = offset - start;
             it = m_cuts.insert(it + 1, rest);
         }
+    }
+    if (!m_recording) {
+        return;
     }
     // Blocks at or after offset move on; a block that offset falls inside or touches takes
     // the new bytes, so that the blocks never touch one another.
@@ -337,6 +362,11 @@ void ImageRecorder::cut(std::int64_t offset, std::int64_t length) {
 
 void ImageRecorder::overwrite(std::int64_t offset, std::span<const std::uint8_t> bytes) {
     assert(offset >= 0 && offset + static_cast<std::int64_t>(bytes.size()) <= size());
+    if (!m_recording) {
+        std::copy(bytes.begin(), bytes.end(),
+                  m_image.begin() + static_cast<std::ptrdiff_t>(offset));
+        return;
+    }
     m_stage = Stage::Overwriting;
     m_renumberFrom = std::numeric_limits<std::int64_t>::max();
     const auto end = offset + static_cast<std::int64_t>(bytes.size());
@@ -375,7 +405,28 @@ void ImageRecorder::renumberAcrossEdge(std::int64_t offset, int sign) {
     overwrite(offset, number);
 }
 
+void ImageRecorder::dropCuts() {
+    // One pass from the front, as eraseBlocks makes it, with nothing kept of the bytes.
+    std::uint8_t* data = m_image.data();
+    auto kept = static_cast<std::size_t>(m_cuts.front().first);
+    for (std::size_t i = 0; i < m_cuts.size(); ++i) {
+        const auto from = static_cast<std::size_t>(m_cuts[i].first + m_cuts[i].second);
+        const auto to =
+            i + 1 < m_cuts.size() ? static_cast<std::size_t>(m_cuts[i + 1].first) : m_image.size();
+        std::memmove(data + kept, data + from, to - from);
+        kept += to - from;
+    }
+    m_image.resize(kept);
+    m_cuts.clear();
+}
+
 void ImageRecorder::closePiece(bool withCuts) {
+    if (!m_recording) {
+        if (withCuts && !m_cuts.empty()) {
+            dropCuts();
+        }
+        return;
+    }
     // The cuts go with the last piece: until now no offset moved for them.
     std::vector<ImageDelta::Block> cut;
     if (withCuts) {
@@ -426,6 +477,10 @@ std::pair<std::vector<std::uint8_t>, ImageDelta> ImageRecorder::finish() && {
     closePiece(true);
     shrink(m_delta.m_pieces);
     m_delta.m_sizeAfter = size();
+    if (!m_recording) {
+        // No image has these sizes: a record that was not kept takes none anywhere.
+        m_delta.m_sizeBefore = m_delta.m_sizeAfter = -1;
+    }
     return {std::move(m_image), std::move(m_delta)};
 }
 

@@ -91,6 +91,9 @@ class ImageDelta {
 /// Any order of changes is recorded exactly. The record is smallest when an edit inserts
 /// first, then renumbers in ascending order, then overwrites (cuts may come anywhere):
 /// going back from one to an earlier one starts a new piece of the record.
+///
+/// While a RecordsDropped lives on the thread that makes it, the recorder keeps no record
+/// and does only the edit: the same bytes, and an empty record from finish.
 class ImageRecorder {
   public:
     explicit ImageRecorder(std::vector<std::uint8_t> image);
@@ -129,6 +132,8 @@ class ImageRecorder {
     /// Ends the current piece, with every cut so far made when withCuts, and starts the
     /// next from the image as it is then.
     void closePiece(bool withCuts);
+    /// Takes every cut out of the image, keeping nothing of them: closePiece without a record.
+    void dropCuts();
     /// Records old xor new for bytes[from, to) written at offset + from.
     void recordRun(std::int64_t offset, std::span<const std::uint8_t> bytes, std::size_t from,
                    std::size_t to);
@@ -146,12 +151,38 @@ class ImageRecorder {
     std::int64_t m_renumberFrom = 0;
     std::int64_t m_lastRunEnd = 0;
     Stage m_stage = Stage::Inserting;
+    bool m_recording = true;
+};
+
+/// Turns the records of the image recorders made on this thread off while it lives, for
+/// a program that never takes an edit back (trovela-cli): there the record of an edit
+/// that renumbers every link costs about as much as the edit. The edits' results are
+/// the same bytes; their records refuse to apply or revert on any image.
+class RecordsDropped {
+  public:
+    RecordsDropped();
+    ~RecordsDropped();
+    RecordsDropped(const RecordsDropped&) = delete;
+    RecordsDropped& operator=(const RecordsDropped&) = delete;
+
+    /// Whether a recorder made now on this thread keeps its record.
+    static bool recording();
+
+  private:
+    bool m_before;
 };
 
 // Inline: an insertion into a large file raises a hundred thousand link targets.
 
 inline void ImageRecorder::renumber16(std::int64_t offset, int sign) {
     assert(offset >= 0 && offset + 2 <= size());
+    if (!m_recording) {
+        std::uint8_t* number = m_image.data() + offset;
+        const auto value = static_cast<std::uint16_t>((number[0] | (number[1] << 8)) + sign);
+        number[0] = static_cast<std::uint8_t>(value & 0xFF);
+        number[1] = static_cast<std::uint8_t>(value >> 8);
+        return;
+    }
     if (offset < m_renumberFrom) {
         closePiece(false); // after an overwrite, or out of order
     }

@@ -265,13 +265,20 @@ void MapWindowTest::aStepRepaintsTheOverlayAloneAndAPanOnlyStrips() {
     QCOMPARE(canvas->networkPaints(), painted);
     QCOMPARE(f.get<QLabel>("Label8(0)")->text(), QStringLiteral("0")); // a drag is no click
 
-    // A zoom shows the layer scaled at once and paints it anew once the wheel rests.
+    // A zoom shows the layer scaled at once and paints it anew in the background; after
+    // steps that come faster than the painting, it ends painted at the last one's scale.
+    QVERIFY(canvas->networkSharp());
     QWheelEvent wheel(QPointF(200, 200), canvas->mapToGlobal(QPointF(200, 200)), {}, {0, 120},
                       Qt::NoButton, {}, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(canvas, &wheel);
-    QTRY_VERIFY(paints.count > 0);
-    QCOMPARE(canvas->networkPaints(), painted);
-    QTRY_COMPARE(canvas->networkPaints(), painted + 1);
+    for (int step = 0; step < 3; ++step) {
+        QApplication::sendEvent(canvas, &wheel);
+        canvas->repaint(); // no event handled between: no painting can have come back
+        QVERIFY(!canvas->networkSharp());
+        QCOMPARE(canvas->networkPaints(), painted);
+    }
+    QTRY_VERIFY(canvas->networkSharp());
+    QVERIFY(canvas->networkPaints() > painted);
+    QVERIFY(canvas->networkPaints() <= painted + 2);
 }
 
 void MapWindowTest::theMapOpensFittedWithALegendThatHides() {

@@ -73,6 +73,7 @@ class BackupTest : public QObject {
     void cannotBeWrittenSilently_data();
     void cannotBeWrittenSilently();
     void turnedOffMakesNothing();
+    void writtenAheadFromTheBytesRead();
 };
 
 void BackupTest::nameFitsTheFileSystem_data() {
@@ -262,6 +263,39 @@ void BackupTest::turnedOffMakesNothing() {
     backUp(backups, path);
     QVERIFY(!backups.done(path));
     QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{"check.bin"});
+}
+
+void BackupTest::writtenAheadFromTheBytesRead() {
+    TempFolder folder;
+    const Bytes read = twoPointFile();
+    const auto path = folder.write("check.bin", read);
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    {
+        // Dropped unused (the edit was refused): nothing is left of it.
+        RunBackups refused;
+        auto document = FileHandle::open(path, Access::Read);
+        QVERIFY(document.ok());
+        refused.prepareFrom(path, *document, read);
+    }
+    QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{"check.bin"});
+
+    RunBackups backups;
+    {
+        auto document = FileHandle::open(path, Access::Read);
+        QVERIFY(document.ok());
+        backups.prepareFrom(path, *document, read);
+    }
+    // The backup holds the bytes given, not the file as it is by the write: the commit
+    // that puts it in place has checked that the two are the same.
+    Bytes later = read;
+    later[20] ^= 0xff;
+    writeBytes(path, later);
+    backUp(backups, path);
+    QVERIFY(backups.done(path));
+    QCOMPARE(readBytes(folder.path("check.bin.trovela-backup")), read);
+    QCOMPARE(modeOf(folder.path("check.bin.trovela-backup")), mode_t(0600));
+    QCOMPARE(folderEntries(folder.root()),
+             (std::vector<std::string>{"check.bin", "check.bin.trovela-backup"}));
 }
 
 QTEST_GUILESS_MAIN(BackupTest)

@@ -43,7 +43,8 @@ void checkRoundTrip(const Bytes& start, ImageRecorder edit, const QByteArray& wh
 using Edit = std::function<void(ImageRecorder&)>;
 
 /// Runs edit on a recorder over start: it ends as expected, in that many pieces unless
-/// pieces is -1, and its record goes both ways.
+/// pieces is -1, and its record goes both ways. With records dropped it ends as
+/// expected too, and its empty record takes neither image anywhere.
 void checkEdit(const Bytes& start, const Edit& edit, const Bytes& expected, int pieces = -1) {
     ImageRecorder recorder(start);
     edit(recorder);
@@ -54,6 +55,19 @@ void checkEdit(const Bytes& start, const Edit& edit, const Bytes& expected, int 
         QCOMPARE(delta.pieceCount(), std::size_t(pieces));
     }
     checkRoundTrip(start, std::move(recorder), QTest::currentDataTag());
+    {
+        const RecordsDropped dropped;
+        ImageRecorder bare(start);
+        edit(bare);
+        auto [bareResult, none] = std::move(bare).finish();
+        QVERIFY2(bareResult == expected,
+                 "without a record: " + imageDifference(bareResult, expected));
+        QCOMPARE(none.pieceCount(), std::size_t(0));
+        Bytes forward = start, back = bareResult;
+        QVERIFY(!none.apply(forward) && forward == start);
+        QVERIFY(!none.revert(back) && back == bareResult);
+    }
+    QVERIFY(RecordsDropped::recording());
 }
 
 } // namespace
