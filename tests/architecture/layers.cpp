@@ -84,24 +84,36 @@ Manifest readManifest(const std::filesystem::path& path) {
     return manifest;
 }
 
+/// The project includes ("#include \"...\"") of one source, with their line numbers;
+/// false when the source cannot be read.
+bool readIncludes(const std::filesystem::path& file,
+                  std::vector<std::pair<int, std::string>>& includes) {
+    std::ifstream in(file);
+    if (!in) {
+        return false;
+    }
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        std::istringstream words(line);
+        std::string directive, name;
+        words >> directive >> name;
+        if (directive == "#include" && name.size() >= 2 && name.front() == '"') {
+            includes.emplace_back(number, name.substr(1, name.find('"', 1) - 1));
+        }
+    }
+    return true;
+}
+
 /// One line per include against the order: "file:line: ...".
 std::vector<std::string> findViolations(const std::filesystem::path& root, const Manifest& manifest) {
     std::vector<std::string> findings;
     for (const auto& [source, target] : manifest.targetOf) {
-        std::ifstream in(root / source);
-        if (!in) {
+        std::vector<std::pair<int, std::string>> includes;
+        if (!readIncludes(root / source, includes)) {
             findings.push_back(source + ": cannot be read");
             continue;
         }
-        std::string line;
-        for (int number = 1; std::getline(in, line); ++number) {
-            std::istringstream words(line);
-            std::string directive, name;
-            words >> directive >> name;
-            if (directive != "#include" || name.size() < 2 || name.front() != '"') {
-                continue;
-            }
-            const std::string included = name.substr(1, name.find('"', 1) - 1);
+        for (const auto& [number, included] : includes) {
             const std::string where = source + ":" + std::to_string(number) + ": ";
             const auto owner = manifest.targetOf.find(included);
             if (owner == manifest.targetOf.end()) {
@@ -125,16 +137,9 @@ std::vector<std::string> findFolderCycles(const std::filesystem::path& root,
                                           const Manifest& manifest) {
     std::map<std::string, std::set<std::string>> uses;
     for (const auto& [source, target] : manifest.targetOf) {
-        std::ifstream in(root / source);
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream words(line);
-            std::string directive, name;
-            words >> directive >> name;
-            if (directive != "#include" || name.size() < 2 || name.front() != '"') {
-                continue;
-            }
-            const std::string included = name.substr(1, name.find('"', 1) - 1);
+        std::vector<std::pair<int, std::string>> includes;
+        readIncludes(root / source, includes);
+        for (const auto& [number, included] : includes) {
             if (manifest.targetOf.contains(included) && folderOf(included) != folderOf(source)) {
                 uses[folderOf(source)].insert(folderOf(included));
             }
