@@ -27,12 +27,48 @@ std::basic_string<Char> cutName(const std::basic_string<Char>& name, std::size_t
     return name.substr(0, cut);
 }
 
+std::string generationSuffix(int generation) {
+    std::string suffix = backupSuffix;
+    if (generation > 0) {
+        suffix += '.' + std::to_string(generation);
+    }
+    return suffix;
+}
+
+/// Whether the backup at path is there and was written less than freshBackupAge ago.
+bool isFresh(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) {
+        return false;
+    }
+    const auto written = std::filesystem::last_write_time(path, error);
+    if (error) {
+        return false;
+    }
+    const auto age = std::filesystem::file_time_type::clock::now() - written;
+    // A time in the future (a clock set back) counts as fresh: nothing is lost by keeping it.
+    return age < freshBackupAge;
+}
+
+/// Moves every backup of target down one generation, the oldest dropped, so that the
+/// newest name is free. Silent, as the backup is: a move that fails leaves that
+/// generation where it was, and the new backup replaces the newest name all the same.
+void moveGenerationsDown(const std::filesystem::path& target) {
+    std::error_code error;
+    for (int generation = olderBackupGenerations; generation > 0; --generation) {
+        const auto older = backupPathFor(target, generation - 1);
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(older, error))) {
+            std::filesystem::rename(older, backupPathFor(target, generation), error);
+        }
+    }
+}
+
 } // namespace
 
-std::filesystem::path backupPathFor(const std::filesystem::path& path) {
+std::filesystem::path backupPathFor(const std::filesystem::path& path, int generation) {
     const auto target = detail::resolveSymlinks(path);
     const auto folder = target.parent_path();
-    const auto suffix = std::filesystem::path(backupSuffix).native();
+    const auto suffix = std::filesystem::path(generationSuffix(generation)).native();
     const std::size_t limit = maxNameLength(folder.empty() ? std::filesystem::path(".") : folder);
     // At least one character of the name stays, so that the backup is no hidden file.
     const std::size_t room = limit > suffix.size() + 1 ? limit - suffix.size() : 1;
@@ -48,7 +84,12 @@ bool RunBackups::beforeFirstWrite(const std::filesystem::path& path, const FileH
     if (!m_resolved.insert(target).second) {
         return false;
     }
-    [[maybe_unused]] const Status copied = copyFileAtomically(document, backupPathFor(target));
+    const auto backup = backupPathFor(target);
+    if (isFresh(backup)) {
+        return true;
+    }
+    moveGenerationsDown(target);
+    [[maybe_unused]] const Status copied = copyFileAtomically(document, backup);
     return true;
 }
 

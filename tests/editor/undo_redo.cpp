@@ -471,12 +471,22 @@ void UndoRedo::backupHoldsTheFileFromBeforeTheFirstWrite() {
     QCOMPARE(folderEntries(folder.root()),
              (std::vector<std::string>{"check.bin", "check.bin.trovela-backup"}));
 
-    // The next run backs up what it finds before its own first write.
+    // The next run keeps a backup made minutes ago: it still holds the file from before
+    // the recent edits.
     const Bytes found = readBytes(path);
     Editor nextRun;
     openLikeTheWindow(nextRun, path);
     add(at(-1, RoutePosition::Start, PointKind::Np))(nextRun, feedback);
-    QCOMPARE(readBytes(backup), found);
+    QCOMPARE(readBytes(backup), original);
+    // A run after a longer pause backs up what it finds, keeping the older backup.
+    setBack(backup, std::chrono::minutes(11));
+    const Bytes later = readBytes(path);
+    Editor laterRun;
+    openLikeTheWindow(laterRun, path);
+    add(at(-2, RoutePosition::Start, PointKind::Np))(laterRun, feedback);
+    QCOMPARE(readBytes(backup), later);
+    QCOMPARE(readBytes(folder.path("check.bin.trovela-backup.1")), original);
+    QVERIFY(found != later);
 }
 
 QTEST_GUILESS_MAIN(UndoRedo)
