@@ -145,6 +145,8 @@ constexpr KeyedTexts<EditKind> editRows[] = {
     {EditKind::DeleteLink,
      {"удаление связи точки %1", "link deletion of point %1",
       "la suppression d'un lien du point %1"}},
+    {EditKind::EndRoute,
+     {"конец маршрута у точки %1", "end of route at point %1", "la fin du parcours au point %1"}},
 };
 
 constexpr KeyedTexts<EditText> editTextRows[] = {

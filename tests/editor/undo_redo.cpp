@@ -237,6 +237,7 @@ void UndoRedo::everyWriteIsUndoneAndRedoneByteForByte() {
     }
     const Bytes before = readBytes(path);
     EditorState stateBefore = stateOf(editor);
+    const std::int32_t shownBefore = editor.currentPoint();
     if (endSelected) {
         stateBefore.options.selected = RoutePosition::End;
     }
@@ -252,7 +253,10 @@ void UndoRedo::everyWriteIsUndoneAndRedoneByteForByte() {
     QVERIFY2(readBytes(path) == before, imageDifference(readBytes(path), before));
     QVERIFY(stateOf(editor) == stateBefore);
     QCOMPARE(undone.pointCount, stateBefore.pointCount);
-    QCOMPARE(undone.point, std::min(point, stateBefore.pointCount - 1));
+    // Undo of an Add shows the point that was on show before it, not the one that now
+    // holds the new point's index; every other step shows the point it touched.
+    QCOMPARE(undone.point,
+             kind == EditKind::Add ? shownBefore : std::min(point, stateBefore.pointCount - 1));
     QCOMPARE(editor.history().redoStep()->kind, kind);
     // What the window does after Undo: show the point; a later Redo must still find
     // the file as Undo left it.
@@ -315,9 +319,10 @@ void UndoRedo::undoRefusedOnceTheFileChanged() {
     QCOMPARE(readBytes(path), theirs);
     QVERIFY(!editor.history().undoStep());
     QVERIFY(!editor.history().redoStep());
-    QCOMPARE(feedback.captions(),
-             std::vector<std::string>{std::string(messageText(Message::FileChangedCaption, 'e'))});
-    QCOMPARE(feedback.messages()[0].body, std::string(messageText(Message::FileChangedBody, 'e')));
+    // One message, naming the step that was not taken.
+    QCOMPARE(feedback.captions(), std::vector<std::string>{"Undo"});
+    QCOMPARE(feedback.messages()[0].body,
+             explanationText(Explanation::UndoRefused, 'e').body);
     // Read again as an open reads it, for the window to show.
     QCOMPARE(told.documentChanges().size(), std::size_t(1));
     const EditorChange notice = told.documentChanges()[0];
@@ -342,12 +347,16 @@ void UndoRedo::redoRefusedOnceTheFileChanged() {
     openLikeTheWindow(editor, path);
     add(at(25, RoutePosition::Start))(editor, feedback);
     QVERIFY(editor.undo().done);
+    // Undo of the route's Start ends the route, and says so.
+    QCOMPARE(feedback.messages().size(), std::size_t(1));
+    QCOMPARE(feedback.messages()[0].body, explanationText(Explanation::RouteEndedUndo, 'e').body);
+    feedback.events.clear();
     changeTheFile(folder, path, Change::ReplacedSameSize, pointOffset(1));
     const Bytes theirs = readBytes(path);
     QVERIFY(!editor.redo().done);
     QCOMPARE(readBytes(path), theirs);
     QVERIFY(!editor.history().redoStep());
-    QCOMPARE(feedback.captions().size(), std::size_t(1));
+    QCOMPARE(feedback.captions(), std::vector<std::string>{"Redo"});
 }
 
 void UndoRedo::undoingTheMiddleStepLetsTheRouteGoOnFromItsStart() {

@@ -403,17 +403,25 @@ void MapWindowTest::theRouteIsGoneFromTheMapOnceItEnds() {
     case RouteEnd::OpenWithoutPoints:
         f.open(f.files.write("empty.bin", empty));
         break;
-    case RouteEnd::UndoOfTheStart:
+    case RouteEnd::UndoOfTheStart: {
+        const MessageBoxCloser ok; // the route's end is told
         f.get<QAction>("undo")->trigger();
         QCOMPARE(f.window.editor().pointCount(), 3);
+        QCOMPARE(ok.seen().size(), std::size_t(1));
         break;
+    }
     case RouteEnd::DeletedPoint: {
         // The new point is on show: deleted, with the user's yes.
+        // Then the route's end is told.
         const MessageBoxCloser yes([] {
-            QApplication::activeModalWidget()->findChild<QPushButton*>("deletePointYes")->click();
+            auto* box = QApplication::activeModalWidget();
+            if (auto* button = box->findChild<QPushButton*>("deletePointYes")) {
+                button->click();
+            }
         });
         f.get<QAction>("deletePoint")->trigger();
         QCOMPARE(f.window.editor().pointCount(), 3);
+        QTRY_COMPARE(yes.seen().size(), std::size_t(2));
         break;
     }
     }

@@ -203,7 +203,7 @@ class StructuralEditsInTheWindow : public QObject {
     void addLinkTakesTheTargetAndShowsTheNewGrid_data();
     void addLinkTakesTheTargetAndShowsTheNewGrid();
     void addLinkDialogWaitsForAnIndexAndCancels();
-    void addLinkRefusesQuietlyButSaysAPointIsFull();
+    void addLinkSaysWhyItRefuses();
     void rightClickOnALinkRowDeletesItsLink();
     void theMapLinksThePointOnShowToThePointClicked();
 };
@@ -347,17 +347,20 @@ void StructuralEditsInTheWindow::addLinkDialogWaitsForAnIndexAndCancels() {
     QCOMPARE(s.bytes(), s.original);
 }
 
-void StructuralEditsInTheWindow::addLinkRefusesQuietlyButSaysAPointIsFull() {
+void StructuralEditsInTheWindow::addLinkSaysWhyItRefuses() {
     {
         Session s;
         MessageBoxCloser closer;
-        // A link that exists, one to the point itself, one to no point: nothing, quietly.
+        // A link that exists, one to the point itself, one to no point: nothing written,
+        // and each says why.
         for (const QString target : {"1", "2", "9"}) {
             s.addLink(target, false);
             QTRY_VERIFY(!s.addLinkDialog());
         }
-        QTest::qWait(50);
-        QVERIFY(closer.seen().empty());
+        QTRY_COMPARE(closer.seen().size(), std::size_t(3));
+        QCOMPARE(closer.seen()[0].text, QStringLiteral("Point 2 already has a link to point 1."));
+        QCOMPARE(closer.seen()[1].text, QStringLiteral("A link cannot lead from point 2 to itself."));
+        QVERIFY(closer.seen()[2].text.startsWith(QStringLiteral("There is no point 9: ")));
         QCOMPARE(s.bytes(), s.original);
         QCOMPARE(s.shown(), QStringLiteral("2"));
     }
@@ -417,13 +420,12 @@ void StructuralEditsInTheWindow::theMapLinksThePointOnShowToThePointClicked() {
     QTRY_VERIFY(map->isUpToDate());
     QCOMPARE(map->data().points.size(), std::size_t(5));
 
-    // Refused as the window's Add link refuses it: to the point itself, or again.
+    // Refused as the window's Add link refuses it, saying why: to the point itself, or again.
     const Bytes linked = s.bytes();
     MessageBoxCloser closer;
     menuOn(4)->actions()[1]->trigger();
     menuOn(1)->actions()[1]->trigger();
-    QTest::qWait(50);
-    QVERIFY(closer.seen().empty());
+    QTRY_COMPARE(closer.seen().size(), std::size_t(2));
     QCOMPARE(s.bytes(), linked);
 
     clickOption(s.f.window, languageOption('r'));
