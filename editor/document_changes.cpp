@@ -13,7 +13,15 @@ Result<WaypointFile> Editor::openDocument(Access access) {
     }
     auto file = WaypointFile::open(m_documentPath, access);
     if (!file) {
-        return file.error(); // gone or not a file now: the action fails quietly
+        // A write into a file that is gone would otherwise fail looking like success (the
+        // box keeps the value typed): it is told, and the document stays open, so that
+        // the user can put the file back and go on. A read fails quietly.
+        const ErrorCode code = file.error().code;
+        if (access == Access::ReadWrite &&
+            (code == ErrorCode::NotFound || code == ErrorCode::NotRegularFile)) {
+            explain(Explanation::FileGone);
+        }
+        return file.error();
     }
     if (file->handle().fingerprintAtOpen() == m_seen.file) {
         return file;
