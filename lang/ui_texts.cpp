@@ -65,6 +65,8 @@ constexpr ControlText languageRows[] = {
     {"edit", TextProperty::Caption, {"Правка", "Edit", "Édition"}},
     {"deletePoint", TextProperty::Caption, {"Удалить точку", "Delete point", "Supprimer le point"}},
     {"addLink", TextProperty::Caption, {"Добавить связь…", "Add link…", "Ajouter un lien…"}},
+    {"endRoute", TextProperty::Caption,
+     {"Закончить маршрут здесь", "End route here", "Terminer le parcours ici"}},
     {"Command10", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
     {"Command7", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
     {"Command8", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},

@@ -204,6 +204,8 @@ const std::vector<MenuSpec>& mainWindowMenus() {
         // Enabled while a point is on show.
         {"deletePoint", "edit", "Удалить точку", nullptr, false},
         {"addLink", "edit", "Добавить связь…", nullptr, false},
+        // Enabled while a route is being built.
+        {"endRoute", "edit", "Закончить маршрут здесь", nullptr, false},
         {"view", nullptr, "Вид"},
         {"mapItem", "view", "Карта", "Ctrl+M"},
         {"help", nullptr, "Помощь"},

@@ -128,7 +128,7 @@ void MainWindowTest::menusCarryTheirNamesAndTheDisabledSeparator() {
     QCOMPARE(menus[1]->menu()->actions(),
              QList<QAction*>({f.get<QAction>("undo"), f.get<QAction>("redo"),
                               f.get<QAction>("editSeparator"), f.get<QAction>("deletePoint"),
-                              f.get<QAction>("addLink")}));
+                              f.get<QAction>("addLink"), f.get<QAction>("endRoute")}));
     QVERIFY(f.get<QAction>("editSeparator")->isSeparator());
     for (const char* item : {"undo", "redo", "deletePoint", "addLink"}) {
         QVERIFY2(!f.get<QAction>(item)->isEnabled(), item);

@@ -21,6 +21,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -196,6 +197,8 @@ class StructuralEditsInTheWindow : public QObject {
   private slots:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 
+    void endRouteHereRemovesTheOpenSlotInOneStep();
+    void deletePointOnTheOnlyPointSaysWhyNot();
     void deletePointAsksThenShowsThePointNowAtItsIndex_data();
     void deletePointAsksThenShowsThePointNowAtItsIndex();
     void deletePointAsksInTheInterfaceLanguage();
@@ -431,6 +434,47 @@ void StructuralEditsInTheWindow::theMapLinksThePointOnShowToThePointClicked() {
     clickOption(s.f.window, languageOption('r'));
     QCOMPARE(menuOn(1)->actions()[1]->text(),
              QStringLiteral("Добавить связь из текущей точки сюда"));
+}
+
+void StructuralEditsInTheWindow::endRouteHereRemovesTheOpenSlotInOneStep() {
+    Session s;
+    auto* endRoute = s.f.get<QAction>("endRoute");
+    QVERIFY(!endRoute->isEnabled());
+    // A Start at x 25: point 3, its one slot the route's.
+    s.f.typeCoordinates("25", "0", "0");
+    QTest::mouseClick(s.f.get<QPushButton>("Command2"), Qt::LeftButton);
+    QCOMPARE(s.shown(), QStringLiteral("3"));
+    QVERIFY(endRoute->isEnabled());
+    const Bytes started = s.bytes();
+
+    MessageBoxCloser closer; // ended by choice: nothing to tell
+    endRoute->trigger();
+    QCOMPARE(s.bytes(), afterTheTool(s.f.files, started, {"unlink", "--from", "3", "--to", "0"}));
+    QVERIFY(!endRoute->isEnabled());
+    QVERIFY(s.f.get<QRadioButton>("Option1")->isEnabled());
+    QVERIFY(s.f.get<QRadioButton>("Option1")->isChecked());
+    QVERIFY(!s.f.get<QRadioButton>("Option2")->isEnabled());
+    QCOMPARE(s.f.get<QAction>("undo")->text(), QStringLiteral("Undo end of route at point 3"));
+
+    // One step back: the slot and the open route again.
+    s.f.get<QAction>("undo")->trigger();
+    QCOMPARE(s.bytes(), started);
+    QVERIFY(endRoute->isEnabled());
+    QVERIFY(!s.f.get<QRadioButton>("Option1")->isEnabled());
+    QTest::qWait(50);
+    QVERIFY(closer.seen().empty());
+}
+
+void StructuralEditsInTheWindow::deletePointOnTheOnlyPointSaysWhyNot() {
+    Session s(buildFile({at(10, 1, {})}), 0);
+    auto* item = s.f.get<QAction>("deletePoint");
+    QVERIFY(!item->isEnabled());
+    QCOMPARE(item->toolTip(), QStringLiteral("Point 0 is the file's only point: a file without "
+                                             "points could never grow again."));
+    clickOption(s.f.window, languageOption('f'));
+    QCOMPARE(item->toolTip(), QStringLiteral("Le point 0 est le seul point du fichier : un fichier "
+                                             "sans point ne pourrait plus grandir."));
+    QVERIFY(qobject_cast<QMenu*>(item->parent())->toolTipsVisible());
 }
 
 QTEST_MAIN(StructuralEditsInTheWindow)
