@@ -4,12 +4,14 @@
 
 #include "window/main_window.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <functional>
 
@@ -126,6 +128,31 @@ void MainWindow::wireKeys() {
     }
     m_ui.locations->installEventFilter(share);
     m_ui.scrollBar->installEventFilter(new ArrowKeysFollowTheArrows(this));
+    wireRouteKeys();
+}
+
+void MainWindow::wireRouteKeys() {
+    // Ctrl+Enter adds the point from anywhere in the window, so that a route is typed
+    // without reaching for the mouse.
+    auto* add = new QAction(this);
+    add->setObjectName(QStringLiteral("addKey"));
+    add->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    connect(add, &QAction::triggered, this, [this] {
+        if (m_ui.add->isEnabled()) {
+            m_ui.add->click();
+        }
+    });
+    addAction(add);
+    // Tab runs through Add's boxes, then its options, then Add itself: the order a route
+    // is typed in. Of each group of options Tab visits the selected one; the arrow keys
+    // move the selection.
+    QWidget* const order[] = {m_ui.x,           m_ui.y,          m_ui.z,
+                              m_ui.bars,        m_ui.pedestrian, m_ui.techno,
+                              m_ui.npPoint,     m_ui.routeStart, m_ui.routeMiddle,
+                              m_ui.routeEnd,    m_ui.add};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        QWidget::setTabOrder(order[i], order[i + 1]);
+    }
 }
 
 } // namespace trovela
