@@ -1,7 +1,9 @@
 // Whole-process times of trovela-cli, each command beside trovela_cli_floor doing the
 // least a program must do for the same result: info and check beside one read of the
 // file, dump beside one read and as many bytes written to the same pipe, add beside
-// one read and the durable replacement of the file by as many bytes as add leaves.
+// one read and the durable replacement of the file by as many bytes as add leaves,
+// build of a file's JSON dump beside one read of the JSON and one durable write of as
+// many bytes as build writes.
 // Each run is one process, started and waited for; google-benchmark interleaves the
 // runs of every command and floor at random and reports their medians.
 //
@@ -274,6 +276,34 @@ void registerAdd(const Programs& p, const Input& in, const fs::path& scratch,
     addProcessBenchmark(name + "/floor", floor, p.runs, restoreFloor);
 }
 
+/// build of the JSON dump of the file, over the file it wrote the run before; its floor
+/// reads the JSON once and writes as many bytes durably.
+void registerBuild(const Programs& p, const Input& in, const fs::path& scratch) {
+    const fs::path folder = scratch / ("build-" + in.label);
+    fs::create_directories(folder);
+    const fs::path json = folder / "check.json";
+    const Finished dump = runProcess({p.cli, "dump", in.path.string()}, true);
+    {
+        std::ofstream out(json, std::ios::binary | std::ios::trunc);
+        out.write(dump.output.data(), static_cast<std::streamsize>(dump.output.size()));
+        if (dump.exitStatus != 0 || !out.flush()) {
+            fail("cannot write the dump of " + in.path.string());
+        }
+    }
+    const Arguments arguments{
+        p.cli, "build", json.string(), "--out", (folder / "check.bin").string(), "--no-backup"};
+    warmUp(arguments, scratch);
+    if (fileBytes(folder / "check.bin") != fileBytes(in.path)) {
+        fail(shown(arguments) + " did not give the file back");
+    }
+    const Arguments floor{p.floor, "rewrite", json.string(), (folder / "floor.bin").string(),
+                          std::to_string(fs::file_size(in.path))};
+    warmUp(floor, scratch);
+    const std::string name = "cli_build/" + in.label;
+    addProcessBenchmark(name, arguments, p.runs);
+    addProcessBenchmark(name + "/floor", floor, p.runs);
+}
+
 /// Whether `add --help` lists the option.
 bool addOffers(const Programs& p, const std::string& option) {
     const Finished help = runProcess({p.cli, "add", "--help"}, true);
@@ -322,6 +352,7 @@ int main(int argc, char** argv) {
                                        input("largest", data / "largest-add.bin")};
     for (const auto& in : reading) {
         registerReadingCommands(programs, in, scratch);
+        registerBuild(programs, in, scratch);
         benchmark::AddCustomContext("points/" + in.label, std::to_string(in.pointCount));
     }
     for (const auto& in : adding) {

@@ -11,6 +11,9 @@
 //                                               over FILE (the last time) or a copy of it
 //                                               (the times before), and the folder flushed
 //                                               (add)
+//   trovela_cli_floor rewrite FROM FILE BYTES   one read of FROM, then BYTES of it to a new
+//                                               file beside FILE, flushed, renamed over
+//                                               FILE, and the folder flushed (build)
 
 #include <algorithm>
 #include <cerrno>
@@ -112,7 +115,7 @@ void replace(const std::string& target, const char* bytes, std::size_t size) {
 
 int usage() {
     std::fprintf(stderr, "usage: trovela_cli_floor read FILE | table FILE | print FILE BYTES |"
-                         " replace FILE BYTES [COPIES]\n");
+                         " replace FILE BYTES [COPIES] | rewrite FROM FILE BYTES\n");
     return 2;
 }
 
@@ -146,6 +149,12 @@ int main(int argc, char** argv) {
         for (std::size_t k = 1; k <= copies; ++k) {
             replace(k == copies ? path : path + ".copy" + std::to_string(k), bytes.data(), size);
         }
+        return 0;
+    }
+    if (mode == "rewrite" && argc == 5) {
+        const std::size_t size = byteCount(argv[4]);
+        const auto bytes = readOnce(path, size, fileSize);
+        replace(argv[3], bytes.data(), size);
         return 0;
     }
     return usage();

@@ -53,6 +53,9 @@ SCAN_WHY = ("beside the read it tests every record, which costs a good part of t
             "own time, and pays the editor's fixed cost of a call")
 SHOW_WHY = ("beside the read it sums the link counts before the point and reads the point's "
             "links with a second call, which shows where the read takes a few microseconds")
+BUILD_WHY = ("beside the floor's read of the text it parses it, 12.6 MB with 229 000 floats "
+             "for the largest file, each read with std::from_chars: the parse alone takes "
+             "about 25 ms")
 FLUSH_WHY = ("the flush's time on a shared disk varies from run to run: the two Add rows' "
              "floors are the same operation, and the gap between them shows by how much")
 
@@ -125,6 +128,10 @@ ROWS = [
     cli_row("cli", "trovela-cli dump --format csv", "cli_dump_csv", 3.0,
             "most of its own time is the shortest text of every float (std::to_chars, about "
             "40 ns each, 229 000 floats), more than the floor's write of the same bytes"),
+    cli_row("cli", "trovela-cli build of the JSON dump (floor: one read of the JSON and one "
+            "durable write of the file)", "cli_build", 3.0, BUILD_WHY),
+    Row("cli", "trovela-cli build of the JSON dump beside dump --format json of the file",
+        "cli_build/{f}", "cli_dump_json/{f}", "max", 3.0, CLI_FILES, ("largest",)),
     cli_row("cli", "trovela-cli add{add_arguments}, one N.P. point at the front", "cli_add", 1.3),
     cli_row("cli-backup", "trovela-cli add with its backup (floor: two replacements)",
             "cli_add_backup", 1.3),
@@ -136,6 +143,7 @@ SLOPES = [
     ("check", "cli_check", "points"),
     ("dump --format json", "cli_dump_json", "points"),
     ("dump --format csv", "cli_dump_csv", "points"),
+    ("build", "cli_build", "points"),
     ("add", "cli_add", "add points"),
     ("add with backup", "cli_add_backup", "add points"),
 ]

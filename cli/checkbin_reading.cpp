@@ -41,7 +41,9 @@ std::optional<CheckBinFile> openCheckBin(const std::filesystem::path& file, std:
         complain(err, file, readFailure(file, read ? Error{ErrorCode::ShortRead} : read.error()));
         return std::nullopt;
     }
-    return CheckBinFile{std::move(*handle), headerOf(bytes, size)};
+    CheckBinFile opened{std::move(*handle), headerOf(bytes, size)};
+    std::copy_n(bytes.begin(), opened.signature.size(), opened.signature.begin());
+    return opened;
 }
 
 bool hasWholeHeader(const CheckBinFile& opened, const std::filesystem::path& file,

@@ -8,6 +8,7 @@
 #include "cli/command_support.h"
 #include "waypoint/checker.h"
 
+#include <array>
 #include <memory>
 #include <span>
 
@@ -17,6 +18,8 @@ namespace trovela::cli {
 struct CheckBinFile {
     FileHandle handle;
     ImageHeader header;
+    /// The file's first four bytes as they are (zeros past the end of a short file).
+    std::array<std::uint8_t, 4> signature{};
 };
 
 /// Opens FILE and reads its header; on failure says why on err. A file shorter than

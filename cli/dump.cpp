@@ -1,13 +1,18 @@
 #include "cli/dump.h"
 
 #include "cli/checkbin_reading.h"
+#include "cli/text_form.h"
 #include "cli/text_output.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
+#include <cmath>
 #include <memory>
 #include <ostream>
+#include <vector>
 
 namespace trovela::cli {
 
@@ -22,31 +27,39 @@ class DumpWriter {
     DumpWriter(const DumpWriter&) = delete;
     DumpWriter& operator=(const DumpWriter&) = delete;
 
-    virtual void begin(std::int32_t pointCount) = 0;
+    virtual void begin(const CheckBinFile& file) = 0;
     virtual void point(std::int32_t k, const PointRecord& p, std::span<const LinkRecord> links) = 0;
+    /// After the last point, before the tail.
+    virtual void endPoints() = 0;
+    /// Whether the writer keeps the bytes after the last link; tail() gets them in pieces.
+    virtual bool wantsTail() const = 0;
+    virtual void tail(std::span<const std::uint8_t> piece) = 0;
     virtual void end() = 0;
 
   protected:
     TextOutput m_out;
 };
 
-/// {"pointCount":N,"points":[ then one point a line, so that the output greps and
-/// streams; floats as bare numbers, except NaN and the infinities, which JSON has not:
-/// those are the strings "NaN", "Infinity" and "-Infinity".
+/// {"format":1,"signature":"DFCEAB01","pointCount":N,"points":[ then one point a line,
+/// so that the output greps and streams, then the bytes after the last link. Floats
+/// as bare numbers, except NaN and the infinities, which JSON has not (see text_form.h).
+/// Everything of the file is written, so that build makes the same bytes again.
 class JsonDump final : public DumpWriter {
   public:
     using DumpWriter::DumpWriter;
 
-    void begin(std::int32_t pointCount) override {
-        m_out << "{\"pointCount\":" << pointCount << ",\"points\":[";
+    void begin(const CheckBinFile& file) override {
+        m_out << "{\"format\":" << textFormVersion << ",\"signature\":\"";
+        putHex(file.signature);
+        m_out << "\",\"pointCount\":" << file.header.pointCount << ",\"points\":[";
     }
     void point(std::int32_t k, const PointRecord& p, std::span<const LinkRecord> links) override {
         m_out << (k == 0 ? "\n" : ",\n") << "{\"index\":" << k << ",\"x\":";
-        m_out.putFloat(p.x, true);
+        putFloat(p.x);
         m_out << ",\"y\":";
-        m_out.putFloat(p.y, true);
+        putFloat(p.y);
         m_out << ",\"z\":";
-        m_out.putFloat(p.z, true);
+        putFloat(p.z);
         m_out << ",\"type\":" << p.type << ",\"np\":" << p.np << ",\"nen1\":" << p.nen1
               << ",\"nen2\":" << p.nen2 << ",\"nen31\":" << p.nen31 << ",\"nen32\":" << p.nen32
               << ",\"nen4\":" << p.nen4 << ",\"nen5\":" << p.nen5 << ",\"nen6\":" << p.nen6
@@ -55,12 +68,37 @@ class JsonDump final : public DumpWriter {
         for (std::size_t row = 0; row < links.size(); ++row) {
             m_out << (row == 0 ? "{\"target\":" : ",{\"target\":") << links[row].target
                   << ",\"linkType\":" << links[row].linkType << ",\"distance\":";
-            m_out.putFloat(links[row].distance, true);
+            putFloat(links[row].distance);
             m_out << '}';
         }
         m_out << "]}";
     }
-    void end() override { m_out << "\n]}\n"; }
+    void endPoints() override { m_out << "\n],\"tail\":\""; }
+    bool wantsTail() const override { return true; }
+    void tail(std::span<const std::uint8_t> piece) override { putHex(piece); }
+    void end() override { m_out << "\"}\n"; }
+
+  private:
+    void putFloat(float value) {
+        if (const auto bits = std::bit_cast<std::uint32_t>(value);
+            std::isnan(value) && bits != canonicalNanBits) {
+            char text[nanTextSize];
+            writeNanText(text, bits);
+            m_out << '"' << std::string_view(text, nanTextSize) << '"';
+            return;
+        }
+        m_out.putFloat(value, true);
+    }
+    void putHex(std::span<const std::uint8_t> bytes) {
+        // Through a small buffer: a tail may run to megabytes.
+        std::array<char, 512> text;
+        while (!bytes.empty()) {
+            const auto piece = bytes.first(std::min(bytes.size(), text.size() / 2));
+            writeHex(text.data(), piece);
+            m_out << std::string_view(text.data(), 2 * piece.size());
+            bytes = bytes.subspan(piece.size());
+        }
+    }
 };
 
 /// A header line, then one row per link; a point without links gets one row whose link
@@ -69,7 +107,7 @@ class CsvDump final : public DumpWriter {
   public:
     using DumpWriter::DumpWriter;
 
-    void begin(std::int32_t) override {
+    void begin(const CheckBinFile&) override {
         m_out << "index,x,y,z,type,np,nen1,nen2,nen31,nen32,nen4,nen5,nen6,linkCount,"
                  "linkCount2,row,target,linkType,distance\n";
     }
@@ -85,6 +123,9 @@ class CsvDump final : public DumpWriter {
             m_out << '\n';
         }
     }
+    void endPoints() override {}
+    bool wantsTail() const override { return false; }
+    void tail(std::span<const std::uint8_t>) override {}
     void end() override {}
 
   private:
@@ -112,6 +153,25 @@ class CsvDump final : public DumpWriter {
     std::array<char, 11 + 3 * (maxFloatTextSize + 1) + 11 * 7> m_fields{};
 };
 
+/// Hands the bytes of the file from offset to its end to writer, 64 KiB at a time.
+Status writeTail(const CheckBinFile& file, std::int64_t offset, DumpWriter& writer) {
+    std::vector<std::uint8_t> piece;
+    while (offset < file.header.fileSize) {
+        piece.resize(static_cast<std::size_t>(
+            std::min<std::int64_t>(file.header.fileSize - offset, 64 * 1024)));
+        auto read = file.handle.readSome(offset, piece);
+        if (!read) {
+            return read.error();
+        }
+        if (*read != piece.size()) {
+            return Error{ErrorCode::ShortRead, offset};
+        }
+        writer.tail(piece);
+        offset += static_cast<std::int64_t>(piece.size());
+    }
+    return success();
+}
+
 } // namespace
 
 int runDump(const std::filesystem::path& file, const std::string& format, std::ostream& out,
@@ -130,7 +190,7 @@ int runDump(const std::filesystem::path& file, const std::string& format, std::o
     } else {
         writer = std::make_unique<JsonDump>(out);
     }
-    writer->begin(outline.pointCount);
+    writer->begin(*opened);
     LinkReader links(*opened, opened->header.linkBlock());
     Status linksRead = success();
     auto pointsRead = forEachPoint(
@@ -149,9 +209,18 @@ int runDump(const std::filesystem::path& file, const std::string& format, std::o
         complain(err, file, readFailure(file, pointsRead ? linksRead.error() : pointsRead.error()));
         return ExitUnreadable;
     }
+    const bool complete = outline.pointsComplete && outline.firstShortPoint < 0;
+    writer->endPoints();
+    if (complete && writer->wantsTail()) {
+        if (auto tailRead = writeTail(*opened, outline.expectedSize(), *writer); !tailRead) {
+            writer.reset();
+            complain(err, file, readFailure(file, tailRead.error()));
+            return ExitUnreadable;
+        }
+    }
     writer->end();
     writer.reset();
-    if (!outline.pointsComplete || outline.firstShortPoint >= 0) {
+    if (!complete) {
         complain(err, file,
                  "the counts run past the end of the file; only the records inside it were "
                  "dumped");
@@ -170,7 +239,11 @@ void defineDump(CLI::App& app, Command& chosen) {
         "dump", "Every point of FILE with its fields and links.\n"
                 "In JSON every value is a number, except a float that is NaN or infinite:\n"
                 "JSON has no such numbers, so it is the string \"NaN\", \"Infinity\" or\n"
-                "\"-Infinity\" (\"x\":\"NaN\"). CSV writes the same words unquoted.");
+                "\"-Infinity\" (\"x\":\"NaN\"); a NaN with other bits than 7FC00000 is\n"
+                "\"NaN:\" and its bits in hex (\"NaN:FFC00001\"). The JSON holds every byte\n"
+                "of FILE (its signature, and its tail: the bytes after the last link), so\n"
+                "that build makes FILE again from it. CSV writes the words unquoted and\n"
+                "is for reading only.");
     dump->add_option("FILE", arguments->file, "check.bin file")->required();
     dump->add_option("--format", arguments->format,
                      "json (one point a line) or csv (one link a row)")

@@ -2,6 +2,7 @@
 // same core as the editor.
 
 #include "cli/add.h"
+#include "cli/build.h"
 #include "cli/delete.h"
 #include "cli/dump.h"
 #include "cli/info_check.h"
@@ -32,6 +33,22 @@ std::optional<std::string> unknownCommand(const CLI::App& app, int argc, char** 
             return word;
         }
         return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+/// A word that reads as an option the tool does not have, such as a file name that
+/// starts with '-' ("-dash.bin"), when FILE was then found missing.
+std::optional<std::string> dashFileName(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--") {
+            return std::nullopt;
+        }
+        if (word.size() > 1 && word[0] == '-' && word[1] != '-' && word != "-h" &&
+            !(word[1] >= '0' && word[1] <= '9') && word[1] != '.') {
+            return word;
+        }
     }
     return std::nullopt;
 }
@@ -68,6 +85,7 @@ int main(int argc, char** argv) {
     Command chosen;
     defineInfoAndCheck(app, chosen);
     defineDump(app, chosen);
+    defineBuild(app, chosen);
     defineAdd(app, chosen);
     defineDelete(app, chosen);
     defineLink(app, chosen);
@@ -77,6 +95,14 @@ int main(int argc, char** argv) {
     try {
         app.parse(arguments.argc(), arguments.argv());
     } catch (const CLI::ParseError& e) {
+        // "FILE is required" where the file was given but read as an option.
+        const auto dashed = dashFileName(arguments.argc(), arguments.argv());
+        if (dashed && dynamic_cast<const CLI::RequiredError*>(&e) &&
+            std::string(e.what()).find("FILE") != std::string::npos) {
+            std::cerr << "trovela-cli: FILE is required; a file name that starts with '-' ("
+                      << *dashed << ") needs '--' before it, after the options, or ./ in front\n";
+            return ExitUnreadable;
+        }
         // CLI11 says "a subcommand is required" for a word that names none; say which.
         const auto unknown = e.get_exit_code() == 0
                                  ? std::nullopt

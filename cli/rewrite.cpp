@@ -3,6 +3,7 @@
 #include "cli/index_option.h"
 #include "cli/standard_output.h"
 #include "waypoint/backup.h"
+#include "waypoint/document_lock.h"
 #include "waypoint/file_access.h"
 
 #include <CLI/CLI.hpp>
@@ -19,12 +20,42 @@ std::string withWords(std::string_view text, const RewriteWords& words) {
 
 } // namespace
 
+namespace {
+
+/// The documents whose lock this run holds: taken before the read, let go once the
+/// write is on disk (or at the end of the run, when nothing is written).
+std::vector<DocumentLock>& heldDocuments() {
+    static std::vector<DocumentLock> held;
+    return held;
+}
+
+/// Why the lock could not be taken, or an empty text when the cause lies elsewhere.
+std::string lockFailure(const Error& error) {
+    if (error.code == ErrorCode::Locked) {
+        return "is locked by another writer (its advisory lock was held for " +
+               std::to_string(lockPatience.count() / 1000) + " s)";
+    }
+    return {};
+}
+
+} // namespace
+
 Result<ReadDocument, Exit> readForRewrite(const std::filesystem::path& file, std::size_t headroom,
                                           const RewriteWords& words, const std::ostream& out,
                                           std::ostream& err) {
     if (!isOpenOutput(out)) {
         complain(err, file, withWords("standard output is closed", words));
         return ExitUnreadable;
+    }
+    // The lock first, so that no writer of ours changes the file between this read and
+    // the write that follows it.
+    auto lock = DocumentLock::acquire(file);
+    if (!lock && lock.error().code == ErrorCode::Locked) {
+        complain(err, file, withWords(lockFailure(lock.error()), words));
+        return ExitUnreadable;
+    }
+    if (lock) {
+        heldDocuments().push_back(std::move(*lock));
     }
     auto document = FileHandle::open(file, Access::ReadWrite);
     if (!document) {
@@ -57,24 +88,50 @@ Result<ReadDocument, Exit> readForRewrite(const std::filesystem::path& file, std
     return ReadDocument{std::move(*bytes), {document->fingerprintAtOpen(), count}};
 }
 
+std::string failedWriteReason(const std::filesystem::path& file, const Error& error,
+                              bool backup, const RewriteWords& words) {
+    switch (error.code) {
+    case ErrorCode::FileChanged:
+        return withWords("was changed by another program " + std::string(words.meanwhile), words);
+    case ErrorCode::Locked:
+        return withWords(lockFailure(error), words);
+    case ErrorCode::NoSpace:
+        return "cannot be written: no space left on device; the file is unchanged";
+    case ErrorCode::MaybeDamaged: {
+        std::error_code ec;
+        const auto copy = backupPathFor(file);
+        const std::u8string name = copy.filename().u8string();
+        return "the write in place failed and the old bytes could not be put back: the file "
+               "may be damaged; " +
+               (backup && std::filesystem::exists(copy, ec)
+                    ? "its backup is " + std::string(name.begin(), name.end())
+                    : std::string("no backup was made"));
+    }
+    default:
+        return "cannot be written; the file is unchanged";
+    }
+}
+
 Exit commitRewrite(const std::filesystem::path& file, const std::vector<std::uint8_t>& image,
                    const DocumentStamp& seen, std::int32_t pointCount, bool backup,
                    const RewriteWords& words, std::ostream& err) {
     auto prepared = PreparedReplacement::prepare(file, image);
     if (!prepared) {
-        complain(err, file, "cannot be written; the file is unchanged");
+        complain(err, file, failedWriteReason(file, prepared.error(), false, words));
         return ExitUnreadable;
     }
     RunBackups backups;
     backups.setEnabled(backup);
     auto committed = commitReplacement(file, std::move(*prepared), seen, pointCount, backups);
+    // On disk now, or not at all: the next writer may have the file.
+    heldDocuments().clear();
     if (!committed) {
-        complain(
-            err, file,
-            committed.error().code == ErrorCode::FileChanged
-                ? withWords("was changed by another program " + std::string(words.meanwhile), words)
-                : "cannot be written; the file is unchanged");
+        complain(err, file, failedWriteReason(file, committed.error(), backup, words));
         return ExitUnreadable;
+    }
+    if (!committed->readBack) {
+        // The change is in the file: a run that retries would make it twice.
+        complain(err, file, "was written, but its new state could not be read back");
     }
     return ExitOk;
 }

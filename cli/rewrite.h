@@ -35,7 +35,9 @@ struct RewriteWords {
 };
 
 /// Reads FILE whole, with headroom bytes to grow, through one handle opened for
-/// writing: the tool replaces no file it may not write. Refused (ExitRefused) when the
+/// writing: the tool replaces no file it may not write. FILE's lock is taken first and
+/// held until commitRewrite has written it (ExitUnreadable when another writer holds
+/// it longer than the wait). Refused (ExitRefused) when the
 /// header is cut short or counts no point or more than 32767; ExitUnreadable when FILE
 /// cannot be read or written, or when out, where the report goes, is closed: the change
 /// is not made when nobody could learn its outcome. Says why on err.
@@ -49,6 +51,11 @@ Result<ReadDocument, Exit> readForRewrite(const std::filesystem::path& file, std
 Exit commitRewrite(const std::filesystem::path& file, const std::vector<std::uint8_t>& image,
                    const DocumentStamp& seen, std::int32_t pointCount, bool backup,
                    const RewriteWords& words, std::ostream& err);
+
+/// What a failed write of FILE did to it, in words: unchanged, or may be damaged and
+/// where its backup is.
+std::string failedWriteReason(const std::filesystem::path& file, const Error& error, bool backup,
+                              const RewriteWords& words);
 
 /// Sends the report of a change that is made, written to out, on its way.
 /// ExitReportLost when it could not be written, with what was done ("point 5 was

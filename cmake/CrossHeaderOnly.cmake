@@ -1,7 +1,7 @@
 # A cross build must not see the build machine's /usr/include: its headers belong to
-# another C library. The header-only library the command-line tool uses (CLI11) is
-# copied, with its CMake package files, into a prefix inside the build folder, and
-# find_package is pointed at that copy.
+# another C library. The header-only libraries the command-line tool uses are copied
+# into a prefix inside the build folder: CLI11 with its CMake package files, to which
+# find_package is pointed, and RapidJSON's headers alone (see below).
 set(TROVELA_HOST_PREFIX /usr CACHE PATH "Prefix of the build machine's header-only libraries")
 
 set(trovela_header_only_prefix ${CMAKE_BINARY_DIR}/header-only)
@@ -17,3 +17,10 @@ foreach(entry IN ITEMS "CLI;CLI11")
     set(${package}_DIR ${trovela_header_only_prefix}/share/cmake/${package})
   endif()
 endforeach()
+
+# RapidJSON's own package file names /usr/include: its headers alone are copied.
+if(EXISTS ${TROVELA_HOST_PREFIX}/include/rapidjson)
+  file(COPY ${TROVELA_HOST_PREFIX}/include/rapidjson DESTINATION ${trovela_header_only_prefix}/include)
+  set(TROVELA_RAPIDJSON_INCLUDE ${trovela_header_only_prefix}/include CACHE PATH
+      "Folder that holds rapidjson/reader.h" FORCE)
+endif()

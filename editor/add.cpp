@@ -110,6 +110,7 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
             rereadFromDisk();
             return AddOutcome::refused(AddRefusal::FileChanged);
         }
+        tellIfLocked(committed.error());
         return AddOutcome::refused(AddRefusal::Unwritable);
     }
 

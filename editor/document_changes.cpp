@@ -4,6 +4,7 @@
 
 #include "editor/editor.h"
 #include "lang/ui_texts.h"
+#include "waypoint/document_lock.h"
 
 namespace trovela {
 
@@ -17,13 +18,20 @@ Result<WaypointFile> Editor::openDocument(Access access) {
         // box keeps the value typed): it is told, and the document stays open, so that
         // the user can put the file back and go on. A read fails quietly.
         const ErrorCode code = file.error().code;
-        if (access == Access::ReadWrite &&
+        if (access == Access::ReadWrite && !m_steppingHistory &&
             (code == ErrorCode::NotFound || code == ErrorCode::NotRegularFile)) {
             explain(Explanation::FileGone);
         }
         return file.error();
     }
-    if (file->handle().fingerprintAtOpen() == m_seen.file) {
+    const FileFingerprint& now = file->handle().fingerprintAtOpen();
+    if (now == m_seen.file) {
+        return file;
+    }
+    // Only its times changed (a touch) and it still holds what the editor left there:
+    // nothing to read again, the fingerprint is renewed.
+    if (auto same = holdsWhatWasSeen(file->handle(), now, m_seen); same && *same) {
+        m_seen.file = now;
         return file;
     }
     reread(*file);
@@ -54,7 +62,8 @@ void Editor::reread(const WaypointFile& file) {
         m_currentPoint = 0;
     }
     m_currentPointOffset = pointOffset(m_currentPoint);
-    if (m_noticeFeedback) {
+    // Undo and Redo say themselves that they were refused by a file read again.
+    if (m_noticeFeedback && !(m_steppingHistory && m_hasDocument)) {
         m_noticeFeedback->message(
             messageText(Message::FileChangedCaption, m_languageCode),
             messageText(m_hasDocument ? Message::FileChangedBody : Message::FileUnreadableBody,
@@ -77,6 +86,14 @@ void Editor::rereadFromDisk() {
     }
 }
 
+void Editor::tellIfLocked(const Error& error) {
+    if (error.code == ErrorCode::Locked && m_noticeFeedback) {
+        m_noticeFeedback->message(
+            messageText(Message::FileLockedCaption, m_languageCode),
+            messageText(Message::FileLockedBody, m_languageCode, {lockPatience.count() / 1000}));
+    }
+}
+
 Status Editor::commitEdit(WaypointFile& file, EditKind kind, Patch patch) {
     auto stamp =
         commitInPlace(m_documentPath, file.handle(), m_seen, std::span(&patch, 1), m_backups);
@@ -84,6 +101,7 @@ Status Editor::commitEdit(WaypointFile& file, EditKind kind, Patch patch) {
         if (stamp.error().code == ErrorCode::FileChanged) {
             reread(file);
         }
+        tellIfLocked(stamp.error());
         return stamp.error();
     }
     m_seen = *stamp;

@@ -253,6 +253,8 @@ class Editor {
     void reread(const WaypointFile& file);
     /// reread, opening the document afresh.
     void rereadFromDisk();
+    /// Says so when a write failed because another writer held the document's lock.
+    void tellIfLocked(const Error& error);
     /// The whole document for an edit that rewrites it, read through a handle opened for
     /// writing (its open compares the file with what the editor saw), with headroom
     /// bytes to grow; FileChanged, the document read again, when its header counts other
@@ -307,6 +309,9 @@ class Editor {
     RouteState m_routeBefore;
     RouteOptions m_routeOptionsBefore;
     Feedback* m_noticeFeedback = nullptr;
+    /// Undo or Redo under way: it tells its own refusals, the re-read's notice and a
+    /// write's "file gone" are not said.
+    bool m_steppingHistory = false;
     RecordBuffers m_buffers;
     std::int32_t m_currentPoint = 0;
     std::int64_t m_currentPointOffset = 0;

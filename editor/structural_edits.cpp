@@ -189,6 +189,7 @@ StructuralOutcome Editor::commitStructuralEdit(EditKind kind, std::int32_t point
             rereadFromDisk();
             return failed(StructuralStatus::FileChanged);
         }
+        tellIfLocked(committed.error());
         return failed(StructuralStatus::Unwritable);
     }
     const RouteSnapshot before = routeSnapshot();

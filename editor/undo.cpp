@@ -42,19 +42,15 @@ HistoryOutcome Editor::refusalTold(HistoryDirection direction) {
     const bool hadStep = step != nullptr;
     const bool endsRoute = step && step->kind != EditKind::EndRoute;
     const bool routeWasOpen = routeOpen();
-    Feedback* notices = m_noticeFeedback;
-    m_noticeFeedback = nullptr;
+    m_steppingHistory = true;
     const HistoryOutcome outcome = stepThroughHistory(direction);
-    m_noticeFeedback = notices;
+    m_steppingHistory = false;
     if (outcome.done && back && endsRoute && routeWasOpen && !routeOpen()) {
         explain(Explanation::RouteEndedUndo); // the route's Start taken back
     }
     if (!outcome.done && hadStep) {
         if (m_change.document == DocumentEvent::Reread) {
             explain(back ? Explanation::UndoRefused : Explanation::RedoRefused);
-        } else if (m_change.document == DocumentEvent::Closed && m_noticeFeedback) {
-            m_noticeFeedback->message(messageText(Message::FileChangedCaption, m_languageCode),
-                                      messageText(Message::FileUnreadableBody, m_languageCode));
         }
     }
     return outcome;
@@ -71,6 +67,15 @@ HistoryOutcome Editor::stepThroughHistory(HistoryDirection direction) {
     {
         auto file = openDocumentForWriting();
         if (!file) {
+            if (file.error().code == ErrorCode::NotFound) {
+                // Gone: nothing is left to take back into.
+                m_history.clear();
+                if (m_noticeFeedback) {
+                    m_noticeFeedback->message(
+                        messageText(Message::FileChangedCaption, m_languageCode),
+                        messageText(Message::FileGoneBody, m_languageCode));
+                }
+            }
             return {}; // changed: read again, history cleared, told; or not there at all
         }
         if (!step->change.patches.empty()) {
@@ -111,6 +116,7 @@ HistoryOutcome Editor::stepThroughHistory(HistoryDirection direction) {
         if (committed.error().code == ErrorCode::FileChanged) {
             rereadFromDisk();
         }
+        tellIfLocked(committed.error());
         return {};
     }
     m_seen = *committed;

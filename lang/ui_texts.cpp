@@ -110,6 +110,17 @@ constexpr KeyedTexts<Message> messageRows[] = {
      {"Файл был изменён другой программой, и его больше нельзя просматривать.",
       "The file was changed by another program and can no longer be browsed.",
       "Le fichier a été modifié par un autre programme et ne peut plus être parcouru."}},
+    {Message::FileLockedCaption, {"Файл занят", "File locked", "Fichier verrouillé"}},
+    {Message::FileLockedBody,
+     {"Другая программа, изменяющая этот файл, держала его блокировку дольше %1 с. Ничего не "
+      "записано.",
+      "Another program writing this file held its lock for longer than %1 s. Nothing was "
+      "written.",
+      "Un autre programme qui écrit ce fichier en a gardé le verrou plus de %1 s. Rien n'a été "
+      "écrit."}},
+    {Message::FileGoneBody,
+     {"Файла больше нет: отменять нечего.", "The file no longer exists: there is nothing to undo.",
+      "Le fichier n'existe plus : il n'y a rien à annuler."}},
     {Message::LinkLimitCaption, {"Добавление связи", "Add link", "Ajout d'un lien"}},
     {Message::LinkLimitBody,
      {"У точки %1 уже 255 связей, больше у точки быть не может.",

@@ -82,6 +82,9 @@ enum class Message {
     LinkLimitBody,      ///< its body: %1 the point
     DeletePointCaption, ///< caption of the box asking before a point is deleted
     DeletePointBody,    ///< its body: %1 the point, %2 the links into it that go with it
+    FileLockedCaption,  ///< caption of the box saying another writer holds the document's lock
+    FileLockedBody,     ///< its body: %1 the seconds waited; nothing was written
+    FileGoneBody,       ///< body (caption FileChangedCaption) when Undo finds the file gone
 };
 
 std::string_view messageText(Message message, char code);

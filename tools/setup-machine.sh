@@ -9,7 +9,7 @@ packages=("$@")
 [ ${#packages[@]} -gt 0 ] || packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-translations-l10n
-  libcli11-dev
+  libcli11-dev rapidjson-dev
   libbenchmark-dev
   clang-14 libclang-rt-14-dev
   fonts-dejavu-core fonts-liberation fontconfig locales

@@ -23,7 +23,7 @@ out=$(realpath -m "${1:-build-windows-check}")
 jobs=${JOBS:-$(nproc)}
 
 # ----- packages
-packages=(cmake ninja-build g++ libcli11-dev perl locales util-linux
+packages=(cmake ninja-build g++ libcli11-dev rapidjson-dev perl locales util-linux
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine wine64)
 tools/setup-machine.sh "${packages[@]}" || exit 1
 mkdir -p "$out"

@@ -3,6 +3,8 @@
 
 #include "waypoint/file_access.h"
 
+#include "waypoint/content_digest.h"
+
 #include <algorithm>
 #include <random>
 #include <string>
@@ -150,7 +152,8 @@ PreparedReplacement::PreparedReplacement(PreparedReplacement&& other) noexcept
     : m_target(std::move(other.m_target)), m_temporary(std::move(other.m_temporary)),
       m_unnamed(std::move(other.m_unnamed)), m_document(std::move(other.m_document)),
       m_firstChange(other.m_firstChange), m_sizeAtPrepare(other.m_sizeAtPrepare),
-      m_tail(std::move(other.m_tail)), m_pending(other.m_pending), m_flush(other.m_flush) {
+      m_tail(std::move(other.m_tail)), m_oldTail(std::move(other.m_oldTail)),
+      m_digest(other.m_digest), m_pending(other.m_pending), m_flush(other.m_flush) {
     other.m_temporary.clear();
     other.m_unnamed.reset();
     other.m_document.reset();
@@ -220,10 +223,20 @@ Result<PreparedReplacement> PreparedReplacement::prepareInPlace(const std::files
     if (!first) {
         return first.error();
     }
+    // The old bytes from the first change on, to put back when the write fails.
+    auto old = document->readUpTo(*first, static_cast<std::size_t>(document->sizeAtOpen() - *first));
+    if (!old) {
+        return old.error();
+    }
+    if (static_cast<std::int64_t>(old->size()) != document->sizeAtOpen() - *first) {
+        return Error{ErrorCode::ShortRead, *first};
+    }
     PreparedReplacement prepared(target, options.flush);
     prepared.m_firstChange = *first;
     prepared.m_sizeAtPrepare = document->sizeAtOpen();
     prepared.m_tail.assign(bytes.begin() + static_cast<std::ptrdiff_t>(*first), bytes.end());
+    prepared.m_oldTail = std::move(*old);
+    prepared.m_digest = contentDigest(bytes);
     prepared.m_document = std::move(*document);
     return prepared;
 }
@@ -240,23 +253,51 @@ Status PreparedReplacement::commitInPlace() {
         return Error{ErrorCode::WriteFailed};
     }
     const std::int64_t newSize = m_firstChange + static_cast<std::int64_t>(m_tail.size());
+    auto failed = [&](const Error& error) -> Status {
+        return restoreInPlace() ? Status(error) : Status(Error{ErrorCode::MaybeDamaged});
+    };
     if (newSize > *size) {
         if (auto grown = file.resize(newSize); !grown) {
-            return grown.error();
+            return failed(grown.error());
         }
     }
     if (auto written = file.writeAt(m_firstChange, m_tail); !written) {
-        return written.error();
+        return failed(written.error());
     }
     if (newSize < *size) {
         if (auto shrunk = file.resize(newSize); !shrunk) {
-            return shrunk.error();
+            return failed(shrunk.error());
         }
     }
     if (m_flush) {
-        return file.flush();
+        if (auto flushed = file.flush(); !flushed) {
+            return failed(flushed.error());
+        }
     }
     return success();
+}
+
+bool PreparedReplacement::restoreInPlace() {
+    FileHandle& file = *m_document;
+    // Each step is tried whatever the one before did; what counts is what is read back.
+    auto size = file.size();
+    if (size && *size < m_sizeAtPrepare) {
+        [[maybe_unused]] const Status grown = file.resize(m_sizeAtPrepare);
+    }
+    auto held = file.readUpTo(m_firstChange, m_oldTail.size());
+    if (!held || *held != m_oldTail) {
+        [[maybe_unused]] const Status put = file.writeAt(m_firstChange, m_oldTail);
+    }
+    size = file.size();
+    if (size && *size > m_sizeAtPrepare) {
+        [[maybe_unused]] const Status shrunk = file.resize(m_sizeAtPrepare);
+    }
+    if (m_flush) {
+        [[maybe_unused]] const Status flushed = file.flush();
+    }
+    auto now = file.size();
+    auto back = file.readUpTo(m_firstChange, m_oldTail.size() + 1);
+    return now && *now == m_sizeAtPrepare && back && *back == m_oldTail;
 }
 
 Status copyFileAtomically(const FileHandle& source, const std::filesystem::path& destination,

@@ -19,9 +19,12 @@ namespace trovela {
 enum class Access { Read, ReadWrite };
 
 /// What the file system says of a file, enough to tell that it changed since: its
-/// identity (device and inode, or volume serial number and file index), its size and
-/// the time of its last modification. A rename over the path gives a new identity, a
-/// write a new time (as fine as the file system keeps it) and often a new size.
+/// identity (device and inode, or volume serial number and file index), its size, the
+/// time of its last modification and the time its inode last changed. A rename over
+/// the path gives a new identity, a write new times (as fine as the file system keeps
+/// them) and often a new size. The modification time can be set back by any program;
+/// the change time cannot, so a rewrite with the old modification time put back still
+/// shows.
 struct FileFingerprint {
     std::uint64_t device = 0;
     std::uint64_t file = 0;
@@ -29,8 +32,15 @@ struct FileFingerprint {
     /// Last modification: seconds since the system's epoch and the nanoseconds within.
     std::int64_t modifiedSeconds = 0;
     std::int64_t modifiedNanoseconds = 0;
+    /// Last change of the file or its attributes, in the same units.
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
 
     bool operator==(const FileFingerprint&) const = default;
+    /// The same file of the same size: only its times may differ.
+    bool sameFileAndSize(const FileFingerprint& other) const {
+        return device == other.device && file == other.file && size == other.size;
+    }
 };
 
 /// One open handle to a file. Closed by its destructor; never shared between actions.
@@ -74,6 +84,7 @@ class FileHandle {
 
   private:
     friend class PreparedReplacement;
+    friend class DocumentLock;
     FileHandle(std::intptr_t native, const FileFingerprint& atOpen)
         : m_native(native), m_atOpen(atOpen) {}
     void close();
@@ -153,11 +164,16 @@ copyInPieces(const FileHandle& source,
 /// until commit() gives it one just before the rename. Dropped without commit(), it
 /// leaves nothing behind.
 ///
-/// When the folder refuses new files but the document itself may be written, the
-/// rewrite falls back to writing the document in place: prepare() checks that it opens
-/// for writing and keeps the bytes from the first one that changes; commit() writes
-/// them over the document and shortens or lengthens it to the new size. The result is
-/// the same bytes, but a crash during commit() can leave a mix of old and new.
+/// When the folder refuses new files (or the rename into it), or when the new file
+/// could not be given the document's owner and group, the rewrite falls back to writing
+/// the document in place, which keeps its owner, group and hard links: prepare() checks
+/// that it opens for writing and keeps the bytes from the first one that changes, and
+/// the old bytes from there; commit() writes the new ones over the document and
+/// shortens or lengthens it to the new size. When that fails part way (a full disk, a
+/// size limit, an I/O error) it puts the old bytes and size back and reads them back:
+/// the error is then the write's own, with the file as it was, or MaybeDamaged when
+/// the old bytes could not be put back. A crash or a kill during commit() can still
+/// leave a mix of old and new; the backup, when one was made, holds the old.
 class PreparedReplacement {
   public:
     /// Writes bytes to the temporary file for path (a symlink followed to its target)
@@ -186,6 +202,8 @@ class PreparedReplacement {
     Status commit();
     /// True when the folder refused the temporary file and commit() writes in place.
     bool inPlace() const { return m_document.has_value(); }
+    /// The digest (content_digest.h) of the bytes commit() puts in the document's place.
+    std::uint64_t digest() const { return m_digest; }
 
   private:
     PreparedReplacement(std::filesystem::path target, bool flush)
@@ -195,6 +213,8 @@ class PreparedReplacement {
                                                       std::span<const std::uint8_t> bytes,
                                                       const ReplaceOptions& options);
     Status commitInPlace();
+    /// After a failed commitInPlace: the old bytes and size back, read back to be sure.
+    bool restoreInPlace();
     /// Puts the temporary file in the document's place (the system's own part of commit).
     Status commitRename();
 
@@ -209,6 +229,8 @@ class PreparedReplacement {
     std::int64_t m_firstChange = 0;
     std::int64_t m_sizeAtPrepare = 0;
     std::vector<std::uint8_t> m_tail;
+    std::vector<std::uint8_t> m_oldTail; ///< what the document held from m_firstChange on
+    std::uint64_t m_digest = 0;
     bool m_pending = true; ///< false once committed or moved from
     bool m_flush = true;
 };
@@ -226,6 +248,13 @@ Status replaceFileAtomically(const std::filesystem::path& path, std::span<const 
 /// destination is as it was (or still missing) and no temporary file is left.
 Status copyFileAtomically(const FileHandle& source, const std::filesystem::path& destination,
                           const ReplaceOptions& options = defaultReplaceOptions());
+
+/// Writes bytes as a new file at path, where no file is yet: to a temporary file beside
+/// it, flushed, which then takes the name in one step. When a file of that name appears
+/// meanwhile it is left alone and the call fails with FileChanged. On any failure no
+/// file is left behind. The new file gets the permissions any new file gets.
+Status createFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                            const ReplaceOptions& options = defaultReplaceOptions());
 
 /// The longest name, one part of a path, that the file system of folder takes: in
 /// bytes on POSIX, in UTF-16 units on Windows.

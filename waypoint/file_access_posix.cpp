@@ -3,6 +3,8 @@
 
 #include "waypoint/file_access.h"
 
+#include "waypoint/content_digest.h"
+
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
@@ -21,6 +23,11 @@ int fd(std::intptr_t native) {
     return static_cast<int>(native);
 }
 
+/// The code for a write (or a flush, an allocation) that failed with error.
+ErrorCode writeFailure(int error) {
+    return error == ENOSPC || error == EDQUOT ? ErrorCode::NoSpace : ErrorCode::WriteFailed;
+}
+
 /// Writes all bytes at offset: into the document inside its size, or a new temporary file.
 Status writeAllAt(int file, std::int64_t offset, std::span<const std::uint8_t> bytes) {
     std::size_t done = 0;
@@ -31,7 +38,7 @@ Status writeAllAt(int file, std::int64_t offset, std::span<const std::uint8_t> b
             if (errno == EINTR) {
                 continue;
             }
-            return Error{ErrorCode::WriteFailed, offset};
+            return Error{writeFailure(errno), offset};
         }
         done += static_cast<std::size_t>(n);
     }
@@ -65,6 +72,8 @@ FileFingerprint fingerprintFrom(const struct stat& info) {
     seen.size = static_cast<std::int64_t>(info.st_size);
     seen.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
     seen.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    seen.changedSeconds = static_cast<std::int64_t>(info.st_ctim.tv_sec);
+    seen.changedNanoseconds = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
     return seen;
 }
 
@@ -164,17 +173,17 @@ Status FileHandle::resize(std::int64_t newSize) {
             // The emulation some file systems get may have grown it part of the way.
             [[maybe_unused]] const int restored =
                 ::ftruncate(fd(m_native), static_cast<off_t>(*current));
-            return Error{ErrorCode::WriteFailed, *current};
+            return Error{writeFailure(error), *current};
         }
     } else if (newSize < *current && ::ftruncate(fd(m_native), static_cast<off_t>(newSize)) != 0) {
-        return Error{ErrorCode::WriteFailed, newSize};
+        return Error{writeFailure(errno), newSize};
     }
     return success();
 }
 
 Status FileHandle::flush() {
     if (::fsync(fd(m_native)) != 0) {
-        return Error{ErrorCode::WriteFailed};
+        return Error{writeFailure(errno)};
     }
     return success();
 }
@@ -189,6 +198,17 @@ std::filesystem::path folderOf(const std::filesystem::path& target) {
 /// bits, an immutable or read-only folder), as opposed to a full disk.
 bool refusesNewFiles(int error) {
     return error == EACCES || error == EPERM || error == EROFS;
+}
+
+/// A folder with the sticky bit lets only the owner of a file (or of the folder, or
+/// root) rename over it: the new file would be made, and its rename then refused.
+bool refusesRenameOver(const std::filesystem::path& target, const struct stat& original) {
+    struct stat folder {};
+    if (::stat(folderOf(target).c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0) {
+        return false;
+    }
+    const uid_t self = ::geteuid();
+    return self != 0 && original.st_uid != self && folder.st_uid != self;
 }
 
 /// The name under which /proc shows an open descriptor; linkat() through it gives an
@@ -274,6 +294,9 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
         return Error{ErrorCode::NotRegularFile};
     }
 
+    if (refusesRenameOver(target, original)) {
+        return prepareInPlace(target, bytes, options);
+    }
     // Never more open than the original: its permission bits from the start (the umask
     // may take more away), its exact mode once written.
     auto temporary = createTemporary(target, original.st_mode & 0777, options.unnamedTemporary);
@@ -281,28 +304,34 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
         if (refusesNewFiles(temporary.error)) {
             return prepareInPlace(target, bytes, options);
         }
-        return Error{ErrorCode::WriteFailed};
+        return Error{writeFailure(temporary.error)};
     }
     const int file = temporary.file;
     auto fail = [&](ErrorCode code) { return discard(temporary, code); };
     // The owner before the first byte, so that the group bits apply to the right group.
-    // Only the owner or root may give a file away; a member of the original's group may
-    // still hand it that group. Otherwise the new file keeps ours.
+    // Only the owner or root may give a file away: a new file of another owner or group
+    // (another user's document in a folder both may write) would change hands, so the
+    // document is written in place instead, keeping its owner, group and hard links.
     if (::fchown(file, original.st_uid, original.st_gid) != 0) {
-        [[maybe_unused]] const int groupOnly =
-            ::fchown(file, static_cast<uid_t>(-1), original.st_gid);
+        struct stat made {};
+        if (::fstat(file, &made) != 0 || made.st_uid != original.st_uid ||
+            made.st_gid != original.st_gid) {
+            discard(temporary, ErrorCode::WriteFailed);
+            return prepareInPlace(target, bytes, options);
+        }
     }
     if (auto written = writeAllAt(file, 0, bytes); !written) {
-        return fail(ErrorCode::WriteFailed);
+        return fail(written.error().code);
     }
     // After the writes, which would clear set-id bits again.
     if (::fchmod(file, original.st_mode & 07777) != 0) {
         return fail(ErrorCode::WriteFailed);
     }
     if (options.flush && ::fsync(file) != 0) {
-        return fail(ErrorCode::WriteFailed);
+        return fail(writeFailure(errno));
     }
     PreparedReplacement prepared(target, options.flush);
+    prepared.m_digest = contentDigest(bytes);
     if (temporary.name.empty()) {
         FileFingerprint written;
         written.size = static_cast<std::int64_t>(bytes.size());
@@ -327,7 +356,7 @@ PreparedReplacement::prepareCopy(const FileHandle& source, const std::filesystem
     const mode_t mode = original.st_mode & 0777;
     auto temporary = createTemporary(destination, mode, options.unnamedTemporary);
     if (temporary.file < 0) {
-        return Error{ErrorCode::WriteFailed};
+        return Error{writeFailure(temporary.error)};
     }
     const int file = temporary.file;
     auto fail = [&](ErrorCode code) { return discard(temporary, code); };
@@ -363,20 +392,56 @@ Status PreparedReplacement::commitRename() {
         // The file gets a name only now, complete and flushed: a kill before this line
         // leaves nothing behind, one between here and the rename a named leftover.
         auto name = nameTemporary(static_cast<int>(m_unnamed->m_native), m_target);
-        m_unnamed.reset();
         if (!name) {
+            m_unnamed.reset();
             return Error{ErrorCode::ReplaceFailed};
         }
         m_temporary = std::move(*name);
     }
     const auto temporary = std::exchange(m_temporary, {});
-    if (::rename(temporary.c_str(), m_target.c_str()) != 0) {
+    // The unnamed file's descriptor is closed only after the rename, so that nothing
+    // but the rename lies between its name and its place.
+    const int renamed = ::rename(temporary.c_str(), m_target.c_str());
+    m_unnamed.reset();
+    if (renamed != 0) {
         ::unlink(temporary.c_str());
         return Error{ErrorCode::ReplaceFailed};
     }
     if (m_flush) {
         // The rename itself is durable once the folder is flushed.
         int folder = ::open(folderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+    }
+    return success();
+}
+
+Status createFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                            const ReplaceOptions& options) {
+    // 0666 less the umask, as for any file a program creates.
+    auto temporary = createTemporary(path, 0666, options.unnamedTemporary);
+    if (temporary.file < 0) {
+        return Error{refusesNewFiles(temporary.error) ? ErrorCode::PermissionDenied
+                                                      : ErrorCode::WriteFailed};
+    }
+    const int file = temporary.file;
+    if (!writeAllAt(file, 0, bytes) || (options.flush && ::fsync(file) != 0)) {
+        return discard(temporary, ErrorCode::WriteFailed);
+    }
+    // A link, unlike a rename, never takes the place of a file that is there already.
+    const std::string source = temporary.name.empty() ? procPath(file) : temporary.name.string();
+    const int linked =
+        ::linkat(AT_FDCWD, source.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0
+                                                                                           : errno;
+    if (linked != 0) {
+        return discard(temporary,
+                       linked == EEXIST ? ErrorCode::FileChanged : ErrorCode::ReplaceFailed);
+    }
+    discard(temporary, ErrorCode::WriteFailed); // the temporary name goes; the file stays
+    if (options.flush) {
+        int folder = ::open(folderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (folder >= 0) {
             ::fsync(folder);
             ::close(folder);

@@ -2,6 +2,8 @@
 #ifdef _WIN32
 
 #include "waypoint/file_access.h"
+
+#include "waypoint/content_digest.h"
 #include "waypoint/windows_paths.h"
 
 #ifndef NOMINMAX
@@ -118,6 +120,18 @@ FileFingerprint fingerprintFrom(const BY_HANDLE_FILE_INFORMATION& info) {
     return seen;
 }
 
+/// fingerprintFrom with the change time of file, which only FILE_BASIC_INFO gives.
+FileFingerprint fingerprintFrom(HANDLE file, const BY_HANDLE_FILE_INFORMATION& info) {
+    FileFingerprint seen = fingerprintFrom(info);
+    FILE_BASIC_INFO basic{};
+    if (::GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic))) {
+        const std::int64_t ticks = basic.ChangeTime.QuadPart;
+        seen.changedSeconds = ticks / 10'000'000;
+        seen.changedNanoseconds = (ticks % 10'000'000) * 100;
+    }
+    return seen;
+}
+
 } // namespace
 
 Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access access) {
@@ -136,7 +150,7 @@ Result<FileHandle> FileHandle::open(const std::filesystem::path& path, Access ac
         ::CloseHandle(file);
         return Error{ErrorCode::NotRegularFile};
     }
-    return FileHandle(nativeOf(file), fingerprintFrom(info));
+    return FileHandle(nativeOf(file), fingerprintFrom(file, info));
 }
 
 void FileHandle::close() {
@@ -151,13 +165,13 @@ Result<FileFingerprint> FileHandle::fingerprint() const {
     if (!::GetFileInformationByHandle(handleOf(m_native), &info)) {
         return Error{ErrorCode::ReadFailed};
     }
-    return fingerprintFrom(info);
+    return fingerprintFrom(handleOf(m_native), info);
 }
 
 Result<FileFingerprint> fingerprintOf(const std::filesystem::path& path) {
-    // No access asked for: the attributes alone, which even a file open elsewhere without
-    // sharing gives.
-    HANDLE file = ::CreateFileW(win32Path(path).c_str(), 0,
+    // The attributes alone, which even a file open elsewhere without sharing gives (the
+    // change time needs FILE_READ_ATTRIBUTES).
+    HANDLE file = ::CreateFileW(win32Path(path).c_str(), FILE_READ_ATTRIBUTES,
                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
@@ -165,11 +179,12 @@ Result<FileFingerprint> fingerprintOf(const std::filesystem::path& path) {
     }
     BY_HANDLE_FILE_INFORMATION info{};
     const bool read = ::GetFileInformationByHandle(file, &info);
+    const FileFingerprint seen = read ? fingerprintFrom(file, info) : FileFingerprint{};
     ::CloseHandle(file);
     if (!read) {
         return Error{ErrorCode::ReadFailed};
     }
-    return fingerprintFrom(info);
+    return seen;
 }
 
 Result<std::int64_t> FileHandle::size() const {
@@ -227,6 +242,25 @@ Status FileHandle::flush() {
     return success();
 }
 
+namespace {
+
+/// A new temporary file beside target, open for writing, its name in temporary; or
+/// INVALID_HANDLE_VALUE with the system's last error.
+HANDLE createTemporary(const std::filesystem::path& target, std::filesystem::path& temporary) {
+    HANDLE file = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
+        temporary = detail::temporaryPathFor(target);
+        file = ::CreateFileW(win32Path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
+            break;
+        }
+    }
+    return file;
+}
+
+} // namespace
+
 Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::path& path,
                                                          std::span<const std::uint8_t> bytes,
                                                          const ReplaceOptions& options) {
@@ -240,15 +274,7 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
     }
 
     std::filesystem::path temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = detail::temporaryPathFor(target);
-        file = ::CreateFileW(win32Path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
-            break;
-        }
-    }
+    HANDLE file = createTemporary(target, temporary);
     if (file == INVALID_HANDLE_VALUE) {
         // A folder that takes no new file: the document may still be writable itself.
         if (::GetLastError() == ERROR_ACCESS_DENIED) {
@@ -282,6 +308,7 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
         return Error{ErrorCode::WriteFailed};
     }
     PreparedReplacement prepared(target, options.flush);
+    prepared.m_digest = contentDigest(bytes);
     prepared.m_temporary = std::move(temporary);
     return prepared;
 }
@@ -290,15 +317,7 @@ Result<PreparedReplacement>
 PreparedReplacement::prepareCopy(const FileHandle& source, const std::filesystem::path& destination,
                                  const ReplaceOptions& options) {
     std::filesystem::path temporary;
-    HANDLE file = INVALID_HANDLE_VALUE;
-    for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-        temporary = detail::temporaryPathFor(destination);
-        file = ::CreateFileW(win32Path(temporary).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
-        if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS) {
-            break;
-        }
-    }
+    HANDLE file = createTemporary(destination, temporary);
     if (file == INVALID_HANDLE_VALUE) {
         return Error{ErrorCode::WriteFailed};
     }
@@ -424,6 +443,31 @@ Status PreparedReplacement::commitRename() {
     // The document is as it was: the new file is of no use.
     ::DeleteFileW(temporary.c_str());
     return Error{ErrorCode::ReplaceFailed};
+}
+
+Status createFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                            const ReplaceOptions& options) {
+    std::filesystem::path temporary;
+    HANDLE file = createTemporary(path, temporary);
+    if (file == INVALID_HANDLE_VALUE) {
+        return Error{::GetLastError() == ERROR_ACCESS_DENIED ? ErrorCode::PermissionDenied
+                                                             : ErrorCode::WriteFailed};
+    }
+    const bool written =
+        writeAllAt(file, 0, bytes).ok() && (!options.flush || ::FlushFileBuffers(file));
+    if (!::CloseHandle(file) || !written) {
+        ::DeleteFileW(win32Path(temporary).c_str());
+        return Error{ErrorCode::WriteFailed};
+    }
+    // Without MOVEFILE_REPLACE_EXISTING the move never takes the place of a file.
+    if (!moveFile(win32Path(temporary), win32Path(path))) {
+        const DWORD error = ::GetLastError();
+        ::DeleteFileW(win32Path(temporary).c_str());
+        return Error{error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS
+                         ? ErrorCode::FileChanged
+                         : ErrorCode::ReplaceFailed};
+    }
+    return success();
 }
 
 void ignoreFileSizeSignal() {

@@ -1,14 +1,15 @@
 #include "waypoint/image_delta.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cstring>
+#include <limits>
 
 namespace trovela {
 
 namespace {
 
-/// Reads a varint at at, moving at past it; false when the bytes end inside it.
 void putVarint(std::vector<std::uint8_t>& out, std::uint64_t value) {
     while (value >= 0x80) {
         out.push_back(static_cast<std::uint8_t>(value | 0x80));
@@ -21,6 +22,7 @@ std::uint64_t zigzag(std::int64_t value) {
     return (static_cast<std::uint64_t>(value) << 1) ^ static_cast<std::uint64_t>(value >> 63);
 }
 
+/// Reads a varint at at, moving at past it; false when the bytes end inside it.
 bool getVarint(const std::vector<std::uint8_t>& in, std::size_t& at, std::uint64_t& value) {
     value = 0;
     for (int shift = 0; shift < 64 && at < in.size(); shift += 7) {
@@ -62,44 +64,6 @@ void appendRun(std::vector<std::uint8_t>& runs, std::int64_t& lastRunEnd, std::i
 
 } // namespace
 
-template <typename Change> bool ImageDelta::forEachRun(Change&& change) const {
-    std::size_t at = 0;
-    std::int64_t end = 0;
-    while (at < m_runs.size()) {
-        std::uint64_t distance = 0, length = 0;
-        if (!getVarint(m_runs, at, distance) || !getVarint(m_runs, at, length) ||
-            length > m_runs.size() - at) {
-            return false;
-        }
-        const std::int64_t offset = end + unzigzag(distance);
-        const auto bytes = std::span(m_runs).subspan(at, static_cast<std::size_t>(length));
-        if (offset < 0 || offset + static_cast<std::int64_t>(length) > m_sizeAfter) {
-            return false;
-        }
-        change(offset, bytes);
-        at += static_cast<std::size_t>(length);
-        end = offset + static_cast<std::int64_t>(length);
-    }
-    return true;
-}
-
-template <typename Raised> bool ImageDelta::forEachRaised(Raised&& raised) const {
-    std::size_t at = 0;
-    std::int64_t offset = 0;
-    while (at < m_raised.size()) {
-        std::uint64_t distance = 0;
-        if (!getVarint(m_raised, at, distance)) {
-            return false;
-        }
-        offset += static_cast<std::int64_t>(distance);
-        if (offset + 2 > m_sizeAfter) {
-            return false;
-        }
-        raised(offset);
-    }
-    return true;
-}
-
 namespace {
 
 void add16(std::uint8_t* number, int amount) {
@@ -108,27 +72,112 @@ void add16(std::uint8_t* number, int amount) {
     number[1] = static_cast<std::uint8_t>(value >> 8);
 }
 
+std::int64_t blockBytes(const auto& blocks) {
+    std::int64_t total = 0;
+    for (const auto& block : blocks) {
+        total += static_cast<std::int64_t>(block.bytes.size());
+    }
+    return total;
+}
+
+/// Gives back room reserved and left unused, unless it is a sliver of what was filled:
+/// the copy that shrinking takes would then cost more than the room it frees.
+template <typename Vector> void shrink(Vector& bytes) {
+    if (bytes.capacity() - bytes.size() > bytes.size() / 32 + 64) {
+        bytes.shrink_to_fit();
+    }
+}
+
 } // namespace
 
-bool ImageDelta::apply(std::vector<std::uint8_t>& image) const {
-    return m_inverted ? removeBlocks(image) : insertBlocks(image);
+void ImageDelta::Piece::renumber(std::vector<std::uint8_t>& image, int sign) const {
+    std::size_t at = 0;
+    std::int64_t offset = 0;
+    std::uint64_t entry = 0;
+    while (at < renumbered.size() && getVarint(renumbered, at, entry)) {
+        offset += static_cast<std::int64_t>(entry >> 1);
+        assert(offset + 2 <= static_cast<std::int64_t>(image.size()));
+        add16(image.data() + offset, (entry & 1) != 0 ? -sign : sign);
+    }
 }
 
-bool ImageDelta::revert(std::vector<std::uint8_t>& image) const {
-    return m_inverted ? insertBlocks(image) : removeBlocks(image);
+void ImageDelta::Piece::flipRuns(std::vector<std::uint8_t>& image) const {
+    std::size_t at = 0;
+    std::int64_t end = 0;
+    while (at < runs.size()) {
+        std::uint64_t distance = 0, length = 0;
+        if (!getVarint(runs, at, distance) || !getVarint(runs, at, length)) {
+            return;
+        }
+        const std::int64_t offset = end + unzigzag(distance);
+        assert(offset >= 0 && offset + static_cast<std::int64_t>(length) <=
+                                  static_cast<std::int64_t>(image.size()));
+        std::uint8_t* target = image.data() + offset;
+        const std::uint8_t* flips = runs.data() + at;
+        for (std::size_t i = 0; i < length; ++i) {
+            target[i] ^= flips[i];
+        }
+        at += static_cast<std::size_t>(length);
+        end = offset + static_cast<std::int64_t>(length);
+    }
 }
 
-bool ImageDelta::insertBlocks(std::vector<std::uint8_t>& image) const {
-    if (static_cast<std::int64_t>(image.size()) != m_sizeBefore) {
+bool ImageDelta::Piece::apply(std::vector<std::uint8_t>& image) const {
+    if (static_cast<std::int64_t>(image.size()) != sizeBefore) {
         return false;
+    }
+    insertBlocks(image, inserted);
+    renumber(image, 1);
+    flipRuns(image);
+    if (!holdsBlocks(image, cut)) {
+        // Not the image the edit cut from: put it back as it came.
+        flipRuns(image);
+        renumber(image, -1);
+        eraseBlocks(image, inserted);
+        return false;
+    }
+    eraseBlocks(image, cut);
+    return true;
+}
+
+bool ImageDelta::Piece::revert(std::vector<std::uint8_t>& image) const {
+    if (static_cast<std::int64_t>(image.size()) != sizeAfter) {
+        return false;
+    }
+    insertBlocks(image, cut);
+    if (!holdsBlocks(image, inserted)) {
+        eraseBlocks(image, cut);
+        return false;
+    }
+    flipRuns(image);
+    renumber(image, -1);
+    eraseBlocks(image, inserted);
+    return true;
+}
+
+std::size_t ImageDelta::Piece::memoryBytes() const {
+    std::size_t total = renumbered.capacity() + runs.capacity() +
+                        (inserted.capacity() + cut.capacity()) * sizeof(Block);
+    for (const auto* blocks : {&inserted, &cut}) {
+        for (const Block& block : *blocks) {
+            total += block.bytes.capacity();
+        }
+    }
+    return total;
+}
+
+void ImageDelta::insertBlocks(std::vector<std::uint8_t>& image, const std::vector<Block>& blocks) {
+    if (blocks.empty()) {
+        return;
     }
     // One pass from the end: each stretch between blocks moves on by the blocks before it,
     // so that a record of many blocks costs one move of the image, not one per block.
-    image.resize(static_cast<std::size_t>(m_sizeAfter));
+    const std::size_t smaller = image.size();
+    image.resize(smaller + static_cast<std::size_t>(blockBytes(blocks)));
     std::uint8_t* data = image.data();
-    auto source = static_cast<std::size_t>(m_sizeBefore); // end of what is still to move
-    auto target = static_cast<std::size_t>(m_sizeAfter);  // where it ends once moved
-    for (auto block = m_blocks.rbegin(); block != m_blocks.rend(); ++block) {
+    std::size_t source = smaller;       // end of what is still to move
+    std::size_t target = image.size(); // where it ends once moved
+    for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
         const auto start = static_cast<std::size_t>(block->offset);
         const std::size_t end = start + block->bytes.size();
         const std::size_t stretch = target - end;
@@ -138,15 +187,6 @@ bool ImageDelta::insertBlocks(std::vector<std::uint8_t>& image) const {
         target = start;
     }
     assert(source == target);
-    const bool raised =
-        forEachRaised([&](std::int64_t offset) { add16(image.data() + offset, 1); });
-    return forEachRun([&](std::int64_t offset, std::span<const std::uint8_t> bytes) {
-               std::uint8_t* at = image.data() + offset;
-               for (std::size_t i = 0; i < bytes.size(); ++i) {
-                   at[i] ^= bytes[i];
-               }
-           }) &&
-           raised;
 }
 
 void ImageDelta::eraseBlocks(std::vector<std::uint8_t>& image, const std::vector<Block>& blocks) {
@@ -166,50 +206,85 @@ void ImageDelta::eraseBlocks(std::vector<std::uint8_t>& image, const std::vector
     image.resize(kept);
 }
 
-bool ImageDelta::removeBlocks(std::vector<std::uint8_t>& image) const {
-    if (static_cast<std::int64_t>(image.size()) != m_sizeAfter) {
+bool ImageDelta::holdsBlocks(const std::vector<std::uint8_t>& image,
+                             const std::vector<Block>& blocks) {
+    return std::all_of(blocks.begin(), blocks.end(), [&](const Block& block) {
+        return std::equal(block.bytes.begin(), block.bytes.end(),
+                          image.begin() + static_cast<std::ptrdiff_t>(block.offset));
+    });
+}
+
+bool ImageDelta::apply(std::vector<std::uint8_t>& image) const {
+    if (static_cast<std::int64_t>(image.size()) != m_sizeBefore) {
         return false;
     }
-    for (const Block& block : m_blocks) {
-        if (!std::equal(block.bytes.begin(), block.bytes.end(),
-                        image.begin() + static_cast<std::ptrdiff_t>(block.offset))) {
+    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+        if (!m_pieces[i].apply(image)) {
+            while (i > 0) {
+                m_pieces[--i].revert(image);
+            }
             return false;
         }
     }
-    // The other way round: the overwrites, then the raised numbers, then the blocks.
-    const bool runs = forEachRun([&](std::int64_t offset, std::span<const std::uint8_t> bytes) {
-        std::uint8_t* at = image.data() + offset;
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            at[i] ^= bytes[i];
+    return true;
+}
+
+bool ImageDelta::revert(std::vector<std::uint8_t>& image) const {
+    if (static_cast<std::int64_t>(image.size()) != m_sizeAfter) {
+        return false;
+    }
+    for (std::size_t i = m_pieces.size(); i > 0; --i) {
+        if (!m_pieces[i - 1].revert(image)) {
+            for (; i < m_pieces.size(); ++i) {
+                m_pieces[i].apply(image);
+            }
+            return false;
         }
-    });
-    const bool raised =
-        forEachRaised([&](std::int64_t offset) { add16(image.data() + offset, -1); });
-    eraseBlocks(image, m_blocks);
-    return runs && raised;
+    }
+    return true;
 }
 
 std::size_t ImageDelta::memoryBytes() const {
-    std::size_t total = sizeof(*this) + m_runs.capacity() + m_raised.capacity();
-    for (const Block& block : m_blocks) {
-        total += sizeof(Block) + block.bytes.capacity();
+    std::size_t total = sizeof(*this) + m_pieces.capacity() * sizeof(Piece);
+    for (const Piece& piece : m_pieces) {
+        total += piece.memoryBytes();
     }
     return total;
 }
 
-ImageEditor::ImageEditor(std::vector<std::uint8_t> image) : m_image(std::move(image)) {
+ImageRecorder::ImageRecorder(std::vector<std::uint8_t> image) : m_image(std::move(image)) {
     m_delta.m_sizeBefore = size();
+    m_piece.sizeBefore = size();
 }
 
-void ImageEditor::insert(std::int64_t offset, std::span<const std::uint8_t> block) {
-    assert(m_stage == Stage::Inserting && "insertions come before every other change");
+void ImageRecorder::reserveRenumbered(std::size_t count) {
+    // A byte a number, and room for the first one's distance from the start.
+    m_piece.renumbered.reserve(m_piece.renumbered.size() + count + 10);
+}
+
+void ImageRecorder::insert(std::int64_t offset, std::span<const std::uint8_t> block) {
     assert(offset >= 0 && offset <= size());
     if (block.empty()) {
         return;
     }
+    if (m_stage != Stage::Inserting) {
+        closePiece(false); // the cuts stay marked: no offset moves for them yet
+    }
     m_image.insert(m_image.begin() + static_cast<std::ptrdiff_t>(offset), block.begin(),
                    block.end());
     const auto length = static_cast<std::int64_t>(block.size());
+    // Cuts after offset move on; one that offset falls inside goes on either side.
+    for (auto it = m_cuts.begin(); it != m_cuts.end(); ++it) {
+        auto& [start, count] = *it;
+        if (start >= offset) {
+            start += length;
+        } else if (offset < start + count) {
+            const std::pair<std::int64_t, std::int64_t> rest{offset + length,
+                                                             start + count - offset};
+            count = offset - start;
+            it = m_cuts.insert(it + 1, rest);
+        }
+    }
     // Blocks at or after offset move on; a block that offset falls inside or touches takes
     // the new bytes, so that the blocks never touch one another.
     auto grown = m_inserted.end();
@@ -235,9 +310,35 @@ void ImageEditor::insert(std::int64_t offset, std::span<const std::uint8_t> bloc
     }
 }
 
-void ImageEditor::overwrite(std::int64_t offset, std::span<const std::uint8_t> bytes) {
+void ImageRecorder::cut(std::int64_t offset, std::int64_t length) {
+    assert(offset >= 0 && length >= 0 && offset + length <= size());
+    if (length == 0) {
+        return;
+    }
+    std::int64_t end = offset + length;
+    // Most edits cut in ascending order: the new cut then joins or follows the last one.
+    if (m_cuts.empty() || offset > m_cuts.back().first + m_cuts.back().second) {
+        m_cuts.emplace_back(offset, length);
+        return;
+    }
+    // Otherwise it takes in every cut it overlaps or touches.
+    auto first = std::lower_bound(
+        m_cuts.begin(), m_cuts.end(), offset,
+        [](const auto& cut, std::int64_t at) { return cut.first + cut.second < at; });
+    auto last = first;
+    while (last != m_cuts.end() && last->first <= end) {
+        offset = std::min(offset, last->first);
+        end = std::max(end, last->first + last->second);
+        ++last;
+    }
+    first = m_cuts.erase(first, last);
+    m_cuts.insert(first, {offset, end - offset});
+}
+
+void ImageRecorder::overwrite(std::int64_t offset, std::span<const std::uint8_t> bytes) {
     assert(offset >= 0 && offset + static_cast<std::int64_t>(bytes.size()) <= size());
     m_stage = Stage::Overwriting;
+    m_renumberFrom = std::numeric_limits<std::int64_t>::max();
     const auto end = offset + static_cast<std::int64_t>(bytes.size());
     // The parts outside every inserted block are changes; inside one the block's final
     // bytes say it all.
@@ -261,63 +362,70 @@ void ImageEditor::overwrite(std::int64_t offset, std::span<const std::uint8_t> b
     std::copy(bytes.begin(), bytes.end(), m_image.begin() + static_cast<std::ptrdiff_t>(offset));
 }
 
-void ImageEditor::recordRun(std::int64_t offset, std::span<const std::uint8_t> bytes,
-                            std::size_t from, std::size_t to) {
-    appendRun(m_delta.m_runs, m_lastRunEnd, offset, m_image.data() + offset, bytes, from, to);
+void ImageRecorder::recordRun(std::int64_t offset, std::span<const std::uint8_t> bytes,
+                              std::size_t from, std::size_t to) {
+    appendRun(m_piece.runs, m_lastRunEnd, offset, m_image.data() + offset, bytes, from, to);
 }
 
-std::pair<std::vector<std::uint8_t>, ImageDelta> ImageEditor::finish() && {
-    m_delta.m_sizeAfter = size();
-    for (const auto& [start, count] : m_inserted) {
-        const auto begin = m_image.begin() + static_cast<std::ptrdiff_t>(start);
-        m_delta.m_blocks.push_back({start, {begin, begin + static_cast<std::ptrdiff_t>(count)}});
-    }
-    return {std::move(m_image), std::move(m_delta)};
+void ImageRecorder::renumberAcrossEdge(std::int64_t offset, int sign) {
+    // Kept as two changed bytes, of which the one outside the block is recorded.
+    std::array<std::uint8_t, 2> number{m_image[static_cast<std::size_t>(offset)],
+                                       m_image[static_cast<std::size_t>(offset) + 1]};
+    add16(number.data(), sign);
+    overwrite(offset, number);
 }
 
-ImageCutter::ImageCutter(std::vector<std::uint8_t> image) : m_image(std::move(image)) {}
-
-void ImageCutter::cut(std::int64_t offset, std::int64_t length) {
-    assert(offset >= 0 && length >= 0 && offset + length <= size());
-    assert(m_cuts.empty() || offset >= m_cuts.back().first + m_cuts.back().second);
-    if (length == 0) {
-        return;
+void ImageRecorder::closePiece(bool withCuts) {
+    // The cuts go with the last piece: until now no offset moved for them.
+    std::vector<ImageDelta::Block> cut;
+    if (withCuts) {
+        cut.reserve(m_cuts.size());
+        for (const auto& [start, count] : m_cuts) {
+            const auto begin = m_image.begin() + static_cast<std::ptrdiff_t>(start);
+            cut.push_back({start, {begin, begin + static_cast<std::ptrdiff_t>(count)}});
+        }
+        m_cuts.clear();
     }
-    if (!m_cuts.empty() && m_cuts.back().first + m_cuts.back().second == offset) {
-        m_cuts.back().second += length;
+    if (!cut.empty() && m_piece.renumbered.empty() && m_piece.runs.empty() &&
+        m_inserted.empty() && !m_delta.m_pieces.empty() && m_delta.m_pieces.back().cut.empty()) {
+        // Nothing since the last piece closed: it takes the cuts itself.
+        m_piece = std::move(m_delta.m_pieces.back());
+        m_delta.m_pieces.pop_back();
     } else {
-        m_cuts.emplace_back(offset, length);
+        for (const auto& [start, count] : m_inserted) {
+            const auto begin = m_image.begin() + static_cast<std::ptrdiff_t>(start);
+            m_piece.inserted.push_back({start, {begin, begin + static_cast<std::ptrdiff_t>(count)}});
+        }
+        m_piece.sizeMiddle = size();
+    }
+    m_piece.cut = std::move(cut);
+    ImageDelta::eraseBlocks(m_image, m_piece.cut);
+    m_piece.sizeAfter = size();
+    if (!m_piece.inserted.empty() || !m_piece.cut.empty() || !m_piece.renumbered.empty() ||
+        !m_piece.runs.empty()) {
+        shrink(m_piece.renumbered);
+        shrink(m_piece.runs);
+        m_delta.m_pieces.push_back(std::move(m_piece));
+    }
+    m_piece = {};
+    m_piece.sizeBefore = size();
+    m_inserted.clear();
+    m_lastRenumbered = 0;
+    m_renumberFrom = 0;
+    m_lastRunEnd = 0;
+    m_stage = Stage::Inserting;
+}
+
+void ImageRecorder::makeCuts() {
+    if (!m_cuts.empty()) {
+        closePiece(true);
     }
 }
 
-void ImageCutter::lower16(std::int64_t offset) {
-    assert(offset >= 0 && offset + 2 <= size());
-    assert(m_delta.m_raised.empty() || offset >= m_lastLowered + 2);
-    add16(m_image.data() + offset, -1);
-    // Recorded as a number the uncut image holds one higher.
-    putVarint(m_delta.m_raised, static_cast<std::uint64_t>(offset - m_lastLowered));
-    m_lastLowered = offset;
-}
-
-void ImageCutter::overwrite(std::int64_t offset, std::span<const std::uint8_t> bytes) {
-    assert(offset >= 0 && offset + static_cast<std::int64_t>(bytes.size()) <= size());
-    std::uint8_t* at = m_image.data() + offset;
-    appendRun(m_delta.m_runs, m_lastRunEnd, offset, at, bytes, 0, bytes.size());
-    std::copy(bytes.begin(), bytes.end(), at);
-}
-
-std::pair<std::vector<std::uint8_t>, ImageDelta> ImageCutter::finish() && {
-    // Recorded as the insertion that would take the cut image back to this one.
-    m_delta.m_inverted = true;
+std::pair<std::vector<std::uint8_t>, ImageDelta> ImageRecorder::finish() && {
+    closePiece(true);
+    shrink(m_delta.m_pieces);
     m_delta.m_sizeAfter = size();
-    std::int64_t cutBytes = 0;
-    for (const auto& [start, count] : m_cuts) {
-        const auto begin = m_image.begin() + static_cast<std::ptrdiff_t>(start);
-        m_delta.m_blocks.push_back({start, {begin, begin + static_cast<std::ptrdiff_t>(count)}});
-        cutBytes += count;
-    }
-    m_delta.m_sizeBefore = size() - cutBytes;
-    ImageDelta::eraseBlocks(m_image, m_delta.m_blocks);
     return {std::move(m_image), std::move(m_delta)};
 }
 

@@ -1,12 +1,13 @@
 #pragma once
 
 // The difference between two images of a file, recorded while one is edited into the
-// other: the blocks inserted, the 16-bit numbers raised by one, and the other bytes
-// changed in place. Changed bytes are kept as the exclusive or of old and new, so that
-// one record takes the image either way, and only where they differ; a raised number
-// costs a byte, so that renumbering every link of a large file costs a fraction of it.
-// An edit that cuts blocks out and lowers numbers is recorded as the same kind of
-// difference read the other way: the image it ends as is the one without the blocks.
+// other by an ImageRecorder: blocks inserted and cut out, 16-bit numbers raised or
+// lowered by one, other bytes changed in place. It is a list of pieces, made in order
+// and taken back in reverse, so that an edit composed of any of these changes, in any
+// order, is one record. Changed bytes are kept as the exclusive or of old and new, so
+// that one record takes the image either way, and only where they differ; a renumbered
+// number costs a byte, so that renumbering every link of a large file costs a fraction
+// of it.
 
 #include <cassert>
 #include <cstddef>
@@ -21,157 +22,167 @@ class ImageDelta {
   public:
     /// Turns the image the record started from into the one it ended as. False, with the
     /// image untouched, when the image does not have the size the record started from
-    /// or, for a cut, does not hold the bytes cut where they were.
+    /// or does not hold the bytes the edit cut where it cut them.
     bool apply(std::vector<std::uint8_t>& image) const;
     /// Turns the image the record ended as back into the one it started from. False, with
     /// the image untouched, when the image does not have the size the record ended with
-    /// or, for an insertion, does not hold the inserted blocks where the record put them.
+    /// or does not hold the inserted blocks where the edit put them.
     bool revert(std::vector<std::uint8_t>& image) const;
 
-    std::int64_t sizeBefore() const { return m_inverted ? m_sizeAfter : m_sizeBefore; }
-    std::int64_t sizeAfter() const { return m_inverted ? m_sizeBefore : m_sizeAfter; }
+    std::int64_t sizeBefore() const { return m_sizeBefore; }
+    std::int64_t sizeAfter() const { return m_sizeAfter; }
+    /// Pieces the record holds: one for an edit that inserts, renumbers and overwrites in
+    /// that order (cuts may come anywhere), one more each time the edit goes back.
+    std::size_t pieceCount() const { return m_pieces.size(); }
     /// Bytes of memory the record holds.
     std::size_t memoryBytes() const;
 
   private:
-    friend class ImageEditor;
-    friend class ImageCutter;
-    // Below, the record is read as that of an insertion: the image "with the blocks" is
-    // the one an insertion ends as and a cut starts from (m_inverted).
+    friend class ImageRecorder;
 
-    /// A block: its offset and bytes in the image with the blocks.
+    /// A block: its offset and bytes in the piece's middle image.
     struct Block {
         std::int64_t offset = 0;
         std::vector<std::uint8_t> bytes;
     };
-    /// The image without the blocks made the one with them, and back.
-    bool insertBlocks(std::vector<std::uint8_t>& image) const;
-    bool removeBlocks(std::vector<std::uint8_t>& image) const;
-    /// Takes blocks, at their offsets in image, out of it in one pass.
-    static void eraseBlocks(std::vector<std::uint8_t>& image, const std::vector<Block>& blocks);
-    /// Calls change(offset, xorBytes) for every run of changed bytes.
-    template <typename Change> bool forEachRun(Change&& change) const;
-    /// Calls raised(offset) for every raised number, in ascending order.
-    template <typename Raised> bool forEachRaised(Raised&& raised) const;
+    /// One piece. Made forward, it inserts its blocks, which gives its middle image, then
+    /// renumbers, then overwrites, then cuts its cut blocks out; taken back, it does the
+    /// reverse. Every offset below is one of the middle image; the renumbered numbers and
+    /// the changed bytes lie outside the inserted blocks, whose bytes hold them.
+    struct Piece {
+        std::vector<Block> inserted; ///< ascending, none touching another
+        std::vector<Block> cut;      ///< ascending, none touching another
+        /// The numbers one higher or one lower once made: per number, its distance from
+        /// the one before (from 0 for the first) times two, plus one for a lowered number,
+        /// as a varint, ascending.
+        std::vector<std::uint8_t> renumbered;
+        /// The runs of changed bytes, one after another: the distance from the end of the
+        /// previous run (signed, as a zigzag varint), the length (varint) and the bytes of
+        /// old xor new.
+        std::vector<std::uint8_t> runs;
+        std::int64_t sizeBefore = 0;
+        std::int64_t sizeMiddle = 0;
+        std::int64_t sizeAfter = 0;
 
-    std::vector<Block> m_blocks; ///< in ascending order of offset, none touching another
-    /// The numbers one higher in the image with the blocks: the distance of each from the
-    /// one before (from 0 for the first), as varints. Offsets of the image with the
-    /// blocks, outside every block.
-    std::vector<std::uint8_t> m_raised;
-    /// The runs of changed bytes, one after another: the distance from the end of the
-    /// previous run (signed, as a zigzag varint), the length (varint) and the bytes of
-    /// old xor new. Offsets of the image with the blocks, outside every block.
-    std::vector<std::uint8_t> m_runs;
-    std::int64_t m_sizeBefore = 0; ///< of the image without the blocks
-    std::int64_t m_sizeAfter = 0;  ///< of the image with them
-    bool m_inverted = false;       ///< the edit cut the blocks out: it starts with them
+        bool apply(std::vector<std::uint8_t>& image) const;
+        bool revert(std::vector<std::uint8_t>& image) const;
+        /// Adds (sign 1) or takes (sign -1) one from every renumbered number.
+        void renumber(std::vector<std::uint8_t>& image, int sign) const;
+        void flipRuns(std::vector<std::uint8_t>& image) const;
+        std::size_t memoryBytes() const;
+    };
+    /// The smaller image made the larger one by putting blocks in, and back, each in one
+    /// pass; offsets are those of the larger image.
+    static void insertBlocks(std::vector<std::uint8_t>& image, const std::vector<Block>& blocks);
+    static void eraseBlocks(std::vector<std::uint8_t>& image, const std::vector<Block>& blocks);
+    static bool holdsBlocks(const std::vector<std::uint8_t>& image,
+                            const std::vector<Block>& blocks);
+
+    std::vector<Piece> m_pieces;
+    std::int64_t m_sizeBefore = 0;
+    std::int64_t m_sizeAfter = 0;
 };
 
-/// An image under edit: every change goes through it and is recorded. The insertions
-/// come first, then the raised numbers in ascending order, then the overwrites, so that
-/// no recorded change moves and each kind can be replayed as a whole.
-class ImageEditor {
+/// An image under edit: every change goes through it and is recorded. Every offset is
+/// one of bytes() at the time of the call. Inserted bytes are there at once; cut bytes
+/// stay in bytes() (and offsets keep counting them) until finish, which takes every cut
+/// out in one pass, so that an edit can walk the image it was given while it cuts.
+///
+/// Any order of changes is recorded exactly. The record is smallest when an edit inserts
+/// first, then renumbers in ascending order, then overwrites (cuts may come anywhere):
+/// going back from one to an earlier one starts a new piece of the record.
+class ImageRecorder {
   public:
-    explicit ImageEditor(std::vector<std::uint8_t> image);
+    explicit ImageRecorder(std::vector<std::uint8_t> image);
 
     const std::vector<std::uint8_t>& bytes() const { return m_image; }
     std::int64_t size() const { return static_cast<std::int64_t>(m_image.size()); }
 
-    /// Inserts block at offset (0 to size()): the bytes from offset on follow it.
+    /// Inserts block at offset (0 to size()): the bytes from offset on follow it. A cut
+    /// that offset falls inside goes on either side of the block, which stays.
     void insert(std::int64_t offset, std::span<const std::uint8_t> block);
-    /// Adds one to the little-endian 16-bit number at offset, modulo 2^16 (so that taking
-    /// it back is exact whatever it held). Offsets ascend by two or more from one call to
-    /// the next, so that no two numbers share a byte; the two bytes lie both inside one
-    /// inserted block or both outside every block.
-    void raise16(std::int64_t offset);
-    /// Makes room for the record of this many raised numbers at once.
-    void reserveRaised(std::size_t count) { m_delta.m_raised.reserve(count); }
+    /// Cuts length bytes at offset out of the image at finish. Cutting bytes already cut
+    /// changes nothing.
+    void cut(std::int64_t offset, std::int64_t length);
+    /// Adds one to, or takes one from, the little-endian 16-bit number at offset, modulo
+    /// 2^16 (so that taking it back is exact whatever it held).
+    void raise16(std::int64_t offset) { renumber16(offset, 1); }
+    void lower16(std::int64_t offset) { renumber16(offset, -1); }
+    /// Makes room for the record of this many renumbered numbers to come.
+    void reserveRenumbered(std::size_t count);
     /// Writes bytes at offset, inside the image.
     void overwrite(std::int64_t offset, std::span<const std::uint8_t> bytes);
 
-    /// The image as edited, and the record that takes it back to where it started.
+    /// Takes every cut so far out of the image now: later offsets are those of the image
+    /// without them. For an edit made of steps that each read the image they start from.
+    void makeCuts();
+
+    /// The image as edited, the cuts made, and the record that takes it back to where it
+    /// started.
     std::pair<std::vector<std::uint8_t>, ImageDelta> finish() &&;
 
   private:
-    /// True when offset lies inside an inserted block.
-    bool inserted(std::int64_t offset) const;
+    enum class Stage { Inserting, Renumbering, Overwriting };
+    void renumber16(std::int64_t offset, int sign);
+    /// A number with one byte in a block the current piece inserted and one outside.
+    void renumberAcrossEdge(std::int64_t offset, int sign);
+    /// Ends the current piece, with every cut so far made when withCuts, and starts the
+    /// next from the image as it is then.
+    void closePiece(bool withCuts);
     /// Records old xor new for bytes[from, to) written at offset + from.
     void recordRun(std::int64_t offset, std::span<const std::uint8_t> bytes, std::size_t from,
                    std::size_t to);
 
     std::vector<std::uint8_t> m_image;
     ImageDelta m_delta;
-    /// The inserted blocks as offset and length while they are still being edited.
+    ImageDelta::Piece m_piece; ///< the piece being recorded
+    /// Its inserted blocks as offset and length while they are still being edited.
     std::vector<std::pair<std::int64_t, std::int64_t>> m_inserted;
-    std::int64_t m_lastRaised = 0;
-    std::int64_t m_lastRunEnd = 0;
-    enum class Stage { Inserting, Raising, Overwriting } m_stage = Stage::Inserting;
-};
-
-/// An image from which blocks are cut, numbers lowered and bytes overwritten, each
-/// change recorded. Every offset is one of the image as it was given: the cuts ascend
-/// and do not overlap (they may touch); the lowered numbers ascend, two bytes apart at
-/// least; the lowered numbers and the overwrites lie outside every cut. Nothing moves
-/// until finish, which cuts the blocks out in one pass.
-class ImageCutter {
-  public:
-    explicit ImageCutter(std::vector<std::uint8_t> image);
-
-    /// The image as given, with the lowered numbers and overwrites, the cuts still in it.
-    const std::vector<std::uint8_t>& bytes() const { return m_image; }
-    std::int64_t size() const { return static_cast<std::int64_t>(m_image.size()); }
-
-    /// Cuts length bytes at offset out of the image.
-    void cut(std::int64_t offset, std::int64_t length);
-    /// Takes one from the little-endian 16-bit number at offset, modulo 2^16.
-    void lower16(std::int64_t offset);
-    /// Writes bytes at offset, inside the image.
-    void overwrite(std::int64_t offset, std::span<const std::uint8_t> bytes);
-
-    /// The image with the cuts made, and the record that takes it back to where it started.
-    std::pair<std::vector<std::uint8_t>, ImageDelta> finish() &&;
-
-  private:
-    std::vector<std::uint8_t> m_image;
-    /// The cuts as offset and length, touching ones joined.
+    /// Every cut so far as offset and length, ascending, touching ones joined.
     std::vector<std::pair<std::int64_t, std::int64_t>> m_cuts;
-    ImageDelta m_delta;
-    std::int64_t m_lastLowered = 0;
+    std::int64_t m_lastRenumbered = 0; ///< the last number in the current piece's list
+    /// The least offset the next number of the current piece's list may have; past the
+    /// end of any image once the piece has overwritten bytes.
+    std::int64_t m_renumberFrom = 0;
     std::int64_t m_lastRunEnd = 0;
+    Stage m_stage = Stage::Inserting;
 };
 
 // Inline: an insertion into a large file raises a hundred thousand link targets.
 
-inline bool ImageEditor::inserted(std::int64_t offset) const {
+inline void ImageRecorder::renumber16(std::int64_t offset, int sign) {
+    assert(offset >= 0 && offset + 2 <= size());
+    if (offset < m_renumberFrom) {
+        closePiece(false); // after an overwrite, or out of order
+    }
+    // Whether the number's bytes lie in a block the current piece inserted.
+    int bytesInBlock = 0;
     for (const auto& [start, count] : m_inserted) {
-        if (offset >= start && offset < start + count) {
-            return true;
+        if (offset + 1 >= start && offset < start + count) {
+            bytesInBlock = offset >= start && offset + 1 < start + count ? 2 : 1;
+            break;
         }
     }
-    return false;
-}
-
-inline void ImageEditor::raise16(std::int64_t offset) {
-    assert(m_stage != Stage::Overwriting && "numbers are raised before every overwrite");
-    assert(offset >= 0 && offset + 2 <= size());
-    assert(inserted(offset) == inserted(offset + 1));
-    m_stage = Stage::Raising;
+    if (bytesInBlock == 1) {
+        renumberAcrossEdge(offset, sign);
+        return;
+    }
+    m_stage = Stage::Renumbering;
     std::uint8_t* number = m_image.data() + offset;
-    const auto value = static_cast<std::uint16_t>(number[0] | (number[1] << 8));
-    const auto raised = static_cast<std::uint16_t>(value + 1);
-    number[0] = static_cast<std::uint8_t>(raised & 0xFF);
-    number[1] = static_cast<std::uint8_t>(raised >> 8);
-    if (inserted(offset)) {
+    const auto value = static_cast<std::uint16_t>((number[0] | (number[1] << 8)) + sign);
+    number[0] = static_cast<std::uint8_t>(value & 0xFF);
+    number[1] = static_cast<std::uint8_t>(value >> 8);
+    if (bytesInBlock == 2) {
         return; // the block's final bytes hold it
     }
-    auto distance = static_cast<std::uint64_t>(offset - m_lastRaised);
-    while (distance >= 0x80) {
-        m_delta.m_raised.push_back(static_cast<std::uint8_t>(distance | 0x80));
-        distance >>= 7;
+    auto entry = (static_cast<std::uint64_t>(offset - m_lastRenumbered) << 1) | (sign < 0 ? 1 : 0);
+    while (entry >= 0x80) {
+        m_piece.renumbered.push_back(static_cast<std::uint8_t>(entry | 0x80));
+        entry >>= 7;
     }
-    m_delta.m_raised.push_back(static_cast<std::uint8_t>(distance));
-    m_lastRaised = offset;
+    m_piece.renumbered.push_back(static_cast<std::uint8_t>(entry));
+    m_lastRenumbered = offset;
+    m_renumberFrom = offset + 2;
 }
 
 } // namespace trovela

@@ -21,12 +21,12 @@ std::int64_t imageSize(const std::vector<std::uint8_t>& image) {
     return static_cast<std::int64_t>(image.size());
 }
 
-LinkRecord linkAt(const ImageEditor& image, std::int64_t offset) {
+LinkRecord linkAt(const ImageRecorder& image, std::int64_t offset) {
     return decodeLink(std::span<const std::uint8_t, layout::linkRecordSize>(
         image.bytes().data() + offset, layout::linkRecordSize));
 }
 
-void putLink(ImageEditor& image, std::int64_t offset, const LinkRecord& link) {
+void putLink(ImageRecorder& image, std::int64_t offset, const LinkRecord& link) {
     image.overwrite(offset, encodeLink(link));
 }
 
@@ -147,7 +147,7 @@ InsertionResult insertPoint(std::vector<std::uint8_t> image, const InsertionInpu
     result.state = before;
     result.newIndex = static_cast<std::int32_t>(newIndex);
     result.record = newPointRecord(input.kind, input.position, input.x, input.y, input.z);
-    ImageEditor edit(std::move(image));
+    ImageRecorder edit(std::move(image));
     edit.insert(pointOffset(newIndex), encodePoint(result.record));
 
     const std::int64_t block = linkBlockOffset(count + 1);
@@ -168,7 +168,7 @@ InsertionResult insertPoint(std::vector<std::uint8_t> image, const InsertionInpu
     // Renumbering: every whole slot of the link block, the new placeholders included.
     // The record of the edit keeps only which targets went up: most slots of a large
     // file do, and each costs a byte of it.
-    edit.reserveRaised(static_cast<std::size_t>(allLinks));
+    edit.reserveRenumbered(static_cast<std::size_t>(allLinks));
     for (std::int64_t at = block; at + layout::linkRecordSize <= edit.size();
          at += layout::linkRecordSize) {
         buffer = linkAt(edit, at);

@@ -23,6 +23,9 @@ enum class ErrorCode {
     InvalidInput,     ///< a value that does not convert or does not fit its field
     Refused,          ///< the action is not allowed in this state (a full file, a wrapping target)
     FileChanged,      ///< another program changed the file since the action last saw it
+    NoSpace,          ///< the file system is full (or the user's quota is used up)
+    Locked,           ///< another writer held the document's lock longer than the wait
+    MaybeDamaged,     ///< a write in place failed and the old bytes could not be put back
 };
 
 /// True for the codes of a file that could not be opened at all.

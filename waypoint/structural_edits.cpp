@@ -122,7 +122,7 @@ StructuralEdit cutLinks(std::vector<std::uint8_t> image, std::int32_t pointCount
     StructuralEdit result;
     result.pointCount = pointCount;
     result.removedLinks = static_cast<std::int32_t>(slots.size());
-    ImageCutter cutter(std::move(image));
+    ImageRecorder cutter(std::move(image));
     for (const OwnedSlot& s : slots) {
         cutter.cut(s.slot, layout::linkRecordSize);
         if (result.changedPoints.empty() || result.changedPoints.back() != s.owner) {
@@ -197,7 +197,7 @@ StructuralResult deletePoint(std::vector<std::uint8_t> image, std::int32_t point
     result.pointCount = pointCount - 1;
     std::vector<int> removed(static_cast<std::size_t>(pointCount), 0);
 
-    ImageCutter cutter(std::move(image));
+    ImageRecorder cutter(std::move(image));
     const std::span<const std::uint8_t> bytes = cutter.bytes();
     cutter.cut(pointOffset(j), layout::pointRecordSize);
     // One pass over the link block in file order: the deleted point's own links and the
@@ -273,7 +273,7 @@ StructuralResult addLink(std::vector<std::uint8_t> image, std::int32_t pointCoun
         result.changedPoints.push_back(l.owner);
     }
     std::sort(result.changedPoints.begin(), result.changedPoints.end());
-    ImageEditor edit(std::move(image));
+    ImageRecorder edit(std::move(image));
     // The later point's link first, so that the earlier one's offset still holds; with
     // no links between them both go in at one offset, the earlier point's first.
     std::vector<NewLink> byOwner = links;

@@ -182,6 +182,10 @@ class CliTest : public QObject {
             << "--type: car not in {bars,pedestrian,techno,np}";
         QTest::newRow("no point") << QStringList{"add", "x", "--type", "np"}
                                   << "--point is required";
+        QTest::newRow("file name read as an option")
+            << QStringList{"delete", "-dash.bin", "--point", "3"}
+            << "FILE is required; a file name that starts with '-' (-dash.bin) "
+               "needs '--' before it, after the options, or ./ in front";
         // A malformed value is a wrong command line, whatever the file holds.
         const QString notXyz = "' is not X,Y,Z, three numbers with '.' as decimal separator";
         QTest::newRow("two numbers") << QStringList{"add", "FILE", "--type", "np", "--point", "1,2"}
@@ -251,7 +255,8 @@ class CliTest : public QObject {
         CliRun run = runCli({"dump", str(folder.write("check.bin", twoPoints()))});
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.out,
-                 QString("{\"pointCount\":2,\"points\":[\n"
+                 QString("{\"format\":1,\"signature\":\"DFCEAB01\",\"pointCount\":2,"
+                         "\"points\":[\n"
                          "{\"index\":0,\"x\":0.1,\"y\":-2.5,\"z\":10,\"type\":1,\"np\":0,"
                          "\"nen1\":185,\"nen2\":9991,\"nen31\":255,\"nen32\":255,\"nen4\":153,"
                          "\"nen5\":11812,\"nen6\":828,\"linkCount\":2,\"linkCount2\":2,\"links\":["
@@ -261,7 +266,7 @@ class CliTest : public QObject {
                          "\"type\":-32766,\"np\":7,\"nen1\":-1,\"nen2\":0,\"nen31\":0,"
                          "\"nen32\":124,\"nen4\":0,\"nen5\":0,\"nen6\":0,\"linkCount\":0,"
                          "\"linkCount2\":0,\"links\":[]}\n"
-                         "]}\n"));
+                         "],\"tail\":\"\"}\n"));
         QVERIFY(run.err.isEmpty());
     }
 

@@ -314,7 +314,8 @@ void InstallTest::manPageRendersAndDescribesEveryCommand() {
         const QString name = it.next().captured(1);
         QVERIFY2(source.contains("\n.B trovela\\-cli " + name + "\n"),
                  qPrintable(name + ": not in the man page's synopsis"));
-        QVERIFY2(source.contains("\n.BI " + name + " \" FILE\"\n"),
+        // Each command's entry names what it takes: FILE, or build's JSON.
+        QVERIFY2(source.contains(QRegularExpression("\n\\.BI " + name + " \" [A-Z]+\"\n")),
                  qPrintable(name + ": not among the man page's commands"));
     }
     QVERIFY2(count >= 4, qPrintable(help.out));

@@ -1,7 +1,9 @@
 // The history on its own: which step Undo and Redo take, a new step ending what could
-// be redone, and the bound on its memory, the oldest steps going first.
+// be redone, the bound on its memory, the oldest steps going first, and a step made of
+// many changes taken back and made again as one.
 
 #include "editor/history.h"
+#include "support/recorded_moves.h"
 
 #include <QTest>
 
@@ -45,6 +47,7 @@ class HistoryTest : public QObject {
     void oldestStepsGoBeyondTheLimit();
     void aStepLargerThanTheLimitIsNotKept();
     void clearForgetsEverything();
+    void aComposedStepIsOneUndo();
 };
 
 void HistoryTest::undoAndRedoWalkTheSteps() {
@@ -119,6 +122,45 @@ void HistoryTest::clearForgetsEverything() {
     QVERIFY(!history.undoStep());
     QVERIFY(!history.redoStep());
     QCOMPARE(history.memoryBytes(), std::size_t(0));
+}
+
+void HistoryTest::aComposedStepIsOneUndo() {
+    // Two points moved in one step: records cut and inserted, targets lowered by the
+    // first move and raised by the second. One Undo takes the file back, one Redo makes
+    // it again, byte for byte.
+    using namespace trovela::test;
+    std::vector<FixturePoint> points;
+    for (std::int16_t i = 0; i < 6; ++i) {
+        points.push_back({point(float(i)), {{static_cast<std::int16_t>((i + 1) % 6), 1, 1},
+                                            {static_cast<std::int16_t>((i + 3) % 6), 1, 3}}});
+    }
+    const Bytes start = buildFile(points);
+    ImageRecorder recorder(start);
+    recordMove(recorder, 6, 1, 4);
+    recorder.makeCuts();
+    recordMove(recorder, 6, 5, 0);
+    auto [moved, delta] = std::move(recorder).finish();
+    const Bytes expected = movedFile(decodeFile(movedFile(points, 1, 4)), 5, 0);
+    QVERIFY2(moved == expected, imageDifference(moved, expected));
+
+    History history;
+    history.record(step(EditKind::Y, 0));
+    HistoryStep composed;
+    composed.kind = EditKind::Add;
+    composed.point = 4;
+    composed.change.image = std::move(delta);
+    history.record(std::move(composed));
+    QCOMPARE(history.size(), std::size_t(2));
+
+    Bytes file = moved;
+    QVERIFY(history.undoStep()->change.image->revert(file));
+    history.undone();
+    QVERIFY2(file == start, imageDifference(file, start));
+    QCOMPARE(history.undoStep()->kind, EditKind::Y);
+    QVERIFY(history.redoStep()->change.image->apply(file));
+    history.redone();
+    QVERIFY2(file == moved, imageDifference(file, moved));
+    QVERIFY(!history.redoStep());
 }
 
 QTEST_GUILESS_MAIN(HistoryTest)

@@ -160,12 +160,15 @@ void PointSaves::saveWritesTheRecordAsTheFileHoldsIt() {
     Session s;
     // Whatever pointBuffer held after showing, the save starts from the file's bytes:
     // here another writer changed x and linkCount2 of the point on show in between, and
-    // put the modification time back, so that the editor cannot tell.
+    // put the modification time back. Its change time still tells: the first save is
+    // refused and reads the file again, the next one writes from what it holds.
     const auto seen = std::filesystem::last_write_time(s.path);
     Bytes changed = patched(s.original, shownOffset + layout::pointX, 99.5f);
     changed[shownOffset + layout::pointLinkCount2] = 0x42;
     writeBytes(s.path, changed);
     std::filesystem::last_write_time(s.path, seen);
+    QCOMPARE(s.editor.saveY(8.0).error().code, ErrorCode::FileChanged);
+    QCOMPARE(readBytes(s.path), changed);
     QVERIFY(s.editor.saveY(8.0).ok());
     QCOMPARE(readBytes(s.path), patched(changed, shownOffset + layout::pointY, 8.0f));
 }

@@ -1,7 +1,8 @@
 // The run's backup of a document: its name beside the file the path leads to, cut to
-// what the file system takes; made once per file and run from the bytes the file held
-// then, with the document's permissions; three generations across runs, a fresh backup
-// kept as it is; and silently not made where it cannot be written.
+// what the file system takes with a hash of the whole name, never the document itself;
+// made once per file and run from the bytes the file held then, with the document's
+// permissions; three generations across runs, a fresh backup kept as it is; and
+// silently not made where it cannot be written.
 
 #include "waypoint/backup.h"
 
@@ -10,6 +11,7 @@
 #include "support/read_only.h"
 
 #include <QTest>
+#include <cctype>
 #include <sys/stat.h>
 
 using namespace trovela;
@@ -63,6 +65,8 @@ class BackupTest : public QObject {
 
     void nameFitsTheFileSystem_data();
     void nameFitsTheFileSystem();
+    void longNamesWithOneBeginningGetBackupsOfTheirOwn();
+    void neverWrittenOverTheDocument();
     void backupGoesBesideTheFileASymlinkLeadsTo();
     void madeOncePerRunFromTheFirstBytes();
     void replacesAnOlderBackupWithTheDocumentsPermissions();
@@ -75,42 +79,87 @@ class BackupTest : public QObject {
 };
 
 void BackupTest::nameFitsTheFileSystem_data() {
+    // kept: the name before the suffix, or, for a name cut short, the part of it before
+    // the hash of the whole name ("~" and eight hexadecimal digits).
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<bool>("hashed");
     const std::string suffix = backupSuffix; // 15 bytes
     const std::string cyrillic = "ж";        // 2 bytes
-    QTest::newRow("check.bin") << "check.bin"
-                               << "check.bin.trovela-backup";
-    QTest::newRow("exactly fits: 240 bytes") << QString::fromStdString(repeated("a", 240))
-                                             << QString::fromStdString(repeated("a", 240) + suffix);
-    QTest::newRow("255 bytes, cut from the end")
-        << QString::fromStdString(repeated("a", 250) + "check")
-        << QString::fromStdString(repeated("a", 240) + suffix);
-    QTest::newRow("120 Cyrillic letters fit")
-        << QString::fromStdString(repeated(cyrillic, 120))
-        << QString::fromStdString(repeated(cyrillic, 120) + suffix);
-    QTest::newRow("127 Cyrillic letters, cut between letters")
-        << QString::fromStdString(repeated(cyrillic, 127))
-        << QString::fromStdString(repeated(cyrillic, 120) + suffix);
-    QTest::newRow("a cut that would split a letter")
-        << QString::fromStdString("a" + repeated(cyrillic, 127))
-        << QString::fromStdString("a" + repeated(cyrillic, 119) + suffix);
+    auto row = [](const char* title, const std::string& name, const std::string& kept,
+                  bool hashed) {
+        QTest::newRow(title) << QString::fromStdString(name) << QString::fromStdString(kept)
+                             << hashed;
+    };
+    row("check.bin", "check.bin", "check.bin", false);
+    row("exactly fits: 240 bytes", repeated("a", 240), repeated("a", 240), false);
+    row("255 bytes, cut from the end", repeated("a", 250) + "check", repeated("a", 231), true);
+    row("120 Cyrillic letters fit", repeated(cyrillic, 120), repeated(cyrillic, 120), false);
+    row("127 Cyrillic letters, cut between letters", repeated(cyrillic, 127),
+        repeated(cyrillic, 115), true);
+    row("a cut that would split a letter", "a" + repeated(cyrillic, 127),
+        "a" + repeated(cyrillic, 115), true);
+    // Cut to fit, these would be the document's own name.
+    row("named like its own backup", repeated("a", 240) + suffix, repeated("a", 231), true);
+    row("Cyrillic, named like its own backup", repeated(cyrillic, 120) + suffix,
+        repeated(cyrillic, 115), true);
 }
 
 void BackupTest::nameFitsTheFileSystem() {
     QFETCH(QString, name);
-    QFETCH(QString, expected);
+    QFETCH(QString, kept);
+    QFETCH(bool, hashed);
     TempFolder folder;
     const auto path = folder.root() / name.toStdString();
     writeBytes(path, twoPointFile());
     const auto backup = backupPathFor(path);
-    QCOMPARE(QString::fromStdString(backup.filename().string()), expected);
+    const std::string backupName = backup.filename().string();
     QCOMPARE(backup.parent_path(), fs::canonical(folder.root()));
-    QVERIFY(wholeCharacters(backup.filename().string()));
+    QVERIFY(backupName.size() <= 255);
+    QVERIFY(wholeCharacters(backupName));
+    QVERIFY(backupName != name.toStdString());
+    const std::string expectedStart = kept.toStdString() + (hashed ? "~" : "");
+    QVERIFY2(backupName.starts_with(expectedStart), backupName.c_str());
+    const std::string tail = backupName.substr(expectedStart.size());
+    QCOMPARE(tail.size(), (hashed ? 8u : 0u) + std::string(backupSuffix).size());
+    QVERIFY(tail.ends_with(backupSuffix));
+    for (std::size_t i = 0; hashed && i < 8; ++i) {
+        QVERIFY(std::isxdigit(static_cast<unsigned char>(tail[i])));
+    }
 
     RunBackups backups;
     backUp(backups, path);
     QCOMPARE(readBytes(backup), twoPointFile());
+    QCOMPARE(readBytes(path), twoPointFile());
+}
+
+void BackupTest::longNamesWithOneBeginningGetBackupsOfTheirOwn() {
+    TempFolder folder;
+    const std::string common = repeated("b", 240);
+    Bytes second = twoPointFile();
+    second[20] ^= 0xff;
+    const auto first = folder.write((common + "-one.bin").c_str(), twoPointFile());
+    const auto other = folder.write((common + "-two.bin").c_str(), second);
+    QVERIFY(backupPathFor(first) != backupPathFor(other));
+    RunBackups backups;
+    backUp(backups, first);
+    backUp(backups, other);
+    QCOMPARE(readBytes(backupPathFor(first)), twoPointFile());
+    QCOMPARE(readBytes(backupPathFor(other)), second);
+}
+
+void BackupTest::neverWrittenOverTheDocument() {
+    // A backup whose name already exists as a hard link to the document would replace
+    // the document: it is not made.
+    TempFolder folder;
+    const auto path = folder.write("check.bin", twoPointFile());
+    fs::create_hard_link(path, folder.path("check.bin.trovela-backup"));
+    auto document = FileHandle::open(path, Access::Read);
+    QVERIFY(document.ok());
+    RunBackups backups;
+    backups.beforeFirstWrite(path, *document);
+    QCOMPARE(fs::hard_link_count(path), std::uintmax_t(2));
+    QCOMPARE(fs::equivalent(path, folder.path("check.bin.trovela-backup")), true);
 }
 
 void BackupTest::backupGoesBesideTheFileASymlinkLeadsTo() {

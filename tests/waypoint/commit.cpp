@@ -3,6 +3,8 @@
 
 #include "waypoint/commit.h"
 
+#include "waypoint/content_digest.h"
+
 #include "support/fixtures.h"
 #include "support/read_only.h"
 #include "waypoint/waypoint_file.h"
@@ -75,6 +77,10 @@ class CommitTest : public QObject {
     void replacementWritesOnlyIntoTheFileItSaw();
     void replacementInPlaceWhereTheFolderTakesNoFile();
     void reversedPatchesTakeTheFileBack();
+    void documentNamedLikeItsBackupKeepsEveryWrite_data();
+    void documentNamedLikeItsBackupKeepsEveryWrite();
+    void aTouchIsNoChangeARewriteIs_data();
+    void aTouchIsNoChangeARewriteIs();
 };
 
 void CommitTest::changes_data() {
@@ -201,6 +207,76 @@ void CommitTest::reversedPatchesTakeTheFileBack() {
     QVERIFY(backward.ok());
     QCOMPARE(backward->pointCount, 2);
     QCOMPARE(readBytes(path), original);
+}
+
+void CommitTest::documentNamedLikeItsBackupKeepsEveryWrite_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("240 letters") << QString(240, 'a') + backupSuffix;
+    QTest::newRow("120 Cyrillic letters") << QString(120, QChar(0x0436)) + backupSuffix;
+}
+
+void CommitTest::documentNamedLikeItsBackupKeepsEveryWrite() {
+    // Cut to fit, the backup's name would be the document's own: the backup would
+    // replace the document and the write go into the replaced file.
+    QFETCH(QString, name);
+    TempFolder folder;
+    const Bytes original = twoPointFile();
+    const auto path = folder.root() / name.toStdString();
+    writeBytes(path, original);
+    RunBackups backups;
+    auto file = FileHandle::open(path, Access::ReadWrite);
+    QVERIFY(file.ok());
+    const Patch patch = yOfPoint0(original, 12.5f);
+    QVERIFY(commitInPlace(path, *file, stampOf(path), std::span(&patch, 1), backups).ok());
+    Bytes expected = original;
+    std::copy(patch.after.begin(), patch.after.end(), expected.begin() + patch.offset);
+    QCOMPARE(readBytes(path), expected);
+    QCOMPARE(readBytes(backupPathFor(path)), original);
+}
+
+void CommitTest::aTouchIsNoChangeARewriteIs_data() {
+    QTest::addColumn<bool>("rewritten");
+    QTest::newRow("times changed alone") << false;
+    QTest::newRow("rewritten in place, time set back") << true;
+}
+
+void CommitTest::aTouchIsNoChangeARewriteIs() {
+    // After a write of its own the commit knows what it left; a later change of the
+    // times alone is compared with that, byte for byte.
+    QFETCH(bool, rewritten);
+    TempFolder folder;
+    const Bytes original = twoPointFile();
+    const auto path = folder.write("check.bin", original);
+    RunBackups backups;
+    backups.setEnabled(false);
+    auto file = FileHandle::open(path, Access::ReadWrite);
+    const Patch first = yOfPoint0(original, 3.0f);
+    auto written = commitInPlace(path, *file, stampOf(path), std::span(&first, 1), backups);
+    QVERIFY(written.ok());
+    QVERIFY(written->digest.has_value());
+    Bytes left = readBytes(path);
+    const auto time = fs::last_write_time(path);
+    Bytes theirs = left;
+    if (rewritten) {
+        theirs[pointOffset(1) + layout::pointX] ^= 0x10; // same size, same count
+    }
+    writeBytes(path, theirs); // in place: same file, new times
+    fs::last_write_time(path, time - std::chrono::seconds(rewritten ? 0 : 5));
+
+    file = FileHandle::open(path, Access::ReadWrite);
+    const Patch second = yOfPoint0(left, 4.0f);
+    auto again = commitInPlace(path, *file, *written, std::span(&second, 1), backups);
+    if (rewritten) {
+        QCOMPARE(again.error().code, ErrorCode::FileChanged);
+        QCOMPARE(readBytes(path), theirs);
+        return;
+    }
+    QVERIFY(again.ok());
+    std::copy(second.after.begin(), second.after.end(), left.begin() + second.offset);
+    QCOMPARE(readBytes(path), left);
+    // The digest it carries on is that of the file as it is now.
+    auto check = FileHandle::open(path, Access::Read);
+    QCOMPARE(*again->digest, *contentDigest(*check));
 }
 
 QTEST_GUILESS_MAIN(CommitTest)

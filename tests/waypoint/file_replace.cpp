@@ -6,9 +6,11 @@
 #include "support/file_size_limit.h"
 #include "support/fixtures.h"
 #include "support/read_only.h"
+#include "support/replace_options.h"
 #include "waypoint/file_access.h"
 
 #include <QTest>
+#include <sys/wait.h>
 #include <algorithm>
 #include <csignal>
 #include <string>
@@ -22,7 +24,6 @@ using namespace trovela::test;
 namespace {
 
 namespace fs = std::filesystem;
-
 
 std::vector<std::string> temporaries(const fs::path& folder) {
     auto names = folderEntries(folder);
@@ -43,21 +44,6 @@ Bytes grownInTheMiddle(const Bytes& bytes) {
     Bytes grown = bytes;
     grown.insert(grown.begin() + static_cast<std::ptrdiff_t>(bytes.size() / 2), 30, 0xee);
     return grown;
-}
-
-ReplaceOptions withTemporary(bool unnamed) {
-    ReplaceOptions options;
-    options.flush = false;
-    options.unnamedTemporary = unnamed;
-    return options;
-}
-
-
-/// Adds the rows "named" and "unnamed" for the two kinds of temporary file.
-void temporaryKinds() {
-    QTest::addColumn<bool>("unnamed");
-    QTest::newRow("named temporary file") << false;
-    QTest::newRow("unnamed temporary file") << true;
 }
 
 } // namespace
@@ -82,6 +68,9 @@ class FileReplace : public QObject {
     void lockedFolderRewritesInPlace();
     void lockedFolderAndReadOnlyDocumentRefuse();
     void inPlaceGrowthPastTheSizeLimitLeavesTheDocument();
+    void inPlaceWriteFailingPartWayPutsTheOldBytesBack();
+    void anotherUsersDocumentIsWrittenInPlace_data();
+    void anotherUsersDocumentIsWrittenInPlace();
     void sizeLimitFailsTheRewriteAndLeavesNothing_data();
     void sizeLimitFailsTheRewriteAndLeavesNothing();
 };
@@ -309,6 +298,74 @@ void FileReplace::inPlaceGrowthPastTheSizeLimitLeavesTheDocument() {
         QCOMPARE(prepared->commit().error().code, ErrorCode::WriteFailed);
     }
     QCOMPARE(readBytes(path), original);
+}
+
+void FileReplace::inPlaceWriteFailingPartWayPutsTheOldBytesBack() {
+    // A point deleted near the start of an 11 408-byte file under an 11-KiB size limit:
+    // the tail's write stops at the limit, with part of the new bytes written.
+    TempFolder folder;
+    Bytes original(11408);
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        original[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    }
+    Bytes shorter = original;
+    shorter.erase(shorter.begin() + 38, shorter.begin() + 68);
+    const auto path = folder.write("check.bin", original);
+    {
+        LockedFolder lock(folder.root());
+        if (!lock.locked()) {
+            QSKIP("this file system cannot lock a folder against root");
+        }
+        FileSizeLimit limit(11 * 1024);
+        auto prepared = PreparedReplacement::prepare(path, shorter);
+        QVERIFY(prepared.ok());
+        QVERIFY(prepared->inPlace());
+        QCOMPARE(prepared->commit().error().code, ErrorCode::WriteFailed);
+    }
+    QCOMPARE(readBytes(path), original);
+}
+
+void FileReplace::anotherUsersDocumentIsWrittenInPlace_data() {
+    QTest::addColumn<int>("folderMode");
+    QTest::newRow("a folder both may write: the new file would change hands") << 0777;
+    QTest::newRow("a sticky folder: the rename would be refused") << 01777;
+}
+
+void FileReplace::anotherUsersDocumentIsWrittenInPlace() {
+    QFETCH(int, folderMode);
+    if (::geteuid() != 0) {
+        QSKIP("only root can run a rewrite as another user here");
+    }
+    TempFolder folder;
+    const auto shared = folder.root() / "shared";
+    fs::create_directory(shared);
+    QCOMPARE(::chmod(folder.root().c_str(), 0755), 0);
+    QCOMPARE(::chmod(shared.c_str(), static_cast<mode_t>(folderMode)), 0);
+    const Bytes original = twoPointFile();
+    const auto path = shared / "check.bin";
+    writeBytes(path, original);
+    QCOMPARE(::chmod(path.c_str(), 0666), 0);
+    fs::create_hard_link(path, shared / "other-name.bin");
+    const auto inode = statOf(path).st_ino;
+    const Bytes grown = grownInTheMiddle(original);
+
+    // The rewrite as an ordinary user, of root's document.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
+            ::_exit(3);
+        }
+        ::_exit(replaceFileAtomically(path, grown).ok() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+    QCOMPARE(readBytes(path), grown);
+    QCOMPARE(statOf(path).st_ino, inode);
+    QCOMPARE(statOf(path).st_uid, uid_t(0));
+    QCOMPARE(readBytes(shared / "other-name.bin"), grown);
+    QCOMPARE(folderEntries(shared), (std::vector<std::string>{"check.bin", "other-name.bin"}));
 }
 
 void FileReplace::sizeLimitFailsTheRewriteAndLeavesNothing_data() {
