@@ -33,6 +33,8 @@ MapCanvas::MapCanvas(QWidget* parent)
                [this](auto layer) { adoptLayer(std::move(layer)); }) {
     setObjectName("mapCanvas");
     setMouseTracking(true);
+    // A click gives it the keyboard, for its tool's keys (Esc) and the editor's.
+    setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(320, 240);
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_zoomSettles.setSingleShot(true);

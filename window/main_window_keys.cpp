@@ -3,6 +3,7 @@
 // items' shortcuts stand in the menu table; the Tab order in the layout's.
 
 #include "window/main_window.h"
+#include "window/main_window_map.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -14,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <functional>
+#include <tuple>
 
 namespace trovela {
 
@@ -106,14 +108,19 @@ void MainWindow::wireKeys() {
 
     // The browser's keys act as its scroll bar's arrows would, and only where those
     // could be clicked.
-    const std::pair<QKeySequence, std::function<int()>> moves[] = {
-        {QKeySequence(Qt::Key_PageDown), [this] { return m_ui.scrollBar->value() + 1; }},
-        {QKeySequence(Qt::Key_PageUp), [this] { return m_ui.scrollBar->value() - 1; }},
-        {QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { return m_ui.scrollBar->minimum(); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_End), [this] { return m_ui.scrollBar->maximum(); }},
+    const std::tuple<const char*, QKeySequence, std::function<int()>> moves[] = {
+        {"nextPointKey", QKeySequence(Qt::Key_PageDown),
+         [this] { return m_ui.scrollBar->value() + 1; }},
+        {"previousPointKey", QKeySequence(Qt::Key_PageUp),
+         [this] { return m_ui.scrollBar->value() - 1; }},
+        {"firstPointKey", QKeySequence(Qt::CTRL | Qt::Key_Home),
+         [this] { return m_ui.scrollBar->minimum(); }},
+        {"lastPointKey", QKeySequence(Qt::CTRL | Qt::Key_End),
+         [this] { return m_ui.scrollBar->maximum(); }},
     };
-    for (const auto& [keys, target] : moves) {
+    for (const auto& [name, keys, target] : moves) {
         auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(keys);
         connect(action, &QAction::triggered, this, [this, target = target] {
             if (m_ui.scrollBar->isEnabled()) {
@@ -129,6 +136,11 @@ void MainWindow::wireKeys() {
     m_ui.locations->installEventFilter(share);
     m_ui.scrollBar->installEventFilter(new ArrowKeysFollowTheArrows(this));
     wireRouteKeys();
+    // The map window takes the keys that step the point on show, Undo and Redo, and the
+    // menu's keys, as the main window does.
+    m_map->shareKeys({findChild<QAction*>(QStringLiteral("nextPointKey")),
+                      findChild<QAction*>(QStringLiteral("previousPointKey")), m_ui.undo,
+                      m_ui.redo, m_ui.open, m_ui.map, m_ui.about});
 }
 
 void MainWindow::wireRouteKeys() {

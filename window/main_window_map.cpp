@@ -3,6 +3,7 @@
 #include "map/map_window.h"
 #include "widgets/number_text.h"
 
+#include <QAction>
 #include <QLineEdit>
 
 namespace trovela {
@@ -30,6 +31,7 @@ void MapPresenter::open() {
     m_map->setAttribute(Qt::WA_DeleteOnClose);
     m_map->setLanguage(m_editor.languageCode());
     m_map->setRequests(this);
+    m_map->addActions(m_sharedKeys);
     reload();
     probeChanged();
     locationsChanged();
@@ -37,6 +39,13 @@ void MapPresenter::open() {
         m_map->setCurrentPoint(m_editor.currentPoint());
     }
     m_map->show();
+}
+
+void MapPresenter::shareKeys(QList<QAction*> actions) {
+    m_sharedKeys = std::move(actions);
+    if (m_map) {
+        m_map->addActions(m_sharedKeys);
+    }
 }
 
 void MapPresenter::close() {
