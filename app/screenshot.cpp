@@ -78,6 +78,10 @@ int main(int argc, char** argv) {
             return 1;
         }
         map->resize(900, 640);
+        // The picture under the map, when the file has one, is decoded in the background.
+        while (map->picture()->isLoading() || !map->isUpToDate()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
         QApplication::processEvents();
         map->canvas()->fitAll();
         QApplication::processEvents();

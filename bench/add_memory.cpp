@@ -8,32 +8,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
-
-namespace {
-
-/// A "Vm...:  N kB" line of /proc/self/status, in bytes.
-std::int64_t statusBytes(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with(key)) {
-            return std::stoll(line.substr(std::string(key).size())) * 1024;
-        }
-    }
-    trovela::bench::fail(std::string("no ") + key + " in /proc/self/status");
-}
-
-void resetPeak() {
-    std::ofstream clear("/proc/self/clear_refs");
-    clear << "5";
-    if (!clear.flush()) {
-        trovela::bench::fail("cannot reset the peak through /proc/self/clear_refs");
-    }
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     using namespace trovela;
@@ -56,12 +31,12 @@ int main(int argc, char** argv) {
         }
         // Front: below every X of the file (everything moves); end: above every X.
         const double x = front ? -1.0e6 : 1.0e6;
-        resetPeak();
-        const std::int64_t baseline = statusBytes("VmRSS:");
+        bench::resetPeak();
+        const std::int64_t baseline = bench::statusBytes("VmRSS:");
         if (!editor.add({x, 1.0, 0.0, PointKind::Bars, RoutePosition::Start}, feedback).inserted) {
             bench::fail("Add inserted nothing");
         }
-        worst = std::max(worst, statusBytes("VmHWM:") - baseline);
+        worst = std::max(worst, bench::statusBytes("VmHWM:") - baseline);
     }
     std::filesystem::remove(work);
     std::printf("{\"memory\": {\"operation\": \"Add on the largest file: peak memory above the "

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <fstream>
 #include <string_view>
 #include <unistd.h>
 
@@ -118,6 +119,25 @@ std::filesystem::path dataFolderArgument(int argc, char** argv) {
         fail("usage: " + std::string(argv[0]) + " --data=<folder> [benchmark flags]");
     }
     return data;
+}
+
+std::int64_t statusBytes(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with(key)) {
+            return std::stoll(line.substr(std::string(key).size())) * 1024;
+        }
+    }
+    fail(std::string("no ") + key + " in /proc/self/status");
+}
+
+void resetPeak() {
+    std::ofstream clear("/proc/self/clear_refs");
+    clear << "5";
+    if (!clear.flush()) {
+        fail("cannot reset the peak through /proc/self/clear_refs");
+    }
 }
 
 } // namespace trovela::bench

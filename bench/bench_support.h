@@ -30,14 +30,14 @@ std::vector<BenchFile> loadBenchFiles(const std::filesystem::path& folder);
 /// A buffer for a floor's read: its first byte lies at the same place within a page
 /// as the file offset it is read from, the copy the system does fastest.
 class FloorBuffer {
-public:
+  public:
     FloorBuffer(std::int64_t fileOffset, std::size_t size);
     ~FloorBuffer();
     FloorBuffer(const FloorBuffer&) = delete;
     FloorBuffer& operator=(const FloorBuffer&) = delete;
     std::span<std::uint8_t> bytes() const { return {m_begin, m_size}; }
 
-private:
+  private:
     void* m_storage = nullptr;
     std::uint8_t* m_begin = nullptr;
     std::size_t m_size = 0;
@@ -71,6 +71,11 @@ Editor editorOnPoint(const BenchFile& file, std::int32_t position);
 
 /// The folder given as --data=<folder>, the only argument besides google-benchmark's.
 std::filesystem::path dataFolderArgument(int argc, char** argv);
+
+/// A "Vm...:  N kB" line of /proc/self/status ("VmRSS:", "VmHWM:"), in bytes.
+std::int64_t statusBytes(const char* key);
+/// Resets the process's high-water mark of memory (VmHWM) to what it holds now.
+void resetPeak();
 
 void registerBrowseBenchmarks(const std::vector<BenchFile>& files);
 void registerActionBenchmarks(const std::vector<BenchFile>& files);

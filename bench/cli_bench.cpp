@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <spawn.h>
 #include <sstream>
@@ -142,22 +143,33 @@ std::size_t warmUp(const Arguments& arguments, const fs::path& scratch,
     return bytes;
 }
 
-/// One process a repetition, its own time taken; before runs untimed ahead of it.
-void addProcessBenchmark(const std::string& name, Arguments arguments, int runs,
-                         std::function<void()> before = {}) {
+/// A process of a floor made of several, with the exit status it ends with.
+struct Step {
+    Arguments arguments;
+    int exitStatus = 0;
+};
+
+/// Like addProcessBenchmark, for a floor made of several processes one after another:
+/// a repetition's time is the sum of theirs.
+void addProcessesBenchmark(const std::string& name, std::vector<Step> sequence, int runs,
+                           std::function<void()> before = {}) {
     benchmark::RegisterBenchmark(name.c_str(),
-                                 [arguments, before](benchmark::State& state) {
+                                 [sequence, before](benchmark::State& state) {
                                      for (auto _ : state) {
                                          if (before) {
                                              before();
                                          }
-                                         const Finished run = runProcess(arguments);
-                                         if (run.exitStatus != 0) {
-                                             state.SkipWithError(
-                                                 (shown(arguments) + " failed").c_str());
-                                             break;
+                                         double seconds = 0;
+                                         for (const Step& step : sequence) {
+                                             const Finished run = runProcess(step.arguments);
+                                             if (run.exitStatus != step.exitStatus) {
+                                                 state.SkipWithError(
+                                                     (shown(step.arguments) + " failed").c_str());
+                                                 return;
+                                             }
+                                             seconds += run.seconds;
                                          }
-                                         state.SetIterationTime(run.seconds);
+                                         state.SetIterationTime(seconds);
                                      }
                                  })
         ->UseManualTime()
@@ -165,6 +177,12 @@ void addProcessBenchmark(const std::string& name, Arguments arguments, int runs,
         ->Repetitions(runs)
         ->Unit(benchmark::kMicrosecond)
         ->ComputeStatistics("min", trovela::bench::fastestRun);
+}
+
+/// One process a repetition, its own time taken; before runs untimed ahead of it.
+void addProcessBenchmark(const std::string& name, Arguments arguments, int runs,
+                         std::function<void()> before = {}) {
+    addProcessesBenchmark(name, {{std::move(arguments), 0}}, runs, std::move(before));
 }
 
 struct Input {
@@ -276,6 +294,105 @@ void registerAdd(const Programs& p, const Input& in, const fs::path& scratch,
     addProcessBenchmark(name + "/floor", floor, p.runs, restoreFloor);
 }
 
+/// A copy of a sound file with about 1000 findings of every kind that has a fix: links
+/// with a wrong distance, no finite distance, a target outside the file, their own point
+/// as target, a target their point already has, the placeholder's type; linkCount2
+/// off, pairs of points out of X order, N.P. numbers held twice, and 8000 bytes after
+/// the last link. Each fault goes to links and points of its own.
+std::vector<char> withFixableFaults(std::vector<char> bytes) {
+    using namespace trovela;
+    auto* data = reinterpret_cast<std::uint8_t*>(bytes.data());
+    const std::int32_t count = loadInt32(data + layout::pointCountOffset);
+    std::vector<std::int64_t> firstLink(static_cast<std::size_t>(count));
+    std::int64_t at = linkBlockOffset(count);
+    for (std::int32_t k = 0; k < count; ++k) {
+        firstLink[static_cast<std::size_t>(k)] = at;
+        at += layout::linkRecordSize * data[pointOffset(k) + layout::pointLinkCount];
+    }
+    constexpr int faults = 1000;
+    constexpr int kinds = 9;
+    const std::int32_t stride = count / (faults * kinds);
+    if (stride < 1) {
+        fail("the largest file has too few points for the fix benchmark");
+    }
+    for (int i = 0; i < faults; ++i) {
+        for (int kind = 0; kind < kinds; ++kind) {
+            const std::int32_t k = (i * kinds + kind) * stride;
+            std::uint8_t* record = data + pointOffset(k);
+            const int links = record[layout::pointLinkCount];
+            std::uint8_t* link = data + firstLink[static_cast<std::size_t>(k)];
+            if (links < 2 && kind < 6) {
+                continue;
+            }
+            switch (kind) {
+            case 0:
+                storeFloat32(link + layout::linkDistance,
+                             loadFloat32(link + layout::linkDistance) + 1000);
+                break;
+            case 1:
+                storeFloat32(link + layout::linkDistance, std::numeric_limits<float>::infinity());
+                break;
+            case 2:
+                storeInt16(link + layout::linkTarget, 32767);
+                break;
+            case 3:
+                storeInt16(link + layout::linkTarget, static_cast<std::int16_t>(k));
+                break;
+            case 4:
+                storeInt16(link + layout::linkRecordSize + layout::linkTarget,
+                           loadInt16(link + layout::linkTarget));
+                break;
+            case 5:
+                storeInt16(link + layout::linkType, 255);
+                break;
+            case 6:
+                record[layout::pointLinkCount2] = static_cast<std::uint8_t>(links + 1);
+                break;
+            case 7: {
+                // Swaps X with the next point: two steps down in a row.
+                std::uint8_t* next = data + pointOffset(k + 1);
+                for (int b = 0; b < 4; ++b) {
+                    std::swap(record[layout::pointX + b], next[layout::pointX + b]);
+                }
+                break;
+            }
+            case 8:
+                storeInt16(record + layout::pointNp, 30000);
+                break;
+            }
+        }
+    }
+    bytes.resize(bytes.size() + 8000, 0);
+    return bytes;
+}
+
+/// fix of every kind that has one, on a copy of the file with its faults, beside the
+/// floor of one check of that file and one durable replace by as many bytes as fix
+/// leaves.
+void registerFix(const Programs& p, const Input& in, const fs::path& scratch) {
+    const auto broken = std::make_shared<const std::vector<char>>(withFixableFaults(fileBytes(in.path)));
+    const fs::path folder = scratch / ("cli_fix-" + in.label);
+    const fs::path floorFolder = scratch / ("cli_fix-" + in.label + "-floor");
+    Arguments arguments{p.cli, "fix", (folder / "check.bin").string(), "--no-backup"};
+    // Named, the kinds that wait for a name are fixed too.
+    for (const char* kind : {"size-mismatch", "target-out-of-range", "x-order", "link-counts-differ",
+                             "route-placeholder", "distance-not-finite", "distance-mismatch",
+                             "duplicate-np", "self-link", "duplicate-link", "missing-back-link"}) {
+        arguments.insert(arguments.end(), {"--kind", kind});
+    }
+    const auto restore = [broken, folder] { restoreFolder(folder, *broken); };
+    warmUp(arguments, scratch, restore);
+    const auto written = fs::file_size(folder / "check.bin");
+    // check finds errors in the file: targets outside it, bytes after its last link.
+    const std::vector<Step> floor{
+        {{p.cli, "check", (floorFolder / "check.bin").string()}, 1},
+        {{p.floor, "replace", (floorFolder / "check.bin").string(), std::to_string(written)}, 0}};
+    const auto restoreFloor = [broken, floorFolder] { restoreFolder(floorFolder, *broken); };
+    const std::string name = "cli_fix/" + in.label;
+    addProcessBenchmark(name, arguments, p.runs, restore);
+    addProcessesBenchmark(name + "/floor", floor, p.runs, restoreFloor);
+}
+
 /// build of the JSON dump of the file, over the file it wrote the run before; its floor
 /// reads the JSON once and writes as many bytes durably.
 void registerBuild(const Programs& p, const Input& in, const fs::path& scratch) {
@@ -370,6 +487,7 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::AddCustomContext("cli_add_arguments", backupOption ? "--no-backup" : "");
+    registerFix(programs, reading[2], scratch);
     if (!backupOption) {
         benchmark::AddCustomContext("skipped/cli-backup",
                                     "trovela-cli add lists no --no-backup, so it keeps no backup "

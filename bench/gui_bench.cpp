@@ -9,10 +9,10 @@
 #include "bench/bench_support.h"
 #include "bench/gui_step.h"
 #include "bench/map_bench.h"
-#include "window/main_window.h"
 #include "map/map_painter.h"
 #include "waypoint/checker.h"
 #include "waypoint/file_access.h"
+#include "window/main_window.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,11 +1,12 @@
 #include "bench/map_bench.h"
 
 #include "bench/bench_support.h"
+#include "bench/city_picture.h"
 #include "bench/gui_step.h"
-#include "window/main_window.h"
 #include "map/map_window.h"
 #include "waypoint/file_access.h"
 #include "waypoint/waypoint_file.h"
+#include "window/main_window.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -60,6 +61,80 @@ void send(QWidget& to, QEvent& event) {
     QApplication::sendEvent(&to, &event);
     paintPending();
 }
+
+/// A drag back and forth by 9 and 6 pixels a frame.
+void panFrames(benchmark::State& state, MapCanvas& canvas) {
+    const QPointF centre(canvas.width() / 2.0, canvas.height() / 2.0);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, canvas.mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, {});
+    send(canvas, press);
+    const int before = canvas.stripPaints();
+    bool out = true;
+    for (auto _ : state) {
+        const QPointF to = centre + (out ? QPointF(9, 6) : QPointF(0, 0));
+        QMouseEvent move(QEvent::MouseMove, to, canvas.mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, {});
+        send(canvas, move);
+        out = !out;
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, canvas.mapToGlobal(centre),
+                        Qt::LeftButton, Qt::NoButton, {});
+    send(canvas, release);
+    if (canvas.stripPaints() == before) {
+        state.SkipWithError("the drag painted no strip");
+    }
+}
+
+/// Wheel steps in and out at the centre.
+void zoomFrames(benchmark::State& state, MapCanvas& canvas) {
+    const QPointF centre(canvas.width() / 2.0, canvas.height() / 2.0);
+    const int painted = canvas.networkPaints();
+    bool in = true;
+    for (auto _ : state) {
+        QWheelEvent wheel(centre, canvas.mapToGlobal(centre), {}, {0, in ? 120 : -120},
+                          Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        send(canvas, wheel);
+        in = !in;
+    }
+    if (canvas.networkPaints() - painted > state.iterations() / 10) {
+        state.SkipWithError("the zoom painted the network anew on its frames");
+    }
+}
+
+/// A picture of 16384 by 16384 pixels (1 GiB decoded) as a city seen from above:
+/// blocks between streets. Made once and kept for every run that shows it.
+std::shared_ptr<const MapPicture> largePicture() {
+    static std::shared_ptr<const MapPicture> made = [] {
+        QImage image = cityPicture(16384);
+        if (image.isNull()) {
+            fail("cannot hold a picture of 16384 by 16384 pixels");
+        }
+        return std::make_shared<const MapPicture>(std::move(image));
+    }();
+    return made;
+}
+
+/// The large picture under the canvas's network while it lives, spanning it.
+class ShownPicture {
+  public:
+    explicit ShownPicture(MapCanvas& canvas) : m_canvas(canvas) {
+        const auto picture = largePicture();
+        const QSize size = picture->size();
+        canvas.setBackground({picture,
+                              spanningPlacement(size.width(), size.height(), canvas.data().bounds),
+                              0.6, true});
+        paintPending();
+    }
+    ~ShownPicture() {
+        m_canvas.setBackground({});
+        paintPending();
+    }
+    ShownPicture(const ShownPicture&) = delete;
+    ShownPicture& operator=(const ShownPicture&) = delete;
+
+  private:
+    MapCanvas& m_canvas;
+};
 
 /// Writes bytes to path and flushes them, so that no dirty page is left for the flush
 /// that Add does.
@@ -121,45 +196,25 @@ MapOpenBenchmarks::MapOpenBenchmarks(MainWindow& window, QScrollBar& bar,
     // paints the two strips it uncovers.
     add("map_open/pan_frame/" + platform, [&window](benchmark::State& state) {
         const OpenMap open(window);
-        MapCanvas& canvas = open.canvas();
-        const QPointF centre(canvas.width() / 2.0, canvas.height() / 2.0);
-        QMouseEvent press(QEvent::MouseButtonPress, centre, canvas.mapToGlobal(centre),
-                          Qt::LeftButton, Qt::LeftButton, {});
-        send(canvas, press);
-        const int before = canvas.stripPaints();
-        bool out = true;
-        for (auto _ : state) {
-            const QPointF to = centre + (out ? QPointF(9, 6) : QPointF(0, 0));
-            QMouseEvent move(QEvent::MouseMove, to, canvas.mapToGlobal(to), Qt::NoButton,
-                             Qt::LeftButton, {});
-            send(canvas, move);
-            out = !out;
-        }
-        QMouseEvent release(QEvent::MouseButtonRelease, centre, canvas.mapToGlobal(centre),
-                            Qt::LeftButton, Qt::NoButton, {});
-        send(canvas, release);
-        if (canvas.stripPaints() == before) {
-            state.SkipWithError("the drag painted no strip");
-        }
+        panFrames(state, open.canvas());
     });
-
     // Wheel steps in and out at the centre, the layer shown scaled: the frames before
     // the network is painted anew.
     add("map_open/zoom_frame/" + platform, [&window](benchmark::State& state) {
         const OpenMap open(window);
-        MapCanvas& canvas = open.canvas();
-        const QPointF centre(canvas.width() / 2.0, canvas.height() / 2.0);
-        const int painted = canvas.networkPaints();
-        bool in = true;
-        for (auto _ : state) {
-            QWheelEvent wheel(centre, canvas.mapToGlobal(centre), {}, {0, in ? 120 : -120},
-                              Qt::NoButton, {}, Qt::NoScrollPhase, false);
-            send(canvas, wheel);
-            in = !in;
-        }
-        if (canvas.networkPaints() - painted > state.iterations() / 10) {
-            state.SkipWithError("the zoom painted the network anew on its frames");
-        }
+        zoomFrames(state, open.canvas());
+    });
+    // The same over a picture of 16384 by 16384 pixels under the network, spanning it,
+    // its strips painted from the level of detail of the view's scale.
+    add("map_picture/pan_frame/" + platform, [&window](benchmark::State& state) {
+        const OpenMap open(window);
+        const ShownPicture picture(open.canvas());
+        panFrames(state, open.canvas());
+    });
+    add("map_picture/zoom_frame/" + platform, [&window](benchmark::State& state) {
+        const OpenMap open(window);
+        const ShownPicture picture(open.canvas());
+        zoomFrames(state, open.canvas());
     });
 
     m_addWindow = std::make_unique<MainWindow>(addFile.parent_path());

@@ -69,6 +69,10 @@ def map_open_rows(platform, group, where):
             "", "time", 16000),
         Row(group, f"window, map open: a zoom frame before the repaint, {where}",
             f"map_open/zoom_frame/{platform}", "", "time", 16000),
+        Row(group, f"window, map open over a 16384 x 16384 picture: a pan frame, {where}",
+            f"map_picture/pan_frame/{platform}", "", "time", 16000),
+        Row(group, f"window, map open over a 16384 x 16384 picture: a zoom frame before the "
+            f"repaint, {where}", f"map_picture/zoom_frame/{platform}", "", "time", 16000),
         Row(group, f"window, map open: Add, click to new point shown, {where} (floor: the map "
             "closed)", f"map_open/add/{platform}", f"gui_add/{platform}", "max", 1.5,
             why=FLUSH_WHY),
@@ -109,6 +113,8 @@ ROWS = [
         "gui_scroll_step/offscreen", "gui_scroll_step/offscreen/floor", "max", 1.5),
     Row("gui-xvfb", "window: one scroll step on the last point, under Xvfb",
         "gui_scroll_step/xcb", "gui_scroll_step/xcb/floor", "max", 1.5),
+    Row("gui", "map: decode a 16384 x 16384 PNG and its levels of detail: peak memory above "
+        "the process's baseline", "picture_memory", "", "memory", 2.0),
     Row("gui", "map: build its data from the file (floor: read, decode and check it)",
         "map_build/{f}", "map_build/{f}/floor", "max", 2.0, ("largest",)),
     Row("gui", "map: paint one full view", "map_paint/{f}", "map_paint/{f}/floor", "max", 2.0,
@@ -135,6 +141,8 @@ ROWS = [
     cli_row("cli", "trovela-cli add{add_arguments}, one N.P. point at the front", "cli_add", 1.3),
     cli_row("cli-backup", "trovela-cli add with its backup (floor: two replacements)",
             "cli_add_backup", 1.3),
+    Row("cli", "trovela-cli fix, 1000 findings of each kind with a fix (floor: check, then "
+        "one replace)", "cli_fix/{f}", "cli_fix/{f}/floor", "max", 2.0, ("largest",)),
 ]
 
 # The commands whose time is shown per point, with the context key of their counts.
@@ -218,12 +226,14 @@ def parse_arguments(argv):
 
 def main(argv):
     skipped, paths = parse_arguments(argv)
-    times, fastest, errors, memory, context = {}, {}, {}, None, {}
+    times, fastest, errors, memories, context = {}, {}, {}, {}, {}
     for path in paths:
         with open(path) as f:
             doc = json.load(f)
-        if "memory" in doc:
-            memory = doc["memory"]
+        probes = {k: v for k, v in doc.items()
+                  if isinstance(v, dict) and "peak_above_baseline" in v}
+        if probes:
+            memories.update(probes)
             continue
         read_times(doc, times, fastest, errors)
         for key, value in doc.get("context", {}).items():
@@ -244,6 +254,7 @@ def main(argv):
             operation = row.operation.format(add_arguments=add_arguments)
             title = f"{operation} ({label})" if label else operation
             if row.kind == "memory":
+                memory = memories.get(row.bench)
                 if memory is None:
                     table.append((title, "-", "-", "-", "<= 2x", "FAIL"))
                     problems.append(f"{title}: not measured")
@@ -251,7 +262,8 @@ def main(argv):
                 ratio = memory["peak_above_baseline"] / memory["file_size"]
                 ok = ratio <= memory["target"]
                 table.append((title, f"{memory['peak_above_baseline'] / 2**20:.2f} MiB",
-                              f"{memory['file_size'] / 2**20:.2f} MiB (file)", f"{ratio:.2f}x",
+                              f"{memory['file_size'] / 2**20:.2f} MiB "
+                              f"({memory.get('size_of', 'file')})", f"{ratio:.2f}x",
                               f"<= {memory['target']:g}x", "PASS" if ok else "FAIL"))
                 continue
             bench, floor = row.bench.format(f=label), row.floor.format(f=label)

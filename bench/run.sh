@@ -90,6 +90,9 @@ if [ ! -x "$build/bench/trovela_gui_bench" ]; then
   skips+=(--skip "gui=the GUI is not built (Qt 6 not found)")
   skips+=(--skip "gui-xvfb=the GUI is not built (Qt 6 not found)")
 else
+  echo "=== peak memory of a 16384 x 16384 picture under the map"
+  "$build/bench/trovela_picture_memory" --data="$data" >"$build/bench-picture-memory.json"
+  results+=("$build/bench-picture-memory.json")
   echo "=== window benchmark (offscreen)"
   gui_filter=()
   run_gui "$build/bench-gui.json" QT_QPA_PLATFORM=offscreen
@@ -105,7 +108,7 @@ else
     done
     display=$(head -1 "$build/xvfb.display")
     [ -n "$display" ] || { cat "$build/xvfb.log"; echo "bench/run.sh: Xvfb did not start" >&2; exit 2; }
-    gui_filter=(--benchmark_filter='gui_scroll_step|gui_add|map_open')
+    gui_filter=(--benchmark_filter='gui_scroll_step|gui_add|map_open|map_picture')
     run_gui "$build/bench-gui-xvfb.json" QT_QPA_PLATFORM=xcb DISPLAY=":$display"
     stop_xvfb
     xvfb_pid=

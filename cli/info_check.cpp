@@ -42,7 +42,68 @@ int runInfo(const std::filesystem::path& file, std::ostream& out, std::ostream& 
     return ExitOk;
 }
 
-int runCheck(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
+namespace {
+
+/// text as a JSON string, quotes included.
+std::string jsonString(std::string_view text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (byte < 0x20) {
+            constexpr char hex[] = "0123456789abcdef";
+            quoted += "\\u00";
+            quoted += hex[byte >> 4];
+            quoted += hex[byte & 15];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + '"';
+}
+
+/// One finding as a JSON object; point and link are null where the finding has none.
+void writeJsonFinding(std::ostream& out, const Finding& f) {
+    out << "{\"kind\":" << jsonString(kindName(f.kind)) << ",\"level\":"
+        << (f.level == FindingLevel::Error ? "\"error\"" : "\"warning\"") << ",\"point\":";
+    if (f.point >= 0) {
+        out << f.point;
+    } else {
+        out << "null";
+    }
+    out << ",\"link\":";
+    if (f.linkRow) {
+        out << *f.linkRow;
+    } else {
+        out << "null";
+    }
+    out << ",\"message\":" << jsonString(f.message) << ",\"arguments\":[";
+    for (std::size_t i = 0; i < f.arguments.size(); ++i) {
+        out << (i > 0 ? "," : "") << jsonString(f.arguments[i]);
+    }
+    out << "],\"fix\":" << (f.fixable ? "true" : "false") << '}';
+}
+
+} // namespace
+
+void writeJsonReport(std::ostream& out, const std::vector<Finding>& findings) {
+    std::size_t errors = 0;
+    for (const Finding& f : findings) {
+        errors += f.level == FindingLevel::Error;
+    }
+    out << "{\"errors\":" << errors << ",\"warnings\":" << findings.size() - errors
+        << ",\"findings\":[";
+    for (std::size_t i = 0; i < findings.size(); ++i) {
+        out << (i > 0 ? ",\n" : "\n");
+        writeJsonFinding(out, findings[i]);
+    }
+    out << "\n]}\n";
+}
+
+int runCheck(const std::filesystem::path& file, const std::string& format, std::ostream& out,
+             std::ostream& err) {
     const auto opened = openCheckBin(file, err);
     if (!opened) {
         return ExitUnreadable;
@@ -53,8 +114,12 @@ int runCheck(const std::filesystem::path& file, std::ostream& out, std::ostream&
         return ExitUnreadable;
     }
     const auto findings = checkWaypointImage(image);
-    for (const auto& finding : findings) {
-        out << formatFinding(finding) << '\n';
+    if (format == "json") {
+        writeJsonReport(out, findings);
+    } else {
+        for (const auto& finding : findings) {
+            out << formatFinding(finding) << '\n';
+        }
     }
     return hasErrors(findings) ? ExitRefused : ExitOk;
 }
@@ -82,9 +147,25 @@ void defineInfoAndCheck(CLI::App& app, Command& chosen) {
     defineFileCommand(app, "info",
                       "Size, counts and point types of FILE, one 'key: value' line each.", runInfo,
                       chosen);
-    defineFileCommand(app, "check",
-                      "Lists what is wrong with FILE, one finding a line; exit 1 on any error.",
-                      runCheck, chosen);
+    struct Arguments {
+        std::string file;
+        std::string format = "text";
+    };
+    auto arguments = std::make_shared<Arguments>();
+    auto* check = app.add_subcommand(
+        "check", "Lists what is wrong with FILE, one finding a line; exit 1 on any error.\n"
+                 "With --format json, one JSON document: the counts of errors and warnings\n"
+                 "and each finding's kind, level, point, link row, message, arguments and\n"
+                 "whether trovela-cli fix can mend it.");
+    check->add_option("FILE", arguments->file, "check.bin file")->required();
+    check->add_option("--format", arguments->format, "text (one finding a line) or json")
+        ->check(CLI::IsMember({"text", "json"}))
+        ->capture_default_str();
+    check->callback([arguments, &chosen] {
+        chosen = [arguments](std::ostream& out, std::ostream& err) {
+            return runCheck(pathArgument(arguments->file), arguments->format, out, err);
+        };
+    });
 }
 
 } // namespace trovela::cli

@@ -5,6 +5,7 @@
 #include "cli/build.h"
 #include "cli/delete.h"
 #include "cli/dump.h"
+#include "cli/fix.h"
 #include "cli/info_check.h"
 #include "cli/link.h"
 #include "cli/standard_output.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
     defineDelete(app, chosen);
     defineLink(app, chosen);
     defineUnlink(app, chosen);
+    defineFix(app, chosen);
 
     const Utf8CommandLine arguments(argc, argv);
     try {

@@ -10,6 +10,7 @@
 #include "editor/history.h"
 #include "lang/explanations.h"
 #include "location/location_file.h"
+#include "waypoint/checker.h"
 #include "location/proximity.h"
 #include "waypoint/backup.h"
 #include "waypoint/commit.h"
@@ -201,6 +202,16 @@ class Editor {
     StructuralOutcome endRoute();
     /// Whether a route is being built, and so whether endRoute can end it.
     bool routeOpen() const { return m_hasDocument && !m_routeOptions.startEnabled; }
+
+    // ----- the checker's fixes
+    /// What the checker finds in the document as the editor sees it: the first slot of
+    /// the point a route being built ends at is the route's, no fault.
+    CheckOptions checkOptions() const;
+    /// Mends those of chosen that a check of the file as it is now still finds, in one
+    /// rewrite and one undo step; the route being built follows its point. Refused
+    /// (NoSuchLink) when none of them is left to mend. The point on show stays, where
+    /// the X order moved it.
+    StructuralOutcome fix(const std::vector<Finding>& chosen);
 
     // ----- undo and redo of every write, through the same commit path
     const History& history() const { return m_history; }

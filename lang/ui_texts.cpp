@@ -158,6 +158,8 @@ constexpr KeyedTexts<EditKind> editRows[] = {
     {EditKind::DeleteLink,
      {"удаление связи точки %1", "link deletion of point %1",
       "la suppression d'un lien du point %1"}},
+    {EditKind::Fix,
+     {"исправление у точки %1", "fix at point %1", "la correction au point %1"}},
     {EditKind::EndRoute,
      {"конец маршрута у точки %1", "end of route at point %1", "la fin du parcours au point %1"}},
 };
@@ -341,6 +343,21 @@ constexpr KeyedTexts<MapText> mapRows[] = {
     {MapText::AddLinkHere,
      {"Добавить связь из текущей точки сюда", "Add link from the point on show to here",
       "Ajouter un lien du point affiché jusqu'ici"}},
+    {MapText::Fix, {"Исправить", "Fix", "Corriger"}},
+    {MapText::FixAll,
+     {"Исправить все такого вида", "Fix all of this kind", "Corriger toutes de ce genre"}},
+    {MapText::ShownKinds, {"Виды", "Kinds", "Genres"}},
+    {MapText::NoFix,
+     {"Для этой ошибки нет исправления", "This finding has no fix",
+      "Cette erreur n'a pas de correction"}},
+    {MapText::CutTitle, {"Отрезать конец файла", "Cut the end of the file", "Couper la fin du fichier"}},
+    {MapText::CutQuestion,
+     {"Байты после последней связи будут отрезаны. Если у какой-то точки linkCount на "
+      "единицу меньше, чем нужно, будет отрезана настоящая связь. Отрезать?",
+      "The bytes after the last link will be cut off. Where a point's linkCount is one too "
+      "low, a real link goes with them. Cut them off?",
+      "Les octets après le dernier lien seront coupés. Si le linkCount d'un point est trop "
+      "petit d'une unité, un vrai lien partira avec eux. Les couper ?"}},
 };
 
 // The checker's messages; English is the checker's own text (findingTemplate).
@@ -382,6 +399,35 @@ constexpr KeyedTexts<FindingKind> findingRows[] = {
     {FindingKind::DuplicateNp,
      {"номер Н.Т. %1 есть и у точки %2", std::nullopt,
       "le numéro NdP %1 est aussi celui du point %2"}},
+    {FindingKind::SelfLink,
+     {"цель %1 — сама эта точка", std::nullopt, "la cible %1 est le point lui-même"}},
+    {FindingKind::DuplicateLink,
+     {"цель %1 есть и у связи %2", std::nullopt, "la cible %1 est aussi celle du lien %2"}},
+    {FindingKind::IsolatedPoint,
+     {"ни одна связь не выходит из неё и не ведёт к ней", std::nullopt,
+      "aucun lien n'en part et aucun lien n'y mène"}},
+    {FindingKind::MissingBackLink,
+     {"у точки %1 нет обратной связи сюда", std::nullopt,
+      "le point %1 n'a pas de lien de retour vers celui-ci"}},
+    {FindingKind::RoutePlaceholder,
+     {"тип связи 255 — заготовка, которую оставляет незаконченный маршрут (цель %1)",
+      std::nullopt,
+      "le type de lien 255 est l'emplacement que laisse un parcours inachevé (cible %1)"}},
+    {FindingKind::IslandSummary,
+     {"%1 связанных точек типа %2 распадаются на %3 не связанных между собой групп; в "
+      "самой большой %4",
+      std::nullopt,
+      "les %1 points reliés de type %2 forment %3 groupes qu'aucun lien ne joint ; le plus "
+      "grand en compte %4"}},
+    {FindingKind::IslandGroup,
+     {"это первая из %1 точек типа %2, которые ни одна связь не соединяет с остальными "
+      "точками этого типа",
+      std::nullopt,
+      "c'est le premier des %1 points de type %2 qu'aucun lien ne joint au reste de ce type"}},
+    {FindingKind::IslandsNotNamed,
+     {"у типа %1 ещё %2 групп меньше 10 % его связанных точек, здесь не названных",
+      std::nullopt,
+      "le type %1 a encore %2 groupes de moins de 10 % de ses points reliés, non nommés ici"}},
 };
 
 } // namespace

@@ -167,6 +167,12 @@ enum class MapText {
     ShowPoint,   ///< menu on a point: put it on show
     UseForAdd,   ///< menu on the ground: its X and Z (and the nearest point's Y) for Add
     AddLinkHere, ///< menu on a point: a link to it from the point on show
+    Fix,         ///< button and menu item: mend the selected finding
+    FixAll,      ///< button: mend every finding of the selected one's kind
+    ShownKinds,  ///< button: the menu of check boxes, one a kind, that hide or show it
+    NoFix,       ///< tooltip of the Fix button for a finding that has no fix
+    CutTitle,    ///< caption of the question before the bytes after the last link go
+    CutQuestion, ///< its text
 };
 
 std::string_view mapText(MapText text, char code);

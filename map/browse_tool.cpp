@@ -48,10 +48,13 @@ void BrowseTool::mouseReleased(QMouseEvent& event) {
         return;
     }
     m_pressedAt.reset();
-    if (m_dragged) {
-        return;
+    if (!m_dragged) {
+        clicked(event.position());
     }
-    if (auto k = canvas().pointAt(event.position()); k && requests()) {
+}
+
+void BrowseTool::clicked(const QPointF& position) {
+    if (auto k = canvas().pointAt(position); k && requests()) {
         requests()->showPoint(*k);
     }
 }

@@ -23,6 +23,11 @@ class BrowseTool : public MapTool {
     void cursorLeft() override;
     QMenu* menuAt(const QPointF& position) override;
 
+  protected:
+    /// A click (a press and release of the left button without a drag between): puts
+    /// the point under it on show.
+    virtual void clicked(const QPointF& position);
+
   private:
     /// Rings the point under the cursor and shows what lies there.
     void showHoverText(const QPointF& position, const QPoint& global);

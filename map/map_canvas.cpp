@@ -94,7 +94,7 @@ void MapCanvas::loadInBackground(const std::filesystem::path& path, bool fit) {
             [canvas, current, fitted](const MapData& data) {
                 return fitted ? fittedView(data, QSizeF(canvas)) : current;
             },
-            canvas, devicePixelRatioF());
+            canvas, devicePixelRatioF(), m_background);
         m_loadAsked.reset();
     });
 }
@@ -116,7 +116,7 @@ void MapCanvas::adoptLoaded(std::shared_ptr<const MapData> data, NetworkLayer la
 }
 
 void MapCanvas::adoptLayer(NetworkLayer layer) {
-    if (layer.fits(m_data.get(), size(), devicePixelRatioF())) {
+    if (layer.fits(m_data.get(), size(), devicePixelRatioF(), m_background)) {
         setLayer(std::move(layer));
         ++m_networkPaints;
         update();
@@ -126,6 +126,14 @@ void MapCanvas::adoptLayer(NetworkLayer layer) {
 void MapCanvas::setLayer(NetworkLayer layer) {
     m_stripsBefore += m_layer.stripsPainted();
     m_layer = std::move(layer);
+}
+
+void MapCanvas::setBackground(MapBackground background) {
+    if (background == m_background) {
+        return;
+    }
+    m_background = std::move(background);
+    update();
 }
 
 void MapCanvas::setCurrentPoint(std::int32_t point) {
@@ -286,19 +294,19 @@ void MapCanvas::bringLayerUpToDate() {
         return;
     }
     const qreal dpr = devicePixelRatioF();
-    if (m_layer.fits(m_data.get(), size(), dpr)) {
+    if (m_layer.fits(m_data.get(), size(), dpr, m_background)) {
         if (m_layer.panTo(m_viewport)) {
             return;
         }
         if (!m_layer.sameScale(m_viewport)) {
             // Zoomed: the layer is drawn scaled until it is painted at the new scale.
             if (!m_zoomSettles.isActive() && !m_worker.isBusy()) {
-                m_worker.paint(m_data, m_viewport, size(), dpr);
+                m_worker.paint(m_data, m_viewport, size(), dpr, m_background);
             }
             return;
         }
     }
-    setLayer(NetworkLayer::render(m_data, m_viewport, size(), dpr));
+    setLayer(NetworkLayer::render(m_data, m_viewport, size(), dpr, m_background));
     ++m_networkPaints;
 }
 

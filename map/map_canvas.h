@@ -37,6 +37,11 @@ class MapCanvas : public QWidget {
     /// Whether a load or a painting is under way in the background.
     bool isBusy() const { return m_loadAsked.has_value() || m_worker.isBusy(); }
 
+    /// The picture under the network; painted with it, so that a pan or a zoom costs
+    /// what it costs without one.
+    void setBackground(MapBackground background);
+    const MapBackground& background() const { return m_background; }
+
     void setCurrentPoint(std::int32_t point);
     /// The typed X and Z and the square of the proximity search; none hides them.
     void setProbe(std::optional<QPointF> xz, std::optional<RangeSquare> square);
@@ -119,6 +124,7 @@ class MapCanvas : public QWidget {
 
     std::shared_ptr<const MapData> m_data;
     NetworkLayer m_layer;
+    MapBackground m_background;
     MapOverlay m_overlay;
     // Placed when first asked for in a view.
     mutable std::vector<PlacedMarker> m_placed;

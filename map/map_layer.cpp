@@ -32,9 +32,10 @@ void shiftPixels(QImage& image, int dx, int dy) {
 } // namespace
 
 NetworkLayer NetworkLayer::render(std::shared_ptr<const MapData> data, const MapViewport& view,
-                                  const QSize& size, qreal dpr) {
+                                  const QSize& size, qreal dpr, MapBackground background) {
     NetworkLayer layer;
     layer.m_data = std::move(data);
+    layer.m_background = std::move(background);
     layer.m_view = view;
     layer.m_size = QSizeF(size);
     layer.m_image = QImage(size * dpr, QImage::Format_RGB32);
@@ -44,14 +45,24 @@ NetworkLayer NetworkLayer::render(std::shared_ptr<const MapData> data, const Map
     }
     layer.m_dot = dotSizeFor(pointsInView(*layer.m_data, view, layer.m_size));
     QPainter painter(&layer.m_image);
-    paintNetwork(painter, layer.m_size, *layer.m_data, view, QRectF(QPointF(0, 0), layer.m_size),
-                 layer.m_dot);
+    layer.paintArea(painter, QRectF(QPointF(0, 0), layer.m_size));
     return layer;
 }
 
-bool NetworkLayer::fits(const MapData* data, const QSize& size, qreal dpr) const {
+void NetworkLayer::paintArea(QPainter& painter, const QRectF& area) const {
+    if (!m_background.visible()) {
+        paintNetwork(painter, m_size, *m_data, m_view, area, m_dot);
+        return;
+    }
+    painter.fillRect(area, mapBackground());
+    paintBackground(painter, m_size, m_view, m_background, area);
+    paintNetworkOver(painter, m_size, *m_data, m_view, area, m_dot);
+}
+
+bool NetworkLayer::fits(const MapData* data, const QSize& size, qreal dpr,
+                        const MapBackground& background) const {
     return !m_image.isNull() && m_data.get() == data && m_size == QSizeF(size) &&
-           m_image.devicePixelRatio() == dpr;
+           m_image.devicePixelRatio() == dpr && m_background == background;
 }
 
 bool NetworkLayer::panTo(MapViewport& view) {
@@ -84,7 +95,7 @@ bool NetworkLayer::panTo(MapViewport& view) {
 void NetworkLayer::paintStrip(const QRectF& strip) {
     QPainter painter(&m_image);
     painter.setClipRect(strip);
-    paintNetwork(painter, m_size, *m_data, m_view, strip, m_dot);
+    paintArea(painter, strip);
     ++m_strips;
 }
 

@@ -3,9 +3,10 @@
 // The network as a picture: painted once for a view and kept, so that what lies over it
 // (the point on show, the probe, the cursor) redraws without it. A pan shifts the
 // picture and paints only the strips it uncovers; a zoom draws it scaled until it is
-// painted again at the new scale.
+// painted again at the new scale. The picture under the map, when there is one, is
+// painted into it beneath the network.
 
-#include "map/map_painter.h"
+#include "map/map_picture.h"
 
 #include <QImage>
 #include <QSize>
@@ -18,13 +19,15 @@ class NetworkLayer {
     NetworkLayer() = default;
 
     /// The network of data as a canvas of size (logical pixels) at the device pixel ratio
-    /// dpr shows it in view. Needs no GUI thread: the map paints it in the background.
+    /// dpr shows it in view, over background. Needs no GUI thread: the map paints it in
+    /// the background.
     static NetworkLayer render(std::shared_ptr<const MapData> data, const MapViewport& view,
-                               const QSize& size, qreal dpr);
+                               const QSize& size, qreal dpr, MapBackground background = {});
 
     bool isNull() const { return m_image.isNull(); }
-    /// Whether it pictures data for a canvas of this size and ratio.
-    bool fits(const MapData* data, const QSize& size, qreal dpr) const;
+    /// Whether it pictures data over background for a canvas of this size and ratio.
+    bool fits(const MapData* data, const QSize& size, qreal dpr,
+              const MapBackground& background = {}) const;
     /// Whether it was painted at the scale of view.
     bool sameScale(const MapViewport& view) const { return view.scale == m_view.scale; }
 
@@ -45,7 +48,11 @@ class NetworkLayer {
   private:
     void paintStrip(const QRectF& strip);
 
+    /// Paints area (logical pixels) whole: the ground, the picture, the network.
+    void paintArea(QPainter& painter, const QRectF& area) const;
+
     std::shared_ptr<const MapData> m_data;
+    MapBackground m_background;
     QImage m_image;
     MapViewport m_view;
     QSizeF m_size;

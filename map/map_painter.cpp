@@ -88,6 +88,11 @@ std::size_t pointsInView(const MapData& data, const MapViewport& viewport, const
 void paintNetwork(QPainter& painter, const QSizeF& size, const MapData& data,
                   const MapViewport& viewport, const QRectF& area, double dot) {
     painter.fillRect(area, background);
+    paintNetworkOver(painter, size, data, viewport, area, dot);
+}
+
+void paintNetworkOver(QPainter& painter, const QSizeF& size, const MapData& data,
+                      const MapViewport& viewport, const QRectF& area, double dot) {
     if (data.points.empty()) {
         return;
     }

@@ -85,6 +85,10 @@ std::size_t pointsInView(const MapData& data, const MapViewport& viewport, const
 /// painter should clip to area; only what may show in it is drawn.
 void paintNetwork(QPainter& painter, const QSizeF& size, const MapData& data,
                   const MapViewport& viewport, const QRectF& area, double dot);
+/// paintNetwork over what area already shows (a picture under the map), without its
+/// background.
+void paintNetworkOver(QPainter& painter, const QSizeF& size, const MapData& data,
+                      const MapViewport& viewport, const QRectF& area, double dot);
 
 /// Where a named position stands on the canvas, and its label unless it would cover
 /// another one.

@@ -6,9 +6,12 @@
 // the editor. A new way of working on the map is one new subclass; BrowseTool
 // (browse_tool.h) is the first.
 
+#include "waypoint/checker.h"
+
 #include <QPointF>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class QKeyEvent;
 class QMenu;
@@ -32,6 +35,8 @@ class MapRequests {
     /// Writes a place on the ground into the coordinates of Add; y, when there is one,
     /// is the Y of the point nearest in X and Z.
     virtual void useForAdd(double x, double z, std::optional<double> y) = 0;
+    /// Mends these findings of the checker in one step (see Editor::fix).
+    virtual void fix(const std::vector<Finding>& findings) = 0;
 };
 
 class MapTool {

@@ -1,10 +1,10 @@
 #include "map/map_window.h"
 
 #include "lang/ui_texts.h"
+#include "map/faults_pane.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,12 +30,10 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_legend->setObjectName("mapLegend");
     m_legend->setCheckable(true);
     m_legend->setChecked(m_canvas->legendShown());
-    m_findingsTitle = new QLabel(this);
-    m_findingsTitle->setObjectName("mapFindingsTitle");
-    m_findingsList = new QListWidget(this);
-    m_findingsList->setObjectName("mapFindings");
-    m_findingsList->setFixedWidth(300);
-    m_findingsList->setWordWrap(true);
+    m_faults = new FaultsPane(this);
+    m_picture = new PicturePanel(*m_canvas, this);
+    m_status = new QLabel(this);
+    m_status->setObjectName("mapStatus");
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_fitAll);
@@ -44,26 +42,29 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     buttons->addStretch();
     auto* left = new QVBoxLayout;
     left->addLayout(buttons);
+    left->addWidget(m_picture);
     left->addWidget(m_canvas, 1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(m_findingsTitle);
-    right->addWidget(m_findingsList, 1);
+    left->addWidget(m_status);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
-    layout->addLayout(right);
+    layout->addWidget(m_faults);
 
     connect(m_fitAll, &QPushButton::clicked, m_canvas, &MapCanvas::fitAll);
     connect(m_centre, &QPushButton::clicked, this, &MapWindow::centreOnCurrent);
     connect(m_legend, &QPushButton::toggled, m_canvas, &MapCanvas::setLegendShown);
     connect(m_canvas, &MapCanvas::dataReplaced, this, &MapWindow::showFindings);
-    const auto showFinding = [this](QListWidgetItem* item) {
-        const int point = item->data(Qt::UserRole).toInt();
-        if (point >= 0 && m_canvas->requests()) {
+    connect(m_canvas, &MapCanvas::dataReplaced, m_picture, &PicturePanel::networkChanged);
+    connect(m_picture, &PicturePanel::statusChanged, m_status, &QLabel::setText);
+    connect(m_faults, &FaultsPane::pointActivated, this, [this](std::int32_t point) {
+        if (m_canvas->requests()) {
             m_canvas->requests()->showPoint(point);
         }
-    };
-    connect(m_findingsList, &QListWidget::itemActivated, this, showFinding);
-    connect(m_findingsList, &QListWidget::itemClicked, this, showFinding);
+    });
+    connect(m_faults, &FaultsPane::fixRequested, this, [this](const std::vector<Finding>& findings) {
+        if (m_canvas->requests()) {
+            m_canvas->requests()->fix(findings);
+        }
+    });
     applyTexts();
 }
 
@@ -78,6 +79,10 @@ void MapWindow::loadFile(const std::filesystem::path& path) {
         m_canvas->loadInBackground(path, anotherFile);
     }
     m_path = path;
+    // Its own picture with another file; the same one stays as it is through the edits.
+    if (anotherFile) {
+        m_picture->openFor(path);
+    }
 }
 
 void MapWindow::setRequests(MapRequests* requests) {
@@ -102,26 +107,26 @@ void MapWindow::setRoute(std::optional<QPointF> from) {
     m_canvas->setRoute(from);
 }
 
+void MapWindow::setOpenSlot(std::optional<LinkSlot> slot) {
+    if (slot != m_openSlot) {
+        m_openSlot = slot;
+        showFindings();
+    }
+}
+
 void MapWindow::showFindings() {
-    m_findingsList->clear();
     if (!m_canvas->hasData()) {
+        m_faults->clear();
         return;
     }
-    for (const auto& f : data().findings) {
-        auto* item = new QListWidgetItem(QString::fromStdString(describeFinding(f, m_language)),
-                                         m_findingsList);
-        item->setData(Qt::UserRole, f.point);
-    }
-    if (data().findings.empty()) {
-        auto* item = new QListWidgetItem(text(MapText::NoFindings, m_language), m_findingsList);
-        item->setData(Qt::UserRole, -1);
-    }
+    m_faults->setFindings(data().findings, m_openSlot, m_language);
 }
 
 void MapWindow::setLanguage(char code) {
     m_language = code;
     showFindings();
     m_canvas->setLanguage(code);
+    m_picture->setLanguage(code);
     applyTexts();
 }
 
@@ -134,7 +139,6 @@ void MapWindow::applyTexts() {
     m_fitAll->setText(text(MapText::FitAll, m_language));
     m_centre->setText(text(MapText::CentrePoint, m_language));
     m_legend->setText(text(MapText::Legend, m_language));
-    m_findingsTitle->setText(text(MapText::Findings, m_language));
 }
 
 } // namespace trovela

@@ -6,16 +6,18 @@
 // to the point it names. It never writes the file.
 
 #include "map/map_canvas.h"
+#include "map/picture_panel.h"
+#include "waypoint/checker.h"
 
 #include <filesystem>
 #include <optional>
 #include <vector>
 
-class QListWidget;
 class QPushButton;
-class QLabel;
 
 namespace trovela {
+
+class FaultsPane;
 
 class MapWindow : public QWidget {
     Q_OBJECT
@@ -37,6 +39,9 @@ class MapWindow : public QWidget {
     void setMarkers(std::vector<MapMarker> markers);
     /// X and Z of the previous point of the route being built; none while no route is.
     void setRoute(std::optional<QPointF> from);
+    /// The slot the route being built fills next, left out of the faults; none while no
+    /// route is.
+    void setOpenSlot(std::optional<LinkSlot> slot);
     /// Shows the window's texts, the legend and the faults in the language of code.
     void setLanguage(char code);
     /// Centres the map on the point on show.
@@ -45,6 +50,8 @@ class MapWindow : public QWidget {
     const MapData& data() const { return m_canvas->data(); }
     const MapOverlay& overlay() const { return m_canvas->overlay(); }
     MapCanvas* canvas() const { return m_canvas; }
+    /// The controls of the picture under the map.
+    PicturePanel* picture() const { return m_picture; }
     /// Where the canvas's tool and the list of faults send what the user asks for.
     void setRequests(MapRequests* requests);
 
@@ -59,8 +66,10 @@ class MapWindow : public QWidget {
     QPushButton* m_fitAll = nullptr;
     QPushButton* m_centre = nullptr;
     QPushButton* m_legend = nullptr;
-    QLabel* m_findingsTitle = nullptr;
-    QListWidget* m_findingsList = nullptr;
+    std::optional<LinkSlot> m_openSlot;
+    FaultsPane* m_faults = nullptr;
+    PicturePanel* m_picture = nullptr;
+    QLabel* m_status = nullptr; ///< what the map has to say of its picture
 };
 
 } // namespace trovela

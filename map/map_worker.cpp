@@ -31,11 +31,12 @@ void MapWorker::run(std::function<std::function<void()>()> job) {
     });
 }
 
-void MapWorker::load(std::filesystem::path path, ViewFor viewFor, QSize size, qreal dpr) {
+void MapWorker::load(std::filesystem::path path, ViewFor viewFor, QSize size, qreal dpr,
+                     MapBackground background) {
     const auto ticket = ++m_loads;
     ++m_paints; // a paint asked before shows the old map
     run([this, path = std::move(path), viewFor = std::move(viewFor), size, dpr,
-         ticket]() -> std::function<void()> {
+         background = std::move(background), ticket]() -> std::function<void()> {
         if (ticket != m_loads) {
             return {};
         }
@@ -44,7 +45,7 @@ void MapWorker::load(std::filesystem::path path, ViewFor viewFor, QSize size, qr
             read ? std::make_shared<const MapData>(std::move(*read)) : nullptr;
         NetworkLayer layer;
         if (data && ticket == m_loads) {
-            layer = NetworkLayer::render(data, viewFor(*data), size, dpr);
+            layer = NetworkLayer::render(data, viewFor(*data), size, dpr, background);
         }
         return [this, ticket, data, layer] {
             if (ticket == m_loads) {
@@ -54,14 +55,15 @@ void MapWorker::load(std::filesystem::path path, ViewFor viewFor, QSize size, qr
     });
 }
 
-void MapWorker::paint(std::shared_ptr<const MapData> data, MapViewport view, QSize size,
-                      qreal dpr) {
+void MapWorker::paint(std::shared_ptr<const MapData> data, MapViewport view, QSize size, qreal dpr,
+                      MapBackground background) {
     const auto ticket = ++m_paints;
-    run([this, data = std::move(data), view, size, dpr, ticket]() -> std::function<void()> {
+    run([this, data = std::move(data), view, size, dpr, background = std::move(background),
+         ticket]() -> std::function<void()> {
         if (ticket != m_paints) {
             return {};
         }
-        NetworkLayer layer = NetworkLayer::render(data, view, size, dpr);
+        NetworkLayer layer = NetworkLayer::render(data, view, size, dpr, background);
         return [this, ticket, layer] {
             if (ticket == m_paints) {
                 m_painted(layer);

@@ -32,10 +32,14 @@ class MapWorker : public QObject {
     MapWorker& operator=(const MapWorker&) = delete;
 
     /// Reads path, builds its map and paints it for a canvas of size at ratio dpr in
-    /// the view viewFor gives. A later load makes an earlier one give nothing.
-    void load(std::filesystem::path path, ViewFor viewFor, QSize size, qreal dpr);
-    /// Paints data's network in view. A later paint, or load, makes it give nothing.
-    void paint(std::shared_ptr<const MapData> data, MapViewport view, QSize size, qreal dpr);
+    /// the view viewFor gives, over background. A later load makes an earlier one give
+    /// nothing.
+    void load(std::filesystem::path path, ViewFor viewFor, QSize size, qreal dpr,
+              MapBackground background = {});
+    /// Paints data's network in view over background. A later paint, or load, makes it
+    /// give nothing.
+    void paint(std::shared_ptr<const MapData> data, MapViewport view, QSize size, qreal dpr,
+               MapBackground background = {});
     /// Whether something asked is not yet delivered.
     bool isBusy() const { return m_pending > 0; }
 

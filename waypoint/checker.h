@@ -119,7 +119,66 @@ enum class FindingKind {
     DistanceNotFinite,
     DistanceMismatch,
     DuplicateNp,
+    SelfLink,
+    DuplicateLink,   ///< a later copy of a target among one point's links, or a 255 copy
+    IsolatedPoint,   ///< no link leaves it and none leads to it
+    MissingBackLink, ///< a route link between road points with no link back
+    RoutePlaceholder, ///< a link of linkType 255, the slot an unfinished route leaves
+    IslandSummary,    ///< a type whose points fall into separate groups
+    IslandGroup,      ///< one small group of such a type, named by its lowest point
+    IslandsNotNamed,  ///< the small groups of a type beyond those named
 };
+
+/// Every kind, in declaration order.
+inline constexpr FindingKind allFindingKinds[] = {
+    FindingKind::ShortHeader,      FindingKind::PointCountOutOfRange,
+    FindingKind::PointsPastEnd,    FindingKind::LinksPastEnd,
+    FindingKind::SizeMismatch,     FindingKind::TargetOutOfRange,
+    FindingKind::XBelowPrevious,   FindingKind::XAboveNext,
+    FindingKind::LinkCountsDiffer, FindingKind::CoordinateNotFinite,
+    FindingKind::FarFromBulk,      FindingKind::DistanceNotFinite,
+    FindingKind::DistanceMismatch, FindingKind::DuplicateNp,
+    FindingKind::SelfLink,         FindingKind::DuplicateLink,
+    FindingKind::IsolatedPoint,    FindingKind::MissingBackLink,
+    FindingKind::RoutePlaceholder, FindingKind::IslandSummary,
+    FindingKind::IslandGroup,      FindingKind::IslandsNotNamed,
+};
+
+/// The stable name of a kind, as scripts and the command line name it: "x-order" for
+/// both kinds of a step down in X, "island" for the three kinds of islands.
+std::string_view kindName(FindingKind kind);
+/// The kinds a name stands for; empty for a name that is none.
+std::vector<FindingKind> kindsNamed(std::string_view name);
+/// Every name, each once, in the order of the kinds.
+std::vector<std::string_view> kindNames();
+/// Kinds whose fix is made only when asked for by name or for one finding: renumbering
+/// N.P. points changes what missions refer to, and cutting bytes off the end would cut a
+/// real link when a linkCount is one too low.
+bool fixNeedsNaming(FindingKind kind);
+/// Whether findings of this kind can ever be fixed.
+bool kindHasFix(FindingKind kind);
+
+/// A link slot: the point it belongs to and its row among that point's links.
+struct LinkSlot {
+    std::int32_t point = 0;
+    std::int32_t row = 0;
+    bool operator==(const LinkSlot&) const = default;
+};
+
+struct CheckOptions {
+    /// The first slot of the previous point of a route being built in the editor: the
+    /// next step of the route fills it, so it is no fault and takes no fix.
+    std::optional<LinkSlot> openSlot;
+};
+
+/// The point types whose routes the editor writes both ways: bars, pedestrian, techno.
+bool isRoadType(std::int16_t type);
+/// The type of N.P. points, which have no links by design.
+inline constexpr std::int16_t npPointType = 16;
+/// A group of fewer than this share of its type's points is named by an island finding.
+inline constexpr int islandNamedPercent = 10;
+/// At most this many small groups of one type are named; the rest are counted.
+inline constexpr int islandsNamedPerType = 50;
 
 struct Finding {
     FindingLevel level = FindingLevel::Error;
@@ -129,6 +188,7 @@ struct Finding {
     /// The values the message names, as text, in the order of the kind's template.
     std::vector<std::string> arguments;
     std::string message; ///< what is wrong, in English: the template filled in
+    bool fixable = false; ///< a fix exists for this finding (see waypoint/fixes.h)
 
     bool operator==(const Finding&) const = default;
 };
@@ -157,7 +217,8 @@ std::optional<GroundBox> bulkBox(const std::vector<ImagePoint>& points);
 
 /// Every finding in the order a reader fixes them: the ones about the file as a whole
 /// first, then the errors, then the warnings, each point by point in file order.
-std::vector<Finding> checkWaypointImage(const WaypointImage& image);
+std::vector<Finding> checkWaypointImage(const WaypointImage& image,
+                                        const CheckOptions& options = {});
 
 bool hasErrors(const std::vector<Finding>& findings);
 

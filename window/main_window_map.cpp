@@ -87,12 +87,17 @@ void MapPresenter::addLinkTo(std::int32_t point) {
     }
 }
 
+void MapPresenter::fix(const std::vector<Finding>& findings) {
+    m_editor.fix(findings);
+}
+
 void MapPresenter::showRoute() {
     // A route is being built while Start is disabled: Middle or End comes next.
     const bool building = m_editor.hasDocument() && !m_editor.routeOptions().startEnabled;
     const RouteState& route = m_editor.routeState();
     m_map->setRoute(building ? std::optional<QPointF>(QPointF(route.prevX, route.prevZ))
                              : std::nullopt);
+    m_map->setOpenSlot(m_editor.checkOptions().openSlot);
 }
 
 void MapPresenter::useForAdd(double x, double z, std::optional<double> y) {

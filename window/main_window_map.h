@@ -59,6 +59,7 @@ class MapPresenter : public EditorListener, public MapRequests {
 
     void showPoint(std::int32_t point) override;
     void addLinkTo(std::int32_t point) override;
+    void fix(const std::vector<Finding>& findings) override;
     /// Writes the place into the boxes, as many characters as they take.
     void useForAdd(double x, double z, std::optional<double> y) override;
 

@@ -1,4 +1,5 @@
 #include "editor/editor.h"
+#include "support/checked_files.h"
 #include "support/cli_runs.h"
 #include "support/fixtures.h"
 #include "tools/generators/checkbin_generator.h"
@@ -407,13 +408,19 @@ class CliTest : public QObject {
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
         QTest::newRow("warnings only") << twoPoints() << 0
-                                       << QString("warning point 0 link 1: distance is Infinity\n"
+                                       << QString("warning point 0 link 1: link type 255 is the "
+                                                  "placeholder an unfinished route leaves (target "
+                                                  "0)\n"
                                                   "warning point 1: y is NaN\n"
                                                   "warning point 1: z is -Infinity\n");
         QTest::newRow("a target outside the file")
             << buildFile({{point(0, 0, 0, 1), {{40, 1, 0}}}}) << 1
-            << QString("error point 0 link 0: target 40 is outside 0..0\n");
-        QTest::newRow("sound") << generateCheckBin(GeneratorOptions{}) << 0 << QString();
+            << QString("error point 0 link 0: target 40 is outside 0..0\n"
+                       "warning point 0: no link leaves it and no link leads to it\n");
+        // A generated network is sound in its records, with the shape chance gave it.
+        const Bytes generated = generateCheckBin(GeneratorOptions{});
+        QVERIFY(recordFindings(generated).isEmpty());
+        QTest::newRow("sound") << generated << 0 << checkReference(generated);
     }
     void check() {
         QFETCH(Bytes, bytes);

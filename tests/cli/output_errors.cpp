@@ -3,6 +3,7 @@
 // status 2; one that changes the file refuses to start when its output is closed, and
 // once its change is made and its report lost, says so and exits 3.
 
+#include "support/checked_files.h"
 #include "support/cli_runs.h"
 #include "support/fixtures.h"
 
@@ -81,7 +82,7 @@ void CliOutputErrors::reportsThatCannotBeWritten() {
 void CliOutputErrors::nothingWrittenIsNothingLost() {
     // A sound file's check prints nothing: with its output closed nothing is lost.
     TempFolder folder;
-    const auto file = folder.write("check.bin", buildFile({{point(0), {}}, {point(1), {}}}));
+    const auto file = folder.write("check.bin", checkedFile(soundPair()));
     const CliRun run = runCli({"check", cliArgument(file)}, CliOutput::Closed);
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QString());
@@ -106,6 +107,7 @@ void CliOutputErrors::changes() {
     QTest::newRow("unlink") << QStringList{"unlink", "--from", "1", "--to", "0"}
                             << "the links from point 1 to point 0 were deleted"
                             << "no link deleted";
+    QTest::newRow("fix") << QStringList{"fix"} << "3 changes were made" << "nothing fixed";
 }
 
 void CliOutputErrors::changesWhoseReportIsLost() {

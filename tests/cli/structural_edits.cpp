@@ -6,6 +6,7 @@
 #include "waypoint/structural_edits.h"
 
 #include "editor/editor.h"
+#include "support/checked_files.h"
 #include "support/cli_runs.h"
 #include "support/fixtures.h"
 #include "tools/generators/checkbin_generator.h"
@@ -117,7 +118,7 @@ void CliStructuralEdits::theToolWritesWhatTheEditorWrites() {
     QFETCH(QString, output);
     TempFolder folder;
     const Bytes original = network();
-    QCOMPARE(runCli({"check", str(folder.write("sound.bin", original))}).out, QString());
+    QCOMPARE(recordFindings(original), QString());
     const auto viaCli = folder.write("cli.bin", original);
     const auto viaEditor = folder.write("editor.bin", original);
 
@@ -132,7 +133,7 @@ void CliStructuralEdits::theToolWritesWhatTheEditorWrites() {
     QCOMPARE(cli, throughTheEditor(viaEditor, edit));
     const CliRun check = runCli({"check", str(viaCli)});
     QCOMPARE(check.exitCode, 0);
-    QCOMPARE(check.out, QString());
+    QCOMPARE(recordFindings(cli), QString());
 }
 
 void CliStructuralEdits::unlinkDeletesEveryLinkBetweenThePair() {

@@ -195,7 +195,7 @@ void MapDataTest::findingsReadAsTheCheckerPrintsThem() {
         QCOMPARE(lines, file.findings);
     }
     // The other languages translate the words and the message, and keep the values.
-    const MapData map = buildMapData(checkedFile({{point(0), {{2, 1, 0}}}, {point(-1), {}}}));
+    const MapData map = buildMapData(checkedFile({{npPoint(0), {{2, 1, 0}}}, {npPoint(-1), {}}}));
     QCOMPARE(map.findings.size(), std::size_t(2));
     QCOMPARE(describeFinding(map.findings[0], 'f'),
              std::string("erreur point 0 lien 0: la cible 2 est hors de 0..1"));

@@ -1,5 +1,5 @@
 // Two writers started together on one document, for a few hundred rounds each pair:
-// trovela-cli against itself (add/add, delete/delete, link/link, unlink/add) and the
+// trovela-cli against itself (add/add, delete/delete, link/link, unlink/add, fix/add) and the
 // editor's core saving against trovela-cli add. Every write a writer reports as done
 // is in the file afterwards (no update lost), a writer that reports nothing done left
 // no trace, and the file is always whole.
@@ -93,6 +93,13 @@ std::vector<Pair> pairs() {
         {"unlink/add", {cli, {"unlink", "FILE", "--from", "0", "--to", "1"}},
          [](const auto& p) { return !hasLink(p, 10, 20); }, add("300"),
          [](const auto& p) { return hasPointAt(p, 300); }},
+        {"fix/add", {cli, {"fix", "FILE", "--no-backup"}},
+         [](const auto& p) {
+             return std::all_of(p.begin(), p.end(), [](const FixturePoint& q) {
+                 return q.record.linkCount2 == q.links.size();
+             });
+         },
+         add("500"), [](const auto& p) { return hasPointAt(p, 500); }},
         {"editor save/add", {core, {"FILE", "save", "no-backup"}},
          [](const auto& p) { return !p.empty() && p[0].record.y == 1234.5f; }, add("400"),
          [](const auto& p) { return hasPointAt(p, 400); }, false},

@@ -43,6 +43,8 @@ inline std::vector<WritingCommand> writingCommands() {
         {"delete", cli, {"delete", "FILE", "--point", "1"}, "--no-backup"},
         {"link", cli, {"link", "FILE", "--from", "0", "--to", "3"}, "--no-backup"},
         {"unlink", cli, {"unlink", "FILE", "--from", "0", "--to", "1"}, "--no-backup"},
+        // The document's linkCount2 are all 0: fix sets them to linkCount.
+        {"fix", cli, {"fix", "FILE"}, "--no-backup"},
         {"editor save", core, {"FILE", "save"}, "no-backup"},
         {"editor add", core, {"FILE", "add"}, "no-backup"},
         {"editor delete point", core, {"FILE", "delete-point"}, "no-backup"},

@@ -5,6 +5,7 @@
 // the same table.
 
 #include "support/fixtures.h"
+#include "waypoint/checker.h"
 
 #include <QStringList>
 #include <limits>
@@ -35,16 +36,41 @@ inline std::vector<FixturePoint> soundPair() {
     return {{point(0, 0, 0), {{1, 1, 5.0f}}}, {point(3, 4, 0), {{0, 1, 5.0f}}}};
 }
 
+/// Findings about the network's shape (islands, isolated points, links without their
+/// link back): no fault of the records, and a generated network has them by chance.
+inline bool isNetworkShape(FindingKind kind) {
+    const auto name = kindName(kind);
+    return name == "island" || name == "isolated-point" || name == "missing-back-link";
+}
+
+/// What check prints about bytes, the network's shape left out.
+inline QString recordFindings(const Bytes& bytes) {
+    QString text;
+    for (const auto& f : checkWaypointImage(parseWaypointImage(bytes))) {
+        if (!isNetworkShape(f.kind)) {
+            text += QString::fromStdString(formatFinding(f)) + '\n';
+        }
+    }
+    return text;
+}
+
 inline Bytes withPointCount(Bytes bytes, std::int32_t count) {
     storeInt32(bytes.data() + layout::pointCountOffset, count);
     return bytes;
 }
 
-/// Points without links at these X, Z 0.
+/// An N.P. point at this X, Y and Z: a point without links that is no fault.
+inline PointRecord npPoint(float x, float y = 0, float z = 0) {
+    PointRecord p = point(x, y, z);
+    p.type = 16;
+    return p;
+}
+
+/// N.P. points at these X, Z 0.
 inline Bytes pointsAtX(const std::vector<float>& xs) {
     std::vector<FixturePoint> points;
     for (float x : xs) {
-        points.push_back({point(x), {}});
+        points.push_back({npPoint(x), {}});
     }
     return checkedFile(points);
 }
@@ -81,9 +107,12 @@ inline std::vector<CheckedFile> checkedFiles() {
     add("links past the end", cut,
         {"error point 1: its 2 links end at offset 92, past the end of the file (88 bytes)"});
     add("target above the last point", checkedFile({{point(0), {{2, 1, 0}}}, {point(0), {}}}),
-        {"error point 0 link 0: target 2 is outside 0..1"});
+        {"error point 0 link 0: target 2 is outside 0..1",
+         "warning point 0: no link leaves it and no link leads to it",
+         "warning point 1: no link leaves it and no link leads to it"});
     add("negative target", checkedFile({{point(0), {}}, {point(0), {{0, 1, 0}, {-1, 1, 0}}}}),
-        {"error point 1 link 1: target -1 is outside 0..1"});
+        {"error point 1 link 1: target -1 is outside 0..1",
+         "warning point 1 link 0: point 0 has no link back to it"});
 
     // warnings
     add("x below the previous point",
@@ -108,7 +137,7 @@ inline std::vector<CheckedFile> checkedFiles() {
     differing[1].record.linkCount2 = 4;
     add("linkCount2 differs", checkedFile(differing),
         {"warning point 1: linkCount 1 differs from linkCount2 4"});
-    add("coordinate not finite", checkedFile({{point(0, nan, -inf), {}}}),
+    add("coordinate not finite", checkedFile({{npPoint(0, nan, -inf), {}}}),
         {"warning point 0: y is NaN", "warning point 0: z is -Infinity"});
     std::vector<float> street;
     for (int i = 0; i < 300; ++i) {
@@ -140,13 +169,14 @@ inline std::vector<CheckedFile> checkedFiles() {
     add("straight-line distance beyond float32",
         checkedFile({{point(-most), {{1, 1, 1}}}, {point(most), {}}}),
         {"warning point 0 link 0: distance 1 differs from the straight-line distance "
-         "6.805646932770577e+38 to point 1"});
+         "6.805646932770577e+38 to point 1",
+         "warning point 0 link 0: point 1 has no link back to it"});
     add("within 0.01 though over 1%",
         checkedFile({{point(0), {{1, 1, 0.509f}}}, {point(0.5f), {{0, 1, 0.5f}}}}), {});
     add("within 1% though over 0.01",
         checkedFile({{point(0), {{1, 1, 100.9f}}}, {point(100), {{0, 1, 99.1f}}}}), {});
     auto np = [](float x, std::int16_t number) {
-        PointRecord p = point(x);
+        PointRecord p = npPoint(x);
         p.np = number;
         return FixturePoint{p, {}};
     };
@@ -154,13 +184,74 @@ inline std::vector<CheckedFile> checkedFiles() {
         {"warning point 3: N.P. number 7 is also held by point 0",
          "warning point 4: N.P. number 7 is also held by point 0"});
 
+    // The network's shape.
+    add("link to itself", checkedFile({{point(0), {{1, 1, 5}, {0, 1, 0}}}, {point(3, 4, 0), {{0, 1, 5}}}}),
+        {"warning point 0 link 1: target 0 is the point itself"});
+    add("the same target twice",
+        checkedFile({{point(0), {{1, 1, 5}, {1, 1, 5}, {1, 2, 5}}}, {point(3, 4, 0), {{0, 1, 5}}}}),
+        {"warning point 0 link 1: target 1 is also the target of link 0",
+         "warning point 0 link 2: target 1 is also the target of link 0"});
+    add("a placeholder copy is the duplicate",
+        checkedFile({{point(0), {{1, 255, 0}, {1, 1, 5}}}, {point(3, 4, 0), {{0, 1, 5}}}}),
+        {"warning point 0 link 0: link type 255 is the placeholder an unfinished route leaves "
+         "(target 1)",
+         "warning point 0 link 0: target 1 is also the target of link 1"});
+    add("a placeholder left by a route",
+        checkedFile({{point(0), {{1, 1, 5}, {0, 255, 7}}}, {point(3, 4, 0), {{0, 1, 5}}}}),
+        {"warning point 0 link 1: link type 255 is the placeholder an unfinished route leaves "
+         "(target 0)"});
+    auto alone = soundPair();
+    alone.push_back({point(10), {}});
+    add("a point without links", checkedFile(alone),
+        {"warning point 2: no link leaves it and no link leads to it"});
+    add("a link without its link back", checkedFile({{point(0), {{1, 1, 5}}}, {point(3, 4, 0), {}}}),
+        {"warning point 0 link 0: point 1 has no link back to it"});
+    auto typed = [](PointRecord p, std::int16_t type) {
+        p.type = type;
+        return p;
+    };
+    add("one-way links off the road types are no fault",
+        checkedFile({{typed(point(0), 8), {{1, 1, 5}}}, {point(3, 4, 0), {{2, 1, 5}}},
+                     {typed(point(3, 4, 5), 0x1004), {}}}),
+        {});
+    // A chain of 20 pedestrian points and a pair apart from it: 2 of 22 is under 10 %.
+    // Links to points of other types join no group of a type.
+    std::vector<FixturePoint> chain;
+    for (std::int16_t k = 0; k < 20; ++k) {
+        std::vector<LinkRecord> links;
+        if (k > 0) {
+            links.push_back({std::int16_t(k - 1), 1, 1});
+        }
+        if (k < 19) {
+            links.push_back({std::int16_t(k + 1), 1, 1});
+        }
+        chain.push_back({point(float(k)), links});
+    }
+    chain.push_back({point(30), {{21, 1, 1}, {22, 2, 2}}});
+    chain.push_back({point(31), {{20, 1, 1}}});
+    chain.push_back({typed(point(32), 2), {{20, 2, 2}}});
+    add("a small island of one type", checkedFile(chain),
+        {"warning file: the 22 linked points of type 1 fall into 2 groups that no link joins; "
+         "the largest holds 20",
+         "warning point 20: it is the lowest of 2 points of type 1 that no link joins to the "
+         "rest of that type"});
+    chain.resize(20);
+    chain.push_back({point(30), {{21, 1, 1}, {22, 1, 2}}});
+    chain.push_back({point(31), {{20, 1, 1}}});
+    chain.push_back({point(32), {{20, 1, 2}}});
+    add("groups of 10 % or more are counted, not named", checkedFile(chain),
+        {"warning file: the 23 linked points of type 1 fall into 2 groups that no link joins; "
+         "the largest holds 20"});
+
     // Errors come before warnings, and the file's own faults before both.
     Bytes mixed = checkedFile({{point(5, nan, 0), {}}, {point(0), {{9, 1, 0}}}});
     mixed.push_back(0);
     add("warnings after errors", mixed,
         {"error file: the file is 77 bytes long, but 8 + 30 * 2 + 8 * 1 = 76",
          "error point 1 link 0: target 9 is outside 0..1", "warning point 0: y is NaN",
-         "warning point 1: x 0 is below the previous point's x 5"});
+         "warning point 0: no link leaves it and no link leads to it",
+         "warning point 1: x 0 is below the previous point's x 5",
+         "warning point 1: no link leaves it and no link leads to it"});
     return files;
 }
 

@@ -1,5 +1,7 @@
 #include "tools/generators/checkbin_generator.h"
 
+#include "support/checked_files.h"
+
 #include "waypoint/checker.h"
 #include "waypoint/waypoint_file.h"
 
@@ -96,7 +98,7 @@ class CheckBinGeneratorTest : public QObject {
             twoWay += directed.count({to, from});
         }
         QVERIFY2(twoWay >= links * 9 / 10, "links should mostly come in pairs");
-        QVERIFY(checkWaypointImage(parseWaypointImage(bytes)).empty());
+        QCOMPARE(test::recordFindings(bytes), QString());
     }
 
     void sameSeedSameBytes() {

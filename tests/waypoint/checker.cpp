@@ -78,14 +78,14 @@ class CheckerTest : public QObject {
         auto sound = checkWaypointImage(parseWaypointImage(checkedFile(soundPair())));
         QVERIFY(!hasErrors(sound));
         auto warned =
-            checkWaypointImage(parseWaypointImage(checkedFile({{point(1), {}}, {point(0), {}}})));
+            checkWaypointImage(parseWaypointImage(checkedFile({{npPoint(1), {}}, {npPoint(0), {}}})));
         QCOMPARE(warned.size(), std::size_t(1));
         QCOMPARE(warned[0].kind, FindingKind::XBelowPrevious);
         QCOMPARE(warned[0].point, 1);
         QVERIFY(!warned[0].linkRow);
         QVERIFY(!hasErrors(warned));
         auto wrong = checkWaypointImage(
-            parseWaypointImage(checkedFile({{point(0), {}}, {point(0), {{0, 1, 0}, {9, 1, 0}}}})));
+            parseWaypointImage(checkedFile({{npPoint(0), {}}, {point(0), {{0, 1, 0}, {9, 1, 0}}}})));
         QCOMPARE(wrong.size(), std::size_t(1));
         QCOMPARE(wrong[0].kind, FindingKind::TargetOutOfRange);
         QCOMPARE(wrong[0].point, 1);

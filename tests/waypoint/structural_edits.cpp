@@ -42,12 +42,10 @@ Bytes slot(const LinkRecord& link) {
     return {bytes.begin(), bytes.end()};
 }
 
+/// The faults of the records: deleting a link leaves its link back one-way, which is
+/// the network's shape, not a fault of the file.
 QStringList findingsOf(const Bytes& bytes) {
-    QStringList lines;
-    for (const auto& f : checkWaypointImage(parseWaypointImage(bytes))) {
-        lines << QString::fromStdString(formatFinding(f));
-    }
-    return lines;
+    return recordFindings(bytes).split('\n', Qt::SkipEmptyParts);
 }
 
 /// The edit's image as expected, its record both ways, and the checker clean on the

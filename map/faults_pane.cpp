@@ -1,0 +1,245 @@
+#include "map/faults_pane.h"
+
+#include "lang/ui_texts.h"
+#include "map/map_data.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace trovela {
+
+namespace {
+
+QString text(MapText t, char code) {
+    return QString::fromUtf8(mapText(t, code));
+}
+
+QString nameOf(FindingKind kind) {
+    const auto name = kindName(kind);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+/// The role of an item's index among the findings listed.
+constexpr int findingRole = Qt::UserRole + 1;
+
+} // namespace
+
+FaultsPane::FaultsPane(QWidget* parent) : QWidget(parent) {
+    setObjectName("mapFaults");
+    m_title = new QLabel(this);
+    m_title->setObjectName("mapFindingsTitle");
+    m_kinds = new QToolButton(this);
+    m_kinds->setObjectName("mapKinds");
+    m_kinds->setPopupMode(QToolButton::InstantPopup);
+    m_kinds->setMenu(new QMenu(m_kinds));
+    m_list = new QListWidget(this);
+    m_list->setObjectName("mapFindings");
+    m_list->setFixedWidth(300);
+    m_list->setWordWrap(true);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_fix = new QPushButton(this);
+    m_fix->setObjectName("mapFix");
+    m_fixAll = new QPushButton(this);
+    m_fixAll->setObjectName("mapFixAll");
+
+    auto* head = new QHBoxLayout;
+    head->addWidget(m_title, 1);
+    head->addWidget(m_kinds);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_fix);
+    buttons->addWidget(m_fixAll);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(head);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(buttons);
+
+    const auto showFinding = [this](QListWidgetItem* item) {
+        const int point = item->data(Qt::UserRole).toInt();
+        if (point >= 0) {
+            emit pointActivated(point);
+        }
+    };
+    connect(m_list, &QListWidget::itemActivated, this, showFinding);
+    connect(m_list, &QListWidget::itemClicked, this, showFinding);
+    connect(m_list, &QListWidget::currentRowChanged, this, [this] { updateButtons(); });
+    connect(m_fix, &QPushButton::clicked, this, &FaultsPane::fixSelected);
+    connect(m_fixAll, &QPushButton::clicked, this, &FaultsPane::fixAllOfKind);
+    connect(m_list, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QListWidgetItem* item = m_list->itemAt(at);
+        if (!item) {
+            return;
+        }
+        m_list->setCurrentItem(item);
+        QMenu menu(this);
+        QAction* fix = menu.addAction(text(MapText::Fix, m_language));
+        fix->setObjectName("mapFixItem");
+        fix->setEnabled(m_fix->isEnabled());
+        connect(fix, &QAction::triggered, this, &FaultsPane::fixSelected);
+        menu.exec(m_list->viewport()->mapToGlobal(at));
+    });
+    applyTexts();
+    updateButtons();
+}
+
+void FaultsPane::setFindings(std::vector<Finding> findings, std::optional<LinkSlot> openSlot,
+                             char code) {
+    m_language = code;
+    if (openSlot) {
+        std::erase_if(findings, [&](const Finding& f) {
+            return f.point == openSlot->point && f.linkRow == openSlot->row;
+        });
+    }
+    m_findings = std::move(findings);
+    applyTexts();
+    rebuildKindsMenu();
+    fill();
+}
+
+void FaultsPane::clear() {
+    m_findings.clear();
+    m_listed.clear();
+    m_list->clear();
+    rebuildKindsMenu();
+    updateButtons();
+}
+
+void FaultsPane::setKindHidden(std::string_view name, bool hidden) {
+    if (hidden) {
+        m_hidden.insert(std::string(name));
+    } else if (const auto at = m_hidden.find(name); at != m_hidden.end()) {
+        m_hidden.erase(at);
+    }
+    // The menu's items stay: one of them may be the sender.
+    for (QAction* item : m_kinds->menu()->actions()) {
+        const QSignalBlocker quiet(item);
+        item->setChecked(!m_hidden.contains(item->text().toStdString()));
+    }
+    fill();
+}
+
+void FaultsPane::fill() {
+    const int row = m_list->currentRow();
+    m_list->clear();
+    m_listed.clear();
+    for (const Finding& f : m_findings) {
+        if (!m_hidden.contains(kindName(f.kind))) {
+            m_listed.push_back(f);
+        }
+    }
+    for (std::size_t i = 0; i < m_listed.size(); ++i) {
+        auto* item = new QListWidgetItem(
+            QString::fromStdString(describeFinding(m_listed[i], m_language)), m_list);
+        item->setData(Qt::UserRole, m_listed[i].point);
+        item->setData(findingRole, static_cast<int>(i));
+    }
+    if (m_findings.empty()) {
+        auto* item = new QListWidgetItem(text(MapText::NoFindings, m_language), m_list);
+        item->setData(Qt::UserRole, -1);
+        item->setData(findingRole, -1);
+    }
+    // The row selected before, now the finding after the one fixed.
+    if (row >= 0 && !m_listed.empty()) {
+        m_list->setCurrentRow(std::min(row, static_cast<int>(m_listed.size()) - 1));
+    }
+    updateButtons();
+}
+
+const Finding* FaultsPane::selected() const {
+    const QListWidgetItem* item = m_list->currentItem();
+    if (!item) {
+        return nullptr;
+    }
+    const int index = item->data(findingRole).toInt();
+    return index >= 0 && static_cast<std::size_t>(index) < m_listed.size()
+               ? &m_listed[static_cast<std::size_t>(index)]
+               : nullptr;
+}
+
+void FaultsPane::updateButtons() {
+    const Finding* f = selected();
+    m_fix->setEnabled(f && f->fixable);
+    // The kinds that must be named are fixed one finding at a time.
+    m_fixAll->setEnabled(f && f->fixable && !fixNeedsNaming(f->kind));
+    m_fix->setToolTip(f && !f->fixable ? text(MapText::NoFix, m_language) : QString());
+}
+
+void FaultsPane::fixSelected() {
+    if (const Finding* f = selected(); f && f->fixable) {
+        request({*f});
+    }
+}
+
+void FaultsPane::fixAllOfKind() {
+    const Finding* chosen = selected();
+    if (!chosen || !chosen->fixable || fixNeedsNaming(chosen->kind)) {
+        return;
+    }
+    std::vector<Finding> all;
+    for (const Finding& f : m_findings) {
+        if (f.fixable && kindName(f.kind) == kindName(chosen->kind)) {
+            all.push_back(f);
+        }
+    }
+    request(std::move(all));
+}
+
+void FaultsPane::request(std::vector<Finding> findings) {
+    const bool cuts = std::any_of(findings.begin(), findings.end(), [](const Finding& f) {
+        return f.kind == FindingKind::SizeMismatch;
+    });
+    if (cuts) {
+        QMessageBox box(QMessageBox::Question, text(MapText::CutTitle, m_language),
+                        text(MapText::CutQuestion, m_language), QMessageBox::Yes | QMessageBox::No,
+                        this);
+        box.setObjectName("mapCutQuestion");
+        if (box.exec() != QMessageBox::Yes) {
+            return;
+        }
+    }
+    emit fixRequested(std::move(findings));
+}
+
+void FaultsPane::rebuildKindsMenu() {
+    QMenu* menu = m_kinds->menu();
+    menu->clear();
+    std::vector<QString> names;
+    for (const Finding& f : m_findings) {
+        if (std::find(names.begin(), names.end(), nameOf(f.kind)) == names.end()) {
+            names.push_back(nameOf(f.kind));
+        }
+    }
+    for (const std::string_view hidden : m_hidden) {
+        const QString name = QString::fromUtf8(hidden.data(), static_cast<qsizetype>(hidden.size()));
+        if (std::find(names.begin(), names.end(), name) == names.end()) {
+            names.push_back(name);
+        }
+    }
+    for (const QString& name : names) {
+        QAction* shown = menu->addAction(name);
+        shown->setObjectName("mapKind-" + name);
+        shown->setCheckable(true);
+        shown->setChecked(!m_hidden.contains(name.toStdString()));
+        connect(shown, &QAction::toggled, this,
+                [this, name](bool on) { setKindHidden(name.toStdString(), !on); });
+    }
+    m_kinds->setEnabled(!names.empty());
+}
+
+void FaultsPane::applyTexts() {
+    m_title->setText(text(MapText::Findings, m_language));
+    m_kinds->setText(text(MapText::ShownKinds, m_language));
+    m_fix->setText(text(MapText::Fix, m_language));
+    m_fixAll->setText(text(MapText::FixAll, m_language));
+    updateButtons();
+}
+
+} // namespace trovela
