@@ -240,6 +240,10 @@ void MapCanvas::updateProbe() {
             update(shown.toAlignedRect().adjusted(-1, -1, 1, 1));
         }
     }
+    // The route's next step is drawn to the cross.
+    if (m_overlay.routeFrom) {
+        update(routeArea(m_overlay, m_viewport, size()).toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
 }
 
 void MapCanvas::fitAll() {
