@@ -127,7 +127,8 @@ class UndoRedo : public QObject {
     void redoRefusedOnceTheFileChanged();
     void undoingTheMiddleStepLetsTheRouteGoOnFromItsStart();
     void severalStepsBackAndForth();
-    void openingAFileClearsTheHistory();
+    void onlyTheSameUntouchedFileKeepsItsHistory_data();
+    void onlyTheSameUntouchedFileKeepsItsHistory();
     void linkRowsWaitForTheirPointAfterUndo();
     void backupHoldsTheFileFromBeforeTheFirstWrite();
 };
@@ -426,18 +427,41 @@ void UndoRedo::severalStepsBackAndForth() {
     QCOMPARE(readBytes(path), files[3]);
 }
 
-void UndoRedo::openingAFileClearsTheHistory() {
+void UndoRedo::onlyTheSameUntouchedFileKeepsItsHistory_data() {
+    QTest::addColumn<int>("next"); ///< 0 the same file, 1 it changed by another, 2 another
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the same file again, untouched") << 0 << true;
+    QTest::newRow("the same file, changed by another program") << 1 << false;
+    QTest::newRow("another file") << 2 << false;
+}
+
+void UndoRedo::onlyTheSameUntouchedFileKeepsItsHistory() {
+    QFETCH(int, next);
+    QFETCH(bool, kept);
     TempFolder folder;
     const auto path = folder.write("check.bin", fivePoints());
+    const auto other = folder.write("other.bin", fivePoints());
     RecordingFeedback feedback;
     Editor editor;
     openLikeTheWindow(editor, path);
     onPoint(1, [](Editor& e, Feedback&) { QVERIFY(e.saveZ(3).ok()); })(editor, feedback);
+    onPoint(2, [](Editor& e, Feedback&) { QVERIFY(e.saveZ(4).ok()); })(editor, feedback);
     QVERIFY(editor.undo().done);
-    QVERIFY(editor.history().redoStep());
-    openLikeTheWindow(editor, path);
-    QVERIFY(!editor.history().redoStep());
-    QVERIFY(!editor.redo().done);
+    const Bytes undone = readBytes(path);
+    if (next == 1) {
+        Bytes theirs = undone;
+        theirs.push_back(0);
+        writeBytes(path, theirs);
+    }
+    openLikeTheWindow(editor, next == 2 ? other : path);
+    QCOMPARE(editor.history().redoStep() != nullptr, kept);
+    QCOMPARE(editor.history().undoStep() != nullptr, kept);
+    if (kept) {
+        QVERIFY(editor.redo().done);
+        QVERIFY(editor.undo().done);
+        QVERIFY(editor.undo().done);
+        QCOMPARE(readBytes(path), fivePoints());
+    }
 }
 
 void UndoRedo::linkRowsWaitForTheirPointAfterUndo() {
