@@ -104,7 +104,8 @@ void MapPresenter::useForAdd(double x, double z, std::optional<double> y) {
     constexpr int boxWidth = 9; // what Text10, Text11 and Text12 take
     m_probe.x->setText(formatToFit(x, boxWidth));
     if (y) {
-        m_probe.y->setText(formatToFit(*y, boxWidth));
+        // The Y of a point: a stored float32, written as it was typed.
+        m_probe.y->setText(formatFloatToFit(static_cast<float>(*y), boxWidth));
     }
     m_probe.z->setText(formatToFit(z, boxWidth));
 }
