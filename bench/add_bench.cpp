@@ -1,7 +1,8 @@
-// Add at the front of the file (every record and link moves) and at its end, with the
-// flush on as the editor does it. Judged by reading the whole file, writing it to a new
-// file, flushing that and renaming it into place. Add refuses a full file, so these run
-// on the largest file it still accepts: 32 766 points.
+// Add at the front of the file (every record and link moves) and at its end, and the
+// move of the first point to the end, with the flush on as the editor does it. Judged
+// by reading the whole file, writing it to a new file, flushing that and renaming it
+// into place. Add refuses a full file, so its benchmarks run on the largest file it
+// still accepts: 32 766 points.
 
 #include "bench/bench_support.h"
 #include "editor/editor.h"
@@ -47,40 +48,13 @@ double xOutside(const std::filesystem::path& path, bool front) {
     return front ? points->front().x - 10.0 : points->back().x + 10.0;
 }
 
-} // namespace
-
-void registerAddBenchmarks(const std::filesystem::path& original) {
-    const auto bytes = wholeFile(original);
-    const auto work = std::filesystem::path(original).replace_filename("add-work.bin");
-
-    for (bool front : {true, false}) {
-        const double x = xOutside(original, front);
-        add(std::string("add_") + (front ? "front" : "end") + "/largest",
-            [bytes, work, x](benchmark::State& state) {
-                defaultReplaceOptions().flush = true;
-                Editor editor;
-                SilentFeedback feedback;
-                for (auto _ : state) {
-                    state.PauseTiming();
-                    writeFlushed(work, bytes);
-                    editor.resetRouteOptions();
-                    if (editor.open(work).status != OpenStatus::Opened) {
-                        fail("cannot open " + work.string());
-                    }
-                    state.ResumeTiming();
-                    const AddInput input{x, 1.0, 0.0, PointKind::Bars, RoutePosition::Start};
-                    if (!editor.add(input, feedback).inserted) {
-                        state.SkipWithError("Add inserted nothing");
-                        break;
-                    }
-                }
-            });
-    }
-
-    // The floor rewrites a copy beside the file, so that the file itself stays as made.
-    const auto scratch = std::filesystem::path(original).replace_filename("add-floor.bin");
-    writeFlushed(scratch, bytes);
-    const auto floor = [original, scratch](benchmark::State& state) {
+/// The floor of a rewrite of original: one read of it, its bytes written to a new file
+/// beside a copy of it, flushed and renamed over the copy, so that original stays as made.
+std::function<void(benchmark::State&)> rewriteFloor(const std::filesystem::path& original,
+                                                    const std::string& scratchName) {
+    const auto scratch = std::filesystem::path(original).replace_filename(scratchName);
+    writeFlushed(scratch, wholeFile(original));
+    return [original, scratch](benchmark::State& state) {
         auto temporary = scratch;
         temporary += ".tmp";
         for (auto _ : state) {
@@ -94,8 +68,62 @@ void registerAddBenchmarks(const std::filesystem::path& original) {
             }
         }
     };
+}
+
+/// Registers name: the editor's edit of a fresh, flushed copy of bytes at work, opened as
+/// the window opens it, with the flush on as the editor does it; only the edit is timed.
+void addEditorRewrite(const std::string& name, const std::vector<std::uint8_t>& bytes,
+                      const std::filesystem::path& work, std::function<bool(Editor&)> edit) {
+    add(name, [bytes, work, edit](benchmark::State& state) {
+        defaultReplaceOptions().flush = true;
+        Editor editor;
+        for (auto _ : state) {
+            state.PauseTiming();
+            writeFlushed(work, bytes);
+            editor.resetRouteOptions();
+            if (editor.open(work).status != OpenStatus::Opened) {
+                fail("cannot open " + work.string());
+            }
+            state.ResumeTiming();
+            if (!edit(editor)) {
+                state.SkipWithError("the edit was not made");
+                break;
+            }
+        }
+    });
+}
+
+} // namespace
+
+void registerAddBenchmarks(const std::filesystem::path& original) {
+    const auto bytes = wholeFile(original);
+    const auto work = std::filesystem::path(original).replace_filename("add-work.bin");
+
+    for (bool front : {true, false}) {
+        const double x = xOutside(original, front);
+        addEditorRewrite(
+            std::string("add_") + (front ? "front" : "end") + "/largest", bytes, work,
+            [x](Editor& editor) {
+                SilentFeedback feedback;
+                const AddInput input{x, 1.0, 0.0, PointKind::Bars, RoutePosition::Start};
+                return editor.add(input, feedback).inserted;
+            });
+    }
+
+    const auto floor = rewriteFloor(original, "add-floor.bin");
     add("add_front/largest/floor", floor);
     add("add_end/largest/floor", floor);
+}
+
+void registerMoveBenchmarks(const std::filesystem::path& original) {
+    const auto bytes = wholeFile(original);
+    const auto work = std::filesystem::path(original).replace_filename("move-work.bin");
+    // Point 0 past the last point: every record and link moves, and every target too.
+    const double x = xOutside(original, false);
+    addEditorRewrite("move_front_to_end/largest", bytes, work, [x](Editor& editor) {
+        return editor.movePoint({0, x, 1.0, 0.0}).done();
+    });
+    add("move_front_to_end/largest/floor", rewriteFloor(original, "move-floor.bin"));
 }
 
 } // namespace trovela::bench

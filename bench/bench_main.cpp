@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     trovela::bench::registerActionBenchmarks(files);
     trovela::bench::registerLocationBenchmarks(data / "locations.bin");
     trovela::bench::registerAddBenchmarks(data / "largest-add.bin");
+    trovela::bench::registerMoveBenchmarks(data / "largest.bin");
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -83,5 +83,7 @@ void registerActionBenchmarks(const std::vector<BenchFile>& files);
 void registerLocationBenchmarks(const std::filesystem::path& locations);
 /// original: the largest check.bin Add accepts (32 766 points); it is not changed.
 void registerAddBenchmarks(const std::filesystem::path& original);
+/// original: the largest check.bin (32 767 points); it is not changed.
+void registerMoveBenchmarks(const std::filesystem::path& original);
 
 } // namespace trovela::bench

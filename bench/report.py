@@ -94,6 +94,8 @@ ROWS = [
         "add_front/{f}/floor", "max", 1.5, ("largest",), why=FLUSH_WHY),
     Row("core", "Add at the end, flushed", "add_end/{f}", "add_end/{f}/floor", "max", 1.5,
         ("largest",), why=FLUSH_WHY),
+    Row("core", "Move point 0 to the end (everything moves), flushed", "move_front_to_end/{f}",
+        "move_front_to_end/{f}/floor", "max", 1.5, ("largest",), why=FLUSH_WHY),
     Row("core", "N.P. save, full uniqueness scan and the write", "save_np/{f}",
         "save_np/{f}/floor", "max", 1.5, CORE_FILES,
         why="besides the scan it checks the file's kind when it opens it, its size before the "

@@ -19,29 +19,6 @@ namespace {
 
 constexpr RewriteWords addWords{"nothing added", "while the points were added"};
 
-std::optional<std::array<double, 3>> parsePoint(const std::string& text) {
-    std::array<double, 3> values{};
-    std::size_t from = 0;
-    for (int i = 0; i < 3; ++i) {
-        const std::size_t comma = i < 2 ? text.find(',', from) : text.size();
-        if (comma == std::string::npos) {
-            return std::nullopt;
-        }
-        auto value = parseDouble(std::string_view(text).substr(from, comma - from));
-        if (!value) {
-            return std::nullopt;
-        }
-        values[i] = *value;
-        from = comma + 1;
-    }
-    return values;
-}
-
-/// Why text is no --point value, for the command line's complaint.
-std::string pointProblem(const std::string& text) {
-    return "'" + text + "' is not X,Y,Z, three numbers with '.' as decimal separator";
-}
-
 PointKind kindOf(const std::string& type) {
     if (type == "pedestrian") {
         return PointKind::Pedestrian;
@@ -110,10 +87,10 @@ int runAdd(const std::filesystem::path& file, const std::string& type,
     const PointKind kind = kindOf(type);
     std::vector<std::array<double, 3>> coordinates;
     for (const auto& text : pointTexts) {
-        auto point = parsePoint(text);
+        auto point = parseCoordinates(text);
         if (!point) {
             // The command line's check refuses it first.
-            err << "trovela-cli: --point: " << pointProblem(text) << '\n';
+            err << "trovela-cli: --point: " << coordinatesProblem(text) << '\n';
             return ExitUnreadable;
         }
         coordinates.push_back(*point);
@@ -227,7 +204,9 @@ void defineAdd(CLI::App& app, Command& chosen) {
         ->take_all()
         ->allow_extra_args(false)
         ->check(CLI::Validator(
-            [](std::string& text) { return parsePoint(text) ? std::string() : pointProblem(text); },
+            [](std::string& text) {
+                return parseCoordinates(text) ? std::string() : coordinatesProblem(text);
+            },
             ""));
     add->add_flag("--no-backup", arguments->noBackup,
                   "do not copy FILE to FILE.trovela-backup beside it before changing it");

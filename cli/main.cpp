@@ -8,6 +8,7 @@
 #include "cli/fix.h"
 #include "cli/info_check.h"
 #include "cli/link.h"
+#include "cli/move.h"
 #include "cli/standard_output.h"
 #include "cli/unlink.h"
 #include "cli/utf8_command_line.h"
@@ -91,6 +92,7 @@ int main(int argc, char** argv) {
     defineDelete(app, chosen);
     defineLink(app, chosen);
     defineUnlink(app, chosen);
+    defineMove(app, chosen);
     defineFix(app, chosen);
 
     const Utf8CommandLine arguments(argc, argv);

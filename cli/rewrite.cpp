@@ -5,6 +5,7 @@
 #include "waypoint/backup.h"
 #include "waypoint/document_lock.h"
 #include "waypoint/file_access.h"
+#include "waypoint/number_text.h"
 
 #include <CLI/CLI.hpp>
 #include <memory>
@@ -136,6 +137,28 @@ Exit commitRewrite(const std::filesystem::path& file, const std::vector<std::uin
     return ExitOk;
 }
 
+std::optional<std::array<double, 3>> parseCoordinates(const std::string& text) {
+    std::array<double, 3> values{};
+    std::size_t from = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t comma = i < 2 ? text.find(',', from) : text.size();
+        if (comma == std::string::npos) {
+            return std::nullopt;
+        }
+        auto value = parseDouble(std::string_view(text).substr(from, comma - from));
+        if (!value) {
+            return std::nullopt;
+        }
+        values[i] = *value;
+        from = comma + 1;
+    }
+    return values;
+}
+
+std::string coordinatesProblem(const std::string& text) {
+    return "'" + text + "' is not X,Y,Z, three numbers with '.' as decimal separator";
+}
+
 Exit reportChange(std::ostream& out, const std::filesystem::path& file, std::string_view done,
                   std::ostream& err) {
     if (out.flush()) {
@@ -171,6 +194,8 @@ std::string refusalReason(const Refusal& refusal, std::int32_t pointCount) {
         return "the distance from " + point + " to " + other + " does not fit a float32";
     case EditRefusal::NoSuchLink:
         return "there is no link from " + point + " to " + other;
+    case EditRefusal::NotFloat32:
+        return "X, Y and Z must be finite numbers within float32's range";
     }
     return "refused";
 }

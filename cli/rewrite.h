@@ -11,7 +11,9 @@
 #include "waypoint/result.h"
 #include "waypoint/structural_edits.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +53,12 @@ Result<ReadDocument, Exit> readForRewrite(const std::filesystem::path& file, std
 Exit commitRewrite(const std::filesystem::path& file, const std::vector<std::uint8_t>& image,
                    const DocumentStamp& seen, std::int32_t pointCount, bool backup,
                    const RewriteWords& words, std::ostream& err);
+
+/// X,Y,Z as three numbers with "." as decimal separator; nothing for any other text.
+std::optional<std::array<double, 3>> parseCoordinates(const std::string& text);
+
+/// Why text is no X,Y,Z value, for the command line's complaint.
+std::string coordinatesProblem(const std::string& text);
 
 /// What a failed write of FILE did to it, in words: unchanged, or may be damaged and
 /// where its backup is.

@@ -14,6 +14,7 @@
 #include "location/proximity.h"
 #include "waypoint/backup.h"
 #include "waypoint/commit.h"
+#include "waypoint/move_point.h"
 #include "waypoint/result.h"
 #include "waypoint/route_state.h"
 #include "waypoint/structural_edits.h"
@@ -203,6 +204,14 @@ class Editor {
     /// Whether a route is being built, and so whether endRoute can end it.
     bool routeOpen() const { return m_hasDocument && !m_routeOptions.startEnabled; }
 
+    // ----- moving a point, in one rewrite of the file
+    /// The record of the point on show as the file holds it now, for the move's dialog;
+    /// nothing when no point is on show or it cannot be read.
+    std::optional<PointRecord> pointToMove();
+    /// Moves a point to new coordinates and its place in X order (see movePoint); the
+    /// route being built goes on. The point is shown next at its new index.
+    StructuralOutcome movePoint(const MoveRequest& request);
+
     // ----- the checker's fixes
     /// What the checker finds in the document as the editor sees it: the first slot of
     /// the point a route being built ends at is the route's, no fault.
@@ -275,6 +284,13 @@ class Editor {
     /// kind at point and puts index show next on show.
     StructuralOutcome commitStructuralEdit(EditKind kind, std::int32_t point, StructuralEdit edit,
                                            std::int32_t show);
+    /// Puts image, whose header counts pointCount points, in place of the document
+    /// through the commit path, and remembers what it then is. Done, or why nothing was
+    /// written (the document read again when another program changed it).
+    StructuralStatus replaceDocument(const std::vector<std::uint8_t>& image,
+                                     std::int32_t pointCount);
+    /// After a rewrite: index show goes on show, its links found when it is shown.
+    void showAfterRewrite(std::int32_t show);
     /// The route being built after a structural edit: it ends when its previous point
     /// went or gained or lost links, else it follows that point to its new place.
     void followStructuralEdit(EditKind kind, const StructuralEdit& edit);

@@ -1,6 +1,7 @@
-// Deleting points, adding and deleting links: each reads the document once, makes the
-// edit in memory and replaces the file in one step through the commit path, recorded
-// for undo as Add is; the route being built follows its previous point or ends.
+// Deleting points, adding and deleting links, moving a point: each reads the document
+// once, makes the edit in memory and replaces the file in one step through the commit
+// path, recorded for undo as Add is; the route being built follows its previous point,
+// or ends where the edit took that point away or changed its links.
 
 #include "editor/editor.h"
 #include "lang/ui_texts.h"
@@ -178,22 +179,11 @@ void Editor::tellRefusal(const Refusal& why, std::int32_t from, Feedback& feedba
 
 StructuralOutcome Editor::commitStructuralEdit(EditKind kind, std::int32_t point,
                                                StructuralEdit edit, std::int32_t show) {
-    auto prepared = PreparedReplacement::prepare(m_documentPath, edit.image);
-    if (!prepared) {
-        return failed(StructuralStatus::Unwritable);
-    }
-    auto committed =
-        commitReplacement(m_documentPath, std::move(*prepared), m_seen, edit.pointCount, m_backups);
-    if (!committed) {
-        if (committed.error().code == ErrorCode::FileChanged) {
-            rereadFromDisk();
-            return failed(StructuralStatus::FileChanged);
-        }
-        tellIfLocked(committed.error());
-        return failed(StructuralStatus::Unwritable);
+    if (const auto status = replaceDocument(edit.image, edit.pointCount);
+        status != StructuralStatus::Done) {
+        return failed(status);
     }
     const RouteSnapshot before = routeSnapshot();
-    m_seen = *committed;
     const std::int32_t countBefore = m_pointCount;
     m_pointCount = edit.pointCount;
     // Links moved in the file, and a deletion renumbers the targets past it.
@@ -201,12 +191,36 @@ StructuralOutcome Editor::commitStructuralEdit(EditKind kind, std::int32_t point
     m_change.pointToShow = show;
     followStructuralEdit(kind, edit);
     m_history.record({kind, point, ByteChange{{}, std::move(edit.delta)}, before, routeSnapshot()});
+    showAfterRewrite(show);
+    return {StructuralStatus::Done, std::nullopt, m_pointCount, show};
+}
+
+StructuralStatus Editor::replaceDocument(const std::vector<std::uint8_t>& image,
+                                         std::int32_t pointCount) {
+    auto prepared = PreparedReplacement::prepare(m_documentPath, image);
+    if (!prepared) {
+        return StructuralStatus::Unwritable;
+    }
+    auto committed =
+        commitReplacement(m_documentPath, std::move(*prepared), m_seen, pointCount, m_backups);
+    if (!committed) {
+        if (committed.error().code == ErrorCode::FileChanged) {
+            rereadFromDisk();
+            return StructuralStatus::FileChanged;
+        }
+        tellIfLocked(committed.error());
+        return StructuralStatus::Unwritable;
+    }
+    m_seen = *committed;
+    return StructuralStatus::Done;
+}
+
+void Editor::showAfterRewrite(std::int32_t show) {
     // The point to show next; its links are found when it is shown.
     m_currentPoint = show;
     m_currentPointOffset = pointOffset(show);
     m_currentFirstLinkOffset = -1;
     m_shownLinkRows = 0;
-    return {StructuralStatus::Done, std::nullopt, m_pointCount, show};
 }
 
 void Editor::followStructuralEdit(EditKind kind, const StructuralEdit& edit) {
@@ -251,6 +265,55 @@ void Editor::explain(Explanation explanation, std::initializer_list<std::int64_t
         const ExplainedText text = explanationText(explanation, m_languageCode, numbers);
         m_noticeFeedback->message(text.caption, text.body);
     }
+}
+
+std::optional<PointRecord> Editor::pointToMove() {
+    const Announcement announcement(*this);
+    if (!showsPoint()) {
+        return std::nullopt;
+    }
+    auto file = openDocument(Access::Read);
+    if (!file || !showsPoint()) {
+        return std::nullopt; // gone, or read again with fewer points
+    }
+    auto record = file->readPoint(m_currentPoint);
+    if (!record) {
+        return std::nullopt;
+    }
+    return *record;
+}
+
+StructuralOutcome Editor::movePoint(const MoveRequest& request) {
+    const Announcement announcement(*this);
+    if (!m_hasDocument) {
+        return failed(StructuralStatus::NoDocument);
+    }
+    // The record and its links go in at their new place before they leave the old one.
+    auto image = readDocumentForRewrite(moveGrowth);
+    if (!image) {
+        return readFailure(image.error());
+    }
+    // The open slot keeps its distance and the route follows its previous point.
+    const auto route = m_routeOptions.startEnabled ? std::nullopt : std::optional(m_route);
+    auto move = trovela::movePoint(std::move(*image), m_pointCount, request, route);
+    if (!move) {
+        return refused(move.error());
+    }
+    if (const auto status = replaceDocument(move->image, m_pointCount);
+        status != StructuralStatus::Done) {
+        return failed(status);
+    }
+    const RouteSnapshot before = routeSnapshot();
+    // Every record and link between the two places moved, and their targets with them.
+    noteRewritten(m_pointCount);
+    m_change.pointToShow = move->to;
+    if (move->route) {
+        m_route = *move->route;
+    }
+    m_history.record({EditKind::MovePoint, move->from, ByteChange{{}, std::move(move->delta)},
+                      before, routeSnapshot()});
+    showAfterRewrite(move->to);
+    return {StructuralStatus::Done, std::nullopt, m_pointCount, move->to};
 }
 
 } // namespace trovela

@@ -65,6 +65,9 @@ constexpr ControlText languageRows[] = {
     {"edit", TextProperty::Caption, {"Правка", "Edit", "Édition"}},
     {"deletePoint", TextProperty::Caption, {"Удалить точку", "Delete point", "Supprimer le point"}},
     {"addLink", TextProperty::Caption, {"Добавить связь…", "Add link…", "Ajouter un lien…"}},
+    {"movePoint",
+     TextProperty::Caption,
+     {"Переместить точку…", "Move point…", "Déplacer le point…"}},
     {"endRoute", TextProperty::Caption,
      {"Закончить маршрут здесь", "End route here", "Terminer le parcours ici"}},
     {"Command10", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
@@ -131,6 +134,17 @@ constexpr KeyedTexts<Message> messageRows[] = {
      {"Удалить точку %1?\nСвязей из других точек в неё, которые будут удалены вместе с ней: %2.",
       "Delete point %1?\nLinks from other points into it that go with it: %2.",
       "Supprimer le point %1 ?\nLiens d'autres points vers lui, supprimés avec lui : %2."}},
+    {Message::MovePointCaption, {"Перемещение точки", "Move point", "Déplacement du point"}},
+    {Message::MoveNotFloat32Body,
+     {"Точка %1 не перемещена: X, Y и Z должны быть конечными числами в пределах float32.",
+      "Point %1 was not moved: X, Y and Z must be finite numbers within float32's range.",
+      "Le point %1 n'a pas été déplacé : X, Y et Z doivent être des nombres finis dans les "
+      "limites d'un float32."}},
+    {Message::MoveDistanceBody,
+     {"Точка не перемещена: расстояние от точки %1 до точки %2 не поместилось бы в float32.",
+      "The point was not moved: the distance from point %1 to point %2 would not fit a float32.",
+      "Le point n'a pas été déplacé : la distance du point %1 au point %2 ne tiendrait pas "
+      "dans un float32."}},
 };
 
 constexpr LanguageTexts undoVerb = {"Отменить", "Undo", "Annuler"};
@@ -158,6 +172,8 @@ constexpr KeyedTexts<EditKind> editRows[] = {
     {EditKind::DeleteLink,
      {"удаление связи точки %1", "link deletion of point %1",
       "la suppression d'un lien du point %1"}},
+    {EditKind::MovePoint,
+     {"перемещение точки %1", "Move of point %1", "le déplacement du point %1"}},
     {EditKind::Fix,
      {"исправление у точки %1", "fix at point %1", "la correction au point %1"}},
     {EditKind::EndRoute,
@@ -173,6 +189,13 @@ constexpr KeyedTexts<EditText> editTextRows[] = {
       "Lien du point %1 vers le point :"}},
     {EditText::BothWays, {"В обе стороны", "Both ways", "Dans les deux sens"}},
     {EditText::DeleteLink, {"Удалить связь", "Delete link", "Supprimer le lien"}},
+    {EditText::MovePointTitle, {"Переместить точку", "Move point", "Déplacer le point"}},
+    {EditText::MovePointPrompt,
+     {"Новые координаты точки %1:", "New coordinates of point %1:",
+      "Nouvelles coordonnées du point %1 :"}},
+    {EditText::KeepDistances,
+     {"Сохранить расстояния связей", "Keep the links' distances",
+      "Garder les distances des liens"}},
 };
 
 constexpr KeyedTexts<Dialog> dialogRows[] = {

@@ -82,6 +82,9 @@ enum class Message {
     LinkLimitBody,      ///< its body: %1 the point
     DeletePointCaption, ///< caption of the box asking before a point is deleted
     DeletePointBody,    ///< its body: %1 the point, %2 the links into it that go with it
+    MovePointCaption,   ///< caption of the box refusing a move
+    MoveNotFloat32Body, ///< its body for a coordinate a float32 cannot hold: %1 the point
+    MoveDistanceBody,   ///< its body for a distance a float32 cannot hold: %1, %2 the points
     FileLockedCaption,  ///< caption of the box saying another writer holds the document's lock
     FileLockedBody,     ///< its body: %1 the seconds waited; nothing was written
     FileGoneBody,       ///< body (caption FileChangedCaption) when Undo finds the file gone
@@ -120,18 +123,21 @@ inline constexpr std::string_view vvodOk = "OK";
 
 /// Texts of the structural edits' dialogs and menus in the main window.
 enum class EditText {
-    DeleteButton,  ///< the button of the confirmation that deletes the point
-    Cancel,        ///< the button that does nothing, in the confirmation and the add-link dialog
-    AddLinkTitle,  ///< caption of the add-link dialog
-    AddLinkPrompt, ///< its prompt: %1 the point on show
-    BothWays,      ///< its choice of the link back as well
-    DeleteLink,    ///< the link grid's menu item
+    DeleteButton,    ///< the button of the confirmation that deletes the point
+    Cancel,          ///< the button that does nothing, in the confirmation and the add-link dialog
+    AddLinkTitle,    ///< caption of the add-link dialog
+    AddLinkPrompt,   ///< its prompt: %1 the point on show
+    BothWays,        ///< its choice of the link back as well
+    DeleteLink,      ///< the link grid's menu item
+    MovePointTitle,  ///< caption of the move dialog
+    MovePointPrompt, ///< its prompt: %1 the point on show
+    KeepDistances,   ///< its choice of leaving the links' distances as they are
 };
 
 std::string_view editText(EditText text, char code);
 /// The same with %1, %2, ... replaced by the numbers in turn.
 std::string editText(EditText text, char code, std::initializer_list<std::int64_t> numbers);
-/// The add-link dialog's OK button reads the same in every language.
+/// The add-link and move dialogs' OK button reads the same in every language.
 inline constexpr std::string_view addLinkOk = "OK";
 
 /// Texts of the About window except the author and contact lines, which are

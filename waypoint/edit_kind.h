@@ -16,6 +16,7 @@ enum class EditKind {
     DeletePoint, ///< the deletion of a point with the links into it
     AddLink,     ///< a new link (both ways: two)
     DeleteLink,  ///< the deletion of a link row
+    MovePoint,   ///< a point's new coordinates and place
     Fix,         ///< a fix of the checker's findings
     EndRoute,    ///< the route ended by choice: its open slot removed
 };

@@ -12,33 +12,6 @@ namespace {
 
 constexpr int maxLinks = 255;
 
-/// Where each point's links begin, and where the last one's end: pointCount + 1 offsets.
-using LinkStarts = std::vector<std::int64_t>;
-
-/// The link starts of an image whose counts fit it; the refusal otherwise.
-Result<LinkStarts, Refusal> linkStarts(std::span<const std::uint8_t> image,
-                                       std::int32_t pointCount) {
-    if (pointCount < 1 || pointCount > layout::maxBrowsablePoints) {
-        return Refusal{EditRefusal::PointCount};
-    }
-    const auto size = static_cast<std::int64_t>(image.size());
-    if (linkBlockOffset(pointCount) > size) {
-        return Refusal{EditRefusal::Malformed};
-    }
-    LinkStarts starts(static_cast<std::size_t>(pointCount) + 1);
-    std::int64_t at = linkBlockOffset(pointCount);
-    for (std::int32_t k = 0; k < pointCount; ++k) {
-        starts[static_cast<std::size_t>(k)] = at;
-        at += layout::linkRecordSize *
-              image[static_cast<std::size_t>(pointOffset(k)) + layout::pointLinkCount];
-    }
-    starts.back() = at;
-    if (at > size) {
-        return Refusal{EditRefusal::Malformed};
-    }
-    return starts;
-}
-
 bool isPoint(std::int32_t k, std::int32_t pointCount) {
     return k >= 0 && k < pointCount;
 }
@@ -99,11 +72,7 @@ Result<LinkRecord, Refusal> newLink(std::span<const std::uint8_t> image, const L
             return Refusal{EditRefusal::LinkExists, from, to};
         }
     }
-    const PointRecord b = pointAt(image, to);
-    const double dx = static_cast<double>(a.x) - static_cast<double>(b.x);
-    const double dy = static_cast<double>(a.y) - static_cast<double>(b.y);
-    const double dz = static_cast<double>(a.z) - static_cast<double>(b.z);
-    const auto distance = toFloat32(std::sqrt(dx * dx + dy * dy + dz * dz));
+    const auto distance = distanceBetween(a, pointAt(image, to));
     if (!distance) {
         return Refusal{EditRefusal::DistanceNotFloat32, from, to};
     }
@@ -140,6 +109,29 @@ StructuralEdit cutLinks(std::vector<std::uint8_t> image, std::int32_t pointCount
 }
 
 } // namespace
+
+Result<LinkStarts, Refusal> linkStarts(std::span<const std::uint8_t> image,
+                                       std::int32_t pointCount) {
+    if (pointCount < 1 || pointCount > layout::maxBrowsablePoints) {
+        return Refusal{EditRefusal::PointCount};
+    }
+    const auto size = static_cast<std::int64_t>(image.size());
+    if (linkBlockOffset(pointCount) > size) {
+        return Refusal{EditRefusal::Malformed};
+    }
+    LinkStarts starts(static_cast<std::size_t>(pointCount) + 1);
+    std::int64_t at = linkBlockOffset(pointCount);
+    for (std::int32_t k = 0; k < pointCount; ++k) {
+        starts[static_cast<std::size_t>(k)] = at;
+        at += layout::linkRecordSize *
+              image[static_cast<std::size_t>(pointOffset(k)) + layout::pointLinkCount];
+    }
+    starts.back() = at;
+    if (at > size) {
+        return Refusal{EditRefusal::Malformed};
+    }
+    return starts;
+}
 
 std::optional<std::int32_t> StructuralEdit::indexAfter(std::int32_t before) const {
     if (!deletedPoint || before < *deletedPoint) {
@@ -336,6 +328,13 @@ StructuralResult deleteLinksBetween(std::vector<std::uint8_t> image, std::int32_
         return Refusal{EditRefusal::NoSuchLink, from, to};
     }
     return cutLinks(std::move(image), pointCount, slots);
+}
+
+std::optional<float> distanceBetween(const PointRecord& a, const PointRecord& b) {
+    const double dx = static_cast<double>(a.x) - static_cast<double>(b.x);
+    const double dy = static_cast<double>(a.y) - static_cast<double>(b.y);
+    const double dz = static_cast<double>(a.z) - static_cast<double>(b.z);
+    return toFloat32(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
 std::int64_t firstLinkOffsetIn(std::span<const std::uint8_t> image, std::int32_t pointCount,

@@ -27,6 +27,7 @@ enum class EditRefusal {
     LinkExists,         ///< a link from the point to the other one exists already
     DistanceNotFloat32, ///< the straight-line distance does not fit a float32
     NoSuchLink,         ///< no link to delete
+    NotFloat32,         ///< a coordinate that is no number or does not fit a float32
 };
 
 struct Refusal {
@@ -55,6 +56,18 @@ struct StructuralEdit {
 };
 
 using StructuralResult = Result<StructuralEdit, Refusal>;
+
+/// Where each point's links begin, and where the last one's end: pointCount + 1 offsets.
+using LinkStarts = std::vector<std::int64_t>;
+
+/// The link starts of an image whose counts fit it: PointCount for a count outside
+/// 1..32767, Malformed when the records or the links they count run past its end.
+Result<LinkStarts, Refusal> linkStarts(std::span<const std::uint8_t> image,
+                                       std::int32_t pointCount);
+
+/// The straight-line distance between two points' stored coordinates, worked in double
+/// precision; nothing when it does not fit a float32.
+std::optional<float> distanceBetween(const PointRecord& a, const PointRecord& b);
 
 /// While a route is being built, the first link slot of its previous point is the
 /// route's open slot: a placeholder that the next Middle or End step fills. It is no

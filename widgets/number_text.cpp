@@ -1,6 +1,10 @@
 #include "widgets/number_text.h"
 
+#include "waypoint/numbers.h"
+
 #include <QLocale>
+#include <bit>
+#include <cstdint>
 #include <array>
 #include <charconv>
 #include <string_view>
@@ -34,6 +38,21 @@ QString formatFloat(float value) {
     // A stored -0 reads as 0, as any other zero does.
     const double shown = value == 0.0f ? 0.0 : static_cast<double>(value);
     return locale.toString(shown, 'g', 7);
+}
+
+QString shortestFloatText(float value) {
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+    // Nine significant digits tell every float32 apart; fewer do for most.
+    for (int digits = 1; digits <= 9; ++digits) {
+        const QString text = locale.toString(static_cast<double>(value), 'g', digits);
+        const auto read = readNumber(text);
+        const auto back = read ? toFloat32(*read) : std::nullopt;
+        if (back && std::bit_cast<std::uint32_t>(*back) == std::bit_cast<std::uint32_t>(value)) {
+            return text;
+        }
+    }
+    return formatFloat(value);
 }
 
 QString formatInt(int value) {

@@ -28,6 +28,10 @@ std::optional<double> readNumber(const QString& text, CommaRule comma = CommaRul
 /// A float32 field as the boxes show it: at most seven significant digits, the user's
 /// decimal separator, no group separators.
 QString formatFloat(float value);
+/// A float32 in the user's format with the fewest significant digits that readNumber
+/// reads back as exactly the same float32, no group separators; formatFloat's text for
+/// a value no text gives back (not finite, or -0).
+QString shortestFloatText(float value);
 /// An integer field: plain signed decimal.
 QString formatInt(int value);
 

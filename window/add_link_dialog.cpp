@@ -1,14 +1,13 @@
 #include "window/add_link_dialog.h"
 
+#include "window/dialog_buttons.h"
 #include "lang/ui_texts.h"
 #include "waypoint/numbers.h"
 #include "widgets/number_text.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
@@ -37,23 +36,12 @@ AddLinkDialog::AddLinkDialog(std::int32_t from, char languageCode, QWidget* pare
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), this));
     m_bothWays = new QCheckBox(text(EditText::BothWays, languageCode), this);
     m_bothWays->setObjectName(QStringLiteral("addLinkBothWays"));
-    auto* ok = new QPushButton(QString::fromUtf8(addLinkOk), this);
-    ok->setObjectName(QStringLiteral("addLinkOk"));
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(text(EditText::Cancel, languageCode), this);
-    cancel->setObjectName(QStringLiteral("addLinkCancel"));
-    connect(ok, &QPushButton::clicked, this, &AddLinkDialog::ok);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(prompt);
     layout->addWidget(m_target);
     layout->addWidget(m_bothWays);
-    layout->addLayout(buttons);
+    layout->addLayout(
+        okCancelRow(*this, QStringLiteral("addLink"), languageCode, [this] { ok(); }));
     setFixedSize(sizeHint());
 }
 

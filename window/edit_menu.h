@@ -17,6 +17,7 @@ class EditMenu : public EditorListener {
         QAction* redo;
         QAction* deletePoint;
         QAction* addLink;
+        QAction* movePoint;
         QAction* endRoute;
     };
     /// Follows editor from now until it is destroyed.

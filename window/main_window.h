@@ -14,6 +14,7 @@
 //   main_window_map.cpp        the map window, kept in step with the main window
 //   main_window_history.cpp    Undo and Redo, and the Edit menu's items
 //   main_window_structural.cpp deleting the point on show, adding and deleting links
+//   main_window_move.cpp       moving the point on show, with its dialog
 
 #include "editor/editor.h"
 #include "window/main_window_controls.h"
@@ -183,6 +184,12 @@ class MainWindow : public QMainWindow, private EditorListener {
     /// Adds a link from point from to point to, and back with bothWays, and shows from
     /// with its new grid; refused quietly but for a point with 255 links.
     void addLinkFrom(std::int32_t from, std::int32_t to, bool bothWays);
+
+    // ----- moving the point on show (main_window_move.cpp)
+    void onMovePoint();
+    /// Moves point to x, y, z and shows it at its new index; a coordinate or a distance
+    /// that a float32 cannot hold is said, every other refusal is quiet.
+    void movePointTo(std::int32_t point, double x, double y, double z, bool keepDistances);
 
     // ----- searching, Add and the location list (main_window_search_add.cpp)
     void onFindNp();

@@ -102,6 +102,7 @@ void EditMenu::show() {
         onlyPoint ? QString::fromStdString(explanationText(Explanation::OnlyPoint, code, {0}).body)
                   : QString());
     m_items.addLink->setEnabled(m_editor.hasDocument());
+    m_items.movePoint->setEnabled(m_editor.hasDocument());
     m_items.endRoute->setEnabled(m_editor.routeOpen());
 }
 

@@ -17,6 +17,7 @@ namespace trovela {
 void MainWindow::wireStructuralEdits() {
     connect(m_ui.deletePoint, &QAction::triggered, this, &MainWindow::onDeletePoint);
     connect(m_ui.addLink, &QAction::triggered, this, &MainWindow::onAddLink);
+    connect(m_ui.movePoint, &QAction::triggered, this, &MainWindow::onMovePoint);
     connect(m_ui.endRoute, &QAction::triggered, this, [this] { m_editor.endRoute(); });
     // The reason a disabled item gives is its tooltip.
     if (auto* menu = qobject_cast<QMenu*>(m_ui.deletePoint->parent())) {

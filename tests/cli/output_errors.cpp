@@ -107,6 +107,9 @@ void CliOutputErrors::changes() {
     QTest::newRow("unlink") << QStringList{"unlink", "--from", "1", "--to", "0"}
                             << "the links from point 1 to point 0 were deleted"
                             << "no link deleted";
+    QTest::newRow("move") << QStringList{"move", "--point", "0", "--to", "15,0,0"}
+                          << "point 0 was moved to point 1"
+                          << "nothing moved";
     QTest::newRow("fix") << QStringList{"fix"} << "3 changes were made" << "nothing fixed";
 }
 

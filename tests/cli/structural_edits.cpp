@@ -1,7 +1,8 @@
-// trovela-cli delete, link and unlink: the bytes the editor writes for the same edit,
-// what they print, trovela-cli check clean on every result of a clean file, indexes
+// trovela-cli delete, link, unlink and move: the bytes the editor writes for the same
+// edit, what they print, trovela-cli check clean on every result of a clean file, indexes
 // read as decimal, the refusals (exit 1, the file unchanged), the files that cannot be
-// read or written and the indexes that are no number (exit 2), and the backup.
+// read or written and the indexes or coordinates that are no number (exit 2), and the
+// backup.
 
 #include "waypoint/structural_edits.h"
 
@@ -10,6 +11,7 @@
 #include "support/cli_runs.h"
 #include "support/fixtures.h"
 #include "tools/generators/checkbin_generator.h"
+#include "waypoint/number_text.h"
 
 #include <QProcess>
 #include <QTest>
@@ -68,6 +70,7 @@ class CliStructuralEdits : public QObject {
     void theToolWritesWhatTheEditorWrites_data();
     void theToolWritesWhatTheEditorWrites();
     void unlinkDeletesEveryLinkBetweenThePair();
+    void moveKeepsDistancesWhenTold();
     void indexesAreDecimal_data();
     void indexesAreDecimal();
     void indexesThatAreNoDecimalNumber_data();
@@ -110,6 +113,26 @@ void CliStructuralEdits::theToolWritesWhatTheEditorWrites_data() {
         << QStringList{"link", "--from", "44", "--to", "2", "--both-ways"}
         << EditorEdit([](Editor& e, Feedback& f) { return e.addLink(44, 2, true, f); })
         << rowOf(44) + "\n" + rowOf(2) + "\n";
+    QTest::newRow("move to the front")
+        << QStringList{"move", "--point", "30", "--to", "-2600.5,3,100"}
+        << EditorEdit([](Editor& e, Feedback&) {
+               return e.movePoint({30, -2600.5, 3, 100});
+           })
+        << "0\n";
+    QTest::newRow("move to the end") << QStringList{"move", "--point", "0", "--to", "2600,1.25,-40"}
+                                     << EditorEdit([](Editor& e, Feedback&) {
+                                            return e.movePoint({0, 2600, 1.25, -40});
+                                        })
+                                     << "59\n";
+    // Its own X, typed as the shortest text that gives it back: the place stays.
+    const float x31 = decodeFile(file)[31].record.x;
+    QTest::newRow("move in place, a new Y and Z")
+        << QStringList{"move", "--point", "31", "--to",
+                       QString::fromStdString(floatText(x31)) + ",-7.5,12"}
+        << EditorEdit([x31](Editor& e, Feedback&) {
+               return e.movePoint({31, x31, -7.5, 12});
+           })
+        << "31\n";
 }
 
 void CliStructuralEdits::theToolWritesWhatTheEditorWrites() {
@@ -156,6 +179,19 @@ void CliStructuralEdits::unlinkDeletesEveryLinkBetweenThePair() {
     QCOMPARE(runCli({"check", str(file)}).exitCode, 0);
 }
 
+void CliStructuralEdits::moveKeepsDistancesWhenTold() {
+    TempFolder folder;
+    const auto file = folder.write("check.bin", pair());
+    CliRun run = runCli(
+        {"move", str(file), "--point", "0", "--to", "20,0,0", "--keep-distances", "--no-backup"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QStringLiteral("1\n"));
+    QCOMPARE(readBytes(file), buildFile({{point(10), {{1, 1, 10}}}, {point(20), {{0, 1, 10}}}}));
+    run = runCli({"move", str(file), "--point", "1", "--to", "40,0,0", "--no-backup"});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(readBytes(file), buildFile({{point(10), {{1, 1, 30}}}, {point(40), {{0, 1, 30}}}}));
+}
+
 void CliStructuralEdits::indexesAreDecimal_data() {
     // Each index option, written with leading zeros, against the same edit written
     // plainly: the leading zeros are no octal prefix.
@@ -170,6 +206,8 @@ void CliStructuralEdits::indexesAreDecimal_data() {
     QTest::newRow("link --from 007 --to 0040")
         << QStringList{"link", "--from", "007", "--to", "0040"}
         << QStringList{"link", "--from", "7", "--to", "40"};
+    QTest::newRow("move --point 010") << QStringList{"move", "--point", "010", "--to", "-2600,0,0"}
+                                      << QStringList{"move", "--point", "10", "--to", "-2600,0,0"};
     QTest::newRow("unlink --from 05 --to 0...")
         << QStringList{"unlink", "--from", "05", "--to", "00" + target}
         << QStringList{"unlink", "--from", "5", "--to", target};
@@ -215,6 +253,14 @@ void CliStructuralEdits::indexesThatAreNoDecimalNumber_data() {
         << QStringList{"unlink", "--from", "0o7", "--to", "1"} << "--from: '0o7" + notAnIndex;
     QTest::newRow("a trailing sign, --to of unlink")
         << QStringList{"unlink", "--from", "1", "--to", "1-"} << "--to: '1-" + notAnIndex;
+    QTest::newRow("a fraction, --point of move")
+        << QStringList{"move", "--point", "2.0", "--to", "1,2,3"} << "--point: '2.0" + notAnIndex;
+    QTest::newRow("two numbers, --to of move")
+        << QStringList{"move", "--point", "1", "--to", "1,2"}
+        << "--to: '1,2' is not X,Y,Z, three numbers with '.' as decimal separator";
+    QTest::newRow("a decimal comma, --to of move")
+        << QStringList{"move", "--point", "1", "--to", "1,5;2;3"}
+        << "--to: '1,5;2;3' is not X,Y,Z, three numbers with '.' as decimal separator";
 }
 
 void CliStructuralEdits::indexesThatAreNoDecimalNumber() {
@@ -271,6 +317,19 @@ void CliStructuralEdits::refusals_data() {
     QTest::newRow("unlink a pair without a link")
         << pair() << QStringList{"unlink", "--from", "0", "--to", "0"}
         << "there is no link from point 0 to point 0; the file is unchanged";
+    QTest::newRow("move a point the file lacks")
+        << pair() << QStringList{"move", "--point", "2", "--to", "1,2,3"}
+        << "point 2 does not exist: the file has points 0 to 1; the file is unchanged";
+    QTest::newRow("move to a Y that is no number")
+        << pair() << QStringList{"move", "--point", "1", "--to", "1,nan,3"}
+        << "X, Y and Z must be finite numbers within float32's range; the file is unchanged";
+    QTest::newRow("move to an X past float32")
+        << pair() << QStringList{"move", "--point", "1", "--to", "1e39,2,3"}
+        << "X, Y and Z must be finite numbers within float32's range; the file is unchanged";
+    QTest::newRow("move to a distance past float32")
+        << buildFile({{point(-3e38f), {{1, 1, 10}}}, {point(10), {}}})
+        << QStringList{"move", "--point", "1", "--to", "3e38,0,0"}
+        << "the distance from point 0 to point 1 does not fit a float32; the file is unchanged";
     QTest::newRow("unlink both ways a pair without links")
         << buildFile({{point(0), {}}, {point(10), {}}})
         << QStringList{"unlink", "--from", "1", "--to", "0", "--both-ways"}
@@ -305,6 +364,11 @@ void CliStructuralEdits::filesThatCannotBeReadOrWritten_data() {
         << QStringList{"unlink", ".", "--from", "0", "--to", "1"} << "is a folder, not a file";
     QTest::newRow("delete, a point that is no number")
         << QStringList{"delete", "read-only.bin", "--point", "x"} << "";
+    QTest::newRow("move, a read-only file")
+        << QStringList{"move", "read-only.bin", "--point", "0", "--to", "1,2,3"}
+        << "cannot be written; nothing moved";
+    QTest::newRow("move without --to")
+        << QStringList{"move", "read-only.bin", "--point", "0"} << "";
     QTest::newRow("link without --to") << QStringList{"link", "read-only.bin", "--from", "0"} << "";
 }
 

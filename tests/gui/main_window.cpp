@@ -128,9 +128,11 @@ void MainWindowTest::menusCarryTheirNamesAndTheDisabledSeparator() {
     QCOMPARE(menus[1]->menu()->actions(),
              QList<QAction*>({f.get<QAction>("undo"), f.get<QAction>("redo"),
                               f.get<QAction>("editSeparator"), f.get<QAction>("deletePoint"),
-                              f.get<QAction>("addLink"), f.get<QAction>("endRoute")}));
+                              f.get<QAction>("addLink"), f.get<QAction>("movePoint"),
+                              f.get<QAction>("endRoute")}));
     QVERIFY(f.get<QAction>("editSeparator")->isSeparator());
-    for (const char* item : {"undo", "redo", "deletePoint", "addLink"}) {
+    QCOMPARE(f.get<QAction>("movePoint")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+M")));
+    for (const char* item : {"undo", "redo", "deletePoint", "addLink", "movePoint"}) {
         QVERIFY2(!f.get<QAction>(item)->isEnabled(), item);
     }
     QCOMPARE(menus[2]->menu()->actions(), QList<QAction*>({f.get<QAction>("mapItem")}));

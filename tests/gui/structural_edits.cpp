@@ -2,10 +2,14 @@
 // confirmation, Edit > Add link… with its dialog, Delete link on a right click on a row
 // of the link grid, and the map's "Add link from the point on show to here"; the bytes
 // each leaves are those trovela-cli writes for the same edit, and the window shows the
-// point the edit names with its new grid.
+// point the edit names with its new grid. Edit > Move point… fills its dialog with the
+// shortest text of each stored coordinate in the locale's format, so that OK with
+// nothing edited writes nothing; a text that is no number keeps it open, and a distance
+// too long is said.
 
 #include "map/map_window.h"
 #include "support/message_boxes.h"
+#include "support/recording_feedback.h"
 #include "support/window_fixtures.h"
 #include "widgets/path_text.h"
 
@@ -34,8 +38,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-FixturePoint at(float x, std::int16_t np, std::vector<LinkRecord> links) {
-    PointRecord record = point(x);
+FixturePoint at(float x, std::int16_t np, std::vector<LinkRecord> links, float y = 0,
+                float z = 0) {
+    PointRecord record = point(x, y, z);
     record.np = np;
     record.linkCount2 = static_cast<std::uint8_t>(links.size());
     return {record, std::move(links)};
@@ -164,6 +169,35 @@ struct Session {
     }
 };
 
+QDialog* moveDialog(const Session& s) {
+    return s.f.window.findChild<QDialog*>("movePointDialog");
+}
+
+/// Edit > Move point…, the dialog open.
+QDialog* openMoveDialog(Session& s) {
+    s.f.get<QAction>("movePoint")->trigger();
+    QDialog* open = moveDialog(s);
+    if (!open || !open->isVisible()) {
+        qFatal("no move dialog");
+    }
+    return open;
+}
+
+QLineEdit* moveBox(const Session& s, const char* name) {
+    return child<QLineEdit>(*moveDialog(s), name);
+}
+
+void pressMoveOk(const Session& s) {
+    QTest::mouseClick(child<QPushButton>(*moveDialog(s), "movePointOk"), Qt::LeftButton);
+}
+
+/// Replaces the whole text of box as typed keys do.
+void retype(QLineEdit* box, const QString& text) {
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    QTest::keyClicks(box, text);
+}
+
 /// Right-clicks control and, once its menu is up, triggers the item of that objectName;
 /// the texts of the menu's items, nothing when no menu came up.
 std::optional<QStringList> rightClickAndChoose(QWidget* control, const QString& item) {
@@ -209,6 +243,12 @@ class StructuralEditsInTheWindow : public QObject {
     void addLinkSaysWhyItRefuses();
     void rightClickOnALinkRowDeletesItsLink();
     void theMapLinksThePointOnShowToThePointClicked();
+    void theDialogShowsTheShortestTextOfEachStoredFloat_data();
+    void theDialogShowsTheShortestTextOfEachStoredFloat();
+    void movesAsTheToolDoesAndUndoTakesItBack_data();
+    void movesAsTheToolDoesAndUndoTakesItBack();
+    void textsThatAreNoFloatKeepTheDialogOpen();
+    void aDistanceTooLongIsSaid();
 };
 
 void StructuralEditsInTheWindow::deletePointAsksThenShowsThePointNowAtItsIndex_data() {
@@ -475,6 +515,139 @@ void StructuralEditsInTheWindow::deletePointOnTheOnlyPointSaysWhyNot() {
     QCOMPARE(item->toolTip(), QStringLiteral("Le point 0 est le seul point du fichier : un fichier "
                                              "sans point ne pourrait plus grandir."));
     QVERIFY(qobject_cast<QMenu*>(item->parent())->toolTipsVisible());
+}
+
+void StructuralEditsInTheWindow::theDialogShowsTheShortestTextOfEachStoredFloat_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<float>("x");
+    QTest::addColumn<float>("y");
+    QTest::addColumn<float>("z");
+    QTest::addColumn<QStringList>("texts");
+    const QLocale french(QLocale::French, QLocale::France);
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    QTest::newRow("C") << QLocale::c() << -2481.41f << 9.41f << 0.1f
+                       << QStringList{"-2481.41", "9.41", "0.1"};
+    QTest::newRow("French") << french << -2481.41f << 9.41f << 0.1f
+                            << QStringList{"-2481,41", "9,41", "0,1"};
+    // Eight and nine digits where fewer read back as a neighbouring float32.
+    QTest::newRow("Russian, long ones") << russian << 16777216.f << 112.237564f << 3.40282347e38f
+                                        << QStringList{"16777216", "112,237564", "3,4028235E+38"};
+    QTest::newRow("tiny and whole")
+        << QLocale::c() << 1e-7f << 12345.f << -0.5f << QStringList{"1e-07", "12345", "-0.5"};
+}
+
+void StructuralEditsInTheWindow::theDialogShowsTheShortestTextOfEachStoredFloat() {
+    QFETCH(QLocale, locale);
+    QFETCH(float, x);
+    QFETCH(float, y);
+    QFETCH(float, z);
+    QFETCH(QStringList, texts);
+    QLocale::setDefault(locale);
+    // A link to itself whose stored distance is 7: a move, even to the same place,
+    // would make it 0.
+    Session s(buildFile({at(x, 1, {to(0, 7)}, y, z)}), 0);
+    openMoveDialog(s);
+    QCOMPARE((QStringList{moveBox(s, "movePointX")->text(), moveBox(s, "movePointY")->text(),
+                          moveBox(s, "movePointZ")->text()}),
+             texts);
+    pressMoveOk(s);
+    QTRY_VERIFY(!moveDialog(s));
+    QCOMPARE(s.bytes(), s.original);
+    QVERIFY(!s.f.get<QAction>("undo")->isEnabled());
+}
+
+void StructuralEditsInTheWindow::movesAsTheToolDoesAndUndoTakesItBack_data() {
+    QTest::addColumn<char>("language");
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("keepDistances");
+    QTest::addColumn<QStringList>("cli");
+    QTest::addColumn<QString>("shownAfter");
+    QTest::addColumn<QStringList>("texts"); ///< title, prompt, check box, Undo item
+    QTest::newRow("English, X past point 3")
+        << 'e' << QLocale::c() << "movePointX"
+        << "35" << false << QStringList{"move", "--point", "1", "--to", "35,0,0"} << "3"
+        << QStringList{"Move point", "New coordinates of point 1:", "Keep the links' distances",
+                       "Undo Move of point 1"};
+    QTest::newRow("French, X to the front")
+        << 'f' << QLocale(QLocale::French, QLocale::France) << "movePointX"
+        << "-5,5" << false << QStringList{"move", "--point", "1", "--to", "-5.5,0,0"} << "0"
+        << QStringList{"Déplacer le point",
+                       "Nouvelles coordonnées du point 1 :", "Garder les distances des liens",
+                       "Annuler le déplacement du point 1"};
+    QTest::newRow("Russian, a new Z, distances kept")
+        << 'r' << QLocale(QLocale::Russian, QLocale::Russia) << "movePointZ"
+        << "2,25" << true
+        << QStringList{"move", "--point", "1", "--to", "10,0,2.25", "--keep-distances"} << "1"
+        << QStringList{"Переместить точку",
+                       "Новые координаты точки 1:", "Сохранить расстояния связей",
+                       "Отменить перемещение точки 1"};
+}
+
+void StructuralEditsInTheWindow::movesAsTheToolDoesAndUndoTakesItBack() {
+    QFETCH(char, language);
+    QFETCH(QLocale, locale);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(bool, keepDistances);
+    QFETCH(QStringList, cli);
+    QFETCH(QString, shownAfter);
+    QFETCH(QStringList, texts);
+    QLocale::setDefault(locale);
+    Session s(fivePoints(), 1);
+    RecordingFeedback feedback;
+    s.f.window.setFeedback(&feedback);
+    clickOption(s.f.window, languageOption(language));
+    QDialog* dialog = openMoveDialog(s);
+    QCOMPARE(dialog->windowTitle(), texts[0]);
+    QCOMPARE(child<QLabel>(*dialog, "movePointPrompt")->text(), texts[1]);
+    auto* keep = child<QCheckBox>(*dialog, "movePointKeepDistances");
+    QCOMPARE(keep->text(), texts[2]);
+    retype(moveBox(s, qPrintable(box)), typed);
+    keep->setChecked(keepDistances);
+    pressMoveOk(s);
+    QTRY_VERIFY(!moveDialog(s));
+
+    const Bytes moved = afterTheTool(s.f.files, s.original, cli);
+    QVERIFY(!moved.empty());
+    QCOMPARE(s.bytes(), moved);
+    QCOMPARE(s.shown(), shownAfter);
+    QCOMPARE(s.f.get<QAction>("undo")->text(), texts[3]);
+    s.f.get<QAction>("undo")->trigger();
+    QCOMPARE(s.bytes(), s.original);
+    QCOMPARE(s.shown(), QStringLiteral("1"));
+    QVERIFY(feedback.events.empty());
+}
+
+void StructuralEditsInTheWindow::textsThatAreNoFloatKeepTheDialogOpen() {
+    Session s(fivePoints(), 1);
+    openMoveDialog(s);
+    for (const QString& text : {QStringLiteral("abc"), QStringLiteral("1e39"), QString()}) {
+        retype(moveBox(s, "movePointY"), text);
+        pressMoveOk(s);
+        QVERIFY2(moveDialog(s) && moveDialog(s)->isVisible(), qPrintable(text));
+        QCOMPARE(moveDialog(s)->focusWidget(), moveBox(s, "movePointY"));
+    }
+    QTest::mouseClick(child<QPushButton>(*moveDialog(s), "movePointCancel"), Qt::LeftButton);
+    QTRY_VERIFY(!moveDialog(s));
+    QCOMPARE(s.bytes(), s.original);
+}
+
+void StructuralEditsInTheWindow::aDistanceTooLongIsSaid() {
+    Session s(buildFile({at(-3e38f, 1, {to(1)}), at(0, 2, {})}), 1);
+    RecordingFeedback feedback;
+    s.f.window.setFeedback(&feedback);
+    openMoveDialog(s);
+    retype(moveBox(s, "movePointX"), QStringLiteral("3e38"));
+    pressMoveOk(s);
+    QTRY_VERIFY(!moveDialog(s));
+    QCOMPARE(feedback.messages().size(), std::size_t(1));
+    QCOMPARE(feedback.messages()[0].caption, std::string("Move point"));
+    QCOMPARE(feedback.messages()[0].body,
+             std::string("The point was not moved: the distance from point 0 to point 1 would "
+                         "not fit a float32."));
+    QCOMPARE(s.bytes(), s.original);
 }
 
 QTEST_MAIN(StructuralEditsInTheWindow)

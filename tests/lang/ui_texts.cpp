@@ -95,10 +95,10 @@ void UiTexts::eachLanguageSetsEachTextOnce() {
                      std::string(t.control).c_str());
             QVERIFY(!t.text.empty());
         }
-        // 35 captions (the View menu with its item, the Edit menu and its Delete point,
-        // Add link and End route here items included) and 6 tooltips; Undo and Redo name
-        // what they undo and are set apart.
-        QCOMPARE(seen.size(), std::size_t(41));
+        // 36 captions (the View menu with its item, the Edit menu and its Delete point,
+        // Add link, Move point and End route here items included) and 6 tooltips; Undo and
+        // Redo name what they undo and are set apart.
+        QCOMPARE(seen.size(), std::size_t(42));
     }
 }
 
@@ -245,6 +245,12 @@ void UiTexts::messagesAndTitles_data() {
         << item(Undo, EditKind::AddLink, 7, 'r') << "Отменить новую связь точки 7";
     QTest::newRow("undo delete link f") << item(Undo, EditKind::DeleteLink, 7, 'f')
                                         << "Annuler la suppression d'un lien du point 7";
+    QTest::newRow("undo move e") << item(Undo, EditKind::MovePoint, 57, 'e')
+                                 << "Undo Move of point 57";
+    QTest::newRow("undo move r") << item(Undo, EditKind::MovePoint, 57, 'r')
+                                 << "Отменить перемещение точки 57";
+    QTest::newRow("redo move f") << item(Redo, EditKind::MovePoint, 57, 'f')
+                                 << "Rétablir le déplacement du point 57";
 
     // The structural edits' texts, the French ones with their accents.
     const auto numbered = [](Message m, char code, std::initializer_list<std::int64_t> numbers) {
@@ -269,6 +275,15 @@ void UiTexts::messagesAndTitles_data() {
         << q(editText(EditText::AddLinkPrompt, 'r')) << "Связь из точки %1 в точку:";
     QTest::newRow("delete link e") << q(editText(EditText::DeleteLink, 'e')) << "Delete link";
     QTest::newRow("cancel f") << q(editText(EditText::Cancel, 'f')) << "Annuler";
+    QTest::newRow("move distance f")
+        << numbered(Message::MoveDistanceBody, 'f', {3, 40})
+        << "Le point n'a pas été déplacé : la distance du point 3 au point 40 ne tiendrait pas "
+           "dans un float32.";
+    QTest::newRow("move not float32 r")
+        << numbered(Message::MoveNotFloat32Body, 'r', {7})
+        << "Точка 7 не перемещена: X, Y и Z должны быть конечными числами в пределах float32.";
+    QTest::newRow("move caption f")
+        << q(messageText(Message::MovePointCaption, 'f')) << "Déplacement du point";
     QTest::newRow("map add link f")
         << q(mapText(MapText::AddLinkHere, 'f')) << "Ajouter un lien du point affiché jusqu'ici";
 }

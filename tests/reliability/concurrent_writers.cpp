@@ -1,8 +1,8 @@
 // Two writers started together on one document, for a few hundred rounds each pair:
-// trovela-cli against itself (add/add, delete/delete, link/link, unlink/add, fix/add) and the
-// editor's core saving against trovela-cli add. Every write a writer reports as done
-// is in the file afterwards (no update lost), a writer that reports nothing done left
-// no trace, and the file is always whole.
+// trovela-cli against itself (add/add, delete/delete, link/link, unlink/add, move/add,
+// fix/add) and the editor's core saving against trovela-cli add. Every write a writer
+// reports as done is in the file afterwards (no update lost), a writer that reports
+// nothing done left no trace, and the file is always whole.
 
 #include "editor/editor.h"
 #include "lang/ui_texts.h"
@@ -93,6 +93,9 @@ std::vector<Pair> pairs() {
         {"unlink/add", {cli, {"unlink", "FILE", "--from", "0", "--to", "1"}},
          [](const auto& p) { return !hasLink(p, 10, 20); }, add("300"),
          [](const auto& p) { return hasPointAt(p, 300); }},
+        {"move/add", {cli, {"move", "FILE", "--point", "0", "--to", "35,0,0", "--no-backup"}},
+         [](const auto& p) { return hasPointAt(p, 35) && !hasPointAt(p, 10); }, add("500"),
+         [](const auto& p) { return hasPointAt(p, 500); }},
         {"fix/add", {cli, {"fix", "FILE", "--no-backup"}},
          [](const auto& p) {
              return std::all_of(p.begin(), p.end(), [](const FixturePoint& q) {

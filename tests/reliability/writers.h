@@ -43,12 +43,14 @@ inline std::vector<WritingCommand> writingCommands() {
         {"delete", cli, {"delete", "FILE", "--point", "1"}, "--no-backup"},
         {"link", cli, {"link", "FILE", "--from", "0", "--to", "3"}, "--no-backup"},
         {"unlink", cli, {"unlink", "FILE", "--from", "0", "--to", "1"}, "--no-backup"},
+        {"move", cli, {"move", "FILE", "--point", "0", "--to", "35.5,1,2"}, "--no-backup"},
         // The document's linkCount2 are all 0: fix sets them to linkCount.
         {"fix", cli, {"fix", "FILE"}, "--no-backup"},
         {"editor save", core, {"FILE", "save"}, "no-backup"},
         {"editor add", core, {"FILE", "add"}, "no-backup"},
         {"editor delete point", core, {"FILE", "delete-point"}, "no-backup"},
         {"editor add link", core, {"FILE", "add-link"}, "no-backup"},
+        {"editor move point", core, {"FILE", "move-point"}, "no-backup"},
         {"editor undo", core, {"FILE", "undo"}, "no-backup", true},
     };
 }

@@ -1,6 +1,6 @@
 // core_writer FILE ACTION [BACKUP]: opens FILE in the editor's core as the window does
-// and makes one write of ACTION (save, add, delete-point, add-link, undo), so that a
-// test can run the editor's writes as a process of their own (under a fault injector,
+// and makes one write of ACTION (save, add, delete-point, add-link, move-point, undo), so
+// that a test can run the editor's writes as a process of their own (under a fault injector,
 // or against another writer). Prints "done" and exits 0 when the action says it wrote,
 // prints "unchanged" and exits 1 when it says it did not; exits 2 when the file could
 // not be opened. BACKUP "no-backup" turns the run's backup off. Under the fault
@@ -42,6 +42,10 @@ bool run(Editor& editor, const std::string& action) {
     if (action == "add-link") {
         armFaults();
         return editor.addLink(0, editor.pointCount() - 1, true, feedback).done();
+    }
+    if (action == "move-point") {
+        armFaults();
+        return editor.movePoint({0, 35.5, 1.0, 2.0}).done();
     }
     if (action == "undo") {
         if (!editor.saveY(1234.5).ok()) {
