@@ -5,9 +5,6 @@
 #include <QLocale>
 #include <bit>
 #include <cstdint>
-#include <array>
-#include <charconv>
-#include <string_view>
 
 namespace trovela {
 
@@ -90,22 +87,11 @@ QString formatToFit(double value, int width) {
 }
 
 QString formatFloatToFit(float value, int width) {
-    std::array<char, 32> digits{};
-    const auto written = std::to_chars(digits.data(), digits.data() + digits.size(),
-                                       value == 0.0f ? 0.0f : value, std::chars_format::general);
-    const std::string_view shortest(digits.data(), static_cast<std::size_t>(written.ptr - digits.data()));
-    if (written.ec != std::errc{} || shortest.find_first_of("eEni") != std::string_view::npos) {
-        return formatToFit(static_cast<double>(value), width);
-    }
-    const QLocale locale;
-    const char16_t zero = locale.zeroDigit().at(0).unicode();
-    QString text;
-    for (const char c : shortest) {
-        text += c == '.'   ? locale.decimalPoint()
-                : c == '-' ? locale.negativeSign()
-                           : QString(QChar(static_cast<char16_t>(zero + (c - '0'))));
-    }
-    return text.size() <= width ? text : formatToFit(static_cast<double>(value), width);
+    const QString text = shortestFloatText(value);
+    // The exponent form is for values no box of this width shows otherwise.
+    const bool exponent = text.contains(QLocale().exponential(), Qt::CaseInsensitive);
+    return text.size() <= width && !exponent ? text
+                                             : formatToFit(static_cast<double>(value), width);
 }
 
 } // namespace trovela
