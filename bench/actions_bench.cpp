@@ -92,7 +92,7 @@ void registerActionBenchmarks(const std::vector<BenchFile>& files) {
         // end; two free numbers in turn make every save a full scan and a write.
         const auto numbers = unusedNumbers(points);
         add(name("save_np"), [file, numbers](benchmark::State& state) {
-            Editor editor = editorOnPoint(file, file.pointCount);
+            Editor editor = editorOnIndex(file, file.pointCount - 1);
             SilentFeedback feedback;
             // A run before this one may have left either number on the point.
             bool second = editor.buffers().pointBuffer.np == numbers.first;
@@ -111,9 +111,9 @@ void registerActionBenchmarks(const std::vector<BenchFile>& files) {
 
         const std::int32_t type = absentType(points);
         add(name("find_type_none"), [file, type](benchmark::State& state) {
-            Editor editor = editorOnPoint(file, 1);
+            Editor editor = editorOnIndex(file, 0);
             for (auto _ : state) {
-                if (editor.findNextType(type)) {
+                if (editor.findNextTypeIndex(type)) {
                     state.SkipWithError("the type search found a point");
                     break;
                 }
@@ -122,12 +122,12 @@ void registerActionBenchmarks(const std::vector<BenchFile>& files) {
         addPointTableFloor(name("find_type_none"), file);
 
         add(name("find_nearby_none"), [file](benchmark::State& state) {
-            Editor editor = editorOnPoint(file, 1);
+            Editor editor = editorOnIndex(file, 0);
             SilentFeedback feedback;
             // Far outside the town the generator builds: no point is that near.
             const ProximityInput far{1.0e6, 1.0e6, 10};
             for (auto _ : state) {
-                if (editor.findNearby(far, feedback)) {
+                if (editor.findNearbyIndex(far, feedback)) {
                     state.SkipWithError("the proximity search found a point");
                     break;
                 }

@@ -26,7 +26,7 @@ int main(int argc, char** argv) {
                                    std::filesystem::copy_options::overwrite_existing);
         Editor editor;
         SilentFeedback feedback;
-        if (editor.open(work).status != OpenStatus::Opened || !editor.showPoint(1).point) {
+        if (editor.open(work).status != OpenStatus::Opened || !editor.showIndex(0).point) {
             bench::fail("cannot open " + work.string());
         }
         // Front: below every X of the file (everything moves); end: above every X.

@@ -93,9 +93,9 @@ Editor openedEditor(const BenchFile& file) {
     return editor;
 }
 
-Editor editorOnPoint(const BenchFile& file, std::int32_t position) {
+Editor editorOnIndex(const BenchFile& file, std::int32_t index) {
     Editor editor = openedEditor(file);
-    if (!editor.showPoint(position).point) {
+    if (!editor.showIndex(index).point) {
         fail("cannot open " + file.path.string() + " in the editor");
     }
     return editor;

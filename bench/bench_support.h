@@ -63,9 +63,9 @@ void addPointTableFloor(const std::string& name, const BenchFile& file);
 
 /// An editor with the file open; stops the program when it does not open.
 Editor openedEditor(const BenchFile& file);
-/// An editor with the file open and the point at position (1-based) on show; stops the
+/// An editor with the file open and the point at index on show; stops the
 /// program when either fails.
-Editor editorOnPoint(const BenchFile& file, std::int32_t position);
+Editor editorOnIndex(const BenchFile& file, std::int32_t index);
 
 [[noreturn]] void fail(const std::string& message);
 

@@ -80,7 +80,7 @@ void registerBrowseBenchmarks(const std::vector<BenchFile>& files) {
         add(name("show_last"), [file](benchmark::State& state) {
             Editor editor = openedEditor(file);
             for (auto _ : state) {
-                auto view = editor.showPoint(file.pointCount);
+                auto view = editor.showIndex(file.pointCount - 1);
                 if (!view.point) {
                     state.SkipWithError("show failed");
                 }
@@ -99,8 +99,8 @@ void registerBrowseBenchmarks(const std::vector<BenchFile>& files) {
         add(name("step_1000"), [file, firstStep](benchmark::State& state) {
             Editor editor = openedEditor(file);
             for (auto _ : state) {
-                for (std::int32_t position = firstStep; position <= file.pointCount; ++position) {
-                    auto view = editor.showPoint(position);
+                for (std::int32_t index = firstStep - 1; index < file.pointCount; ++index) {
+                    auto view = editor.showIndex(index);
                     benchmark::DoNotOptimize(view);
                 }
             }

@@ -58,7 +58,17 @@ std::optional<std::string> readText(const std::filesystem::path& file, std::ostr
 Exit writeImage(const std::filesystem::path& output, const std::vector<std::uint8_t>& image,
                 bool backup, std::ostream& err) {
     const std::int32_t count = loadInt32(image.data() + layout::pointCountOffset);
-    auto existing = FileHandle::open(output, Access::ReadWrite);
+    // The lock before the file is looked at, as for the commands that read it: another
+    // writer of ours then either finishes before the look or waits for this write.
+    auto held = holdDocumentLock(output, buildWords, err);
+    if (!held && held.error().code == ErrorCode::Locked) {
+        return ExitUnreadable;
+    }
+    // No file to lock: it is made new, and the making fails when another program made
+    // one meanwhile, so the file that was not there is never replaced unseen.
+    auto existing = held || held.error().code != ErrorCode::NotFound
+                        ? FileHandle::open(output, Access::ReadWrite)
+                        : Result<FileHandle>(held.error());
     if (existing) {
         const DocumentStamp seen{existing->fingerprintAtOpen(), count};
         return commitRewrite(output, image, seen, count, backup, buildWords, err);

@@ -212,7 +212,10 @@ int runDump(const std::filesystem::path& file, const std::string& format, std::o
     const bool complete = outline.pointsComplete && outline.firstShortPoint < 0;
     writer->endPoints();
     if (complete && writer->wantsTail()) {
-        if (auto tailRead = writeTail(*opened, outline.expectedSize(), *writer); !tailRead) {
+        // A negative count owns no record: every byte after the header is the tail.
+        const std::int64_t tailStart =
+            std::max<std::int64_t>(outline.expectedSize(), layout::headerSize);
+        if (auto tailRead = writeTail(*opened, tailStart, *writer); !tailRead) {
             writer.reset();
             complain(err, file, readFailure(file, tailRead.error()));
             return ExitUnreadable;

@@ -41,6 +41,19 @@ std::string lockFailure(const Error& error) {
 
 } // namespace
 
+Result<Done> holdDocumentLock(const std::filesystem::path& file, const RewriteWords& words,
+                              std::ostream& err) {
+    auto lock = DocumentLock::acquire(file);
+    if (!lock) {
+        if (lock.error().code == ErrorCode::Locked) {
+            complain(err, file, withWords(lockFailure(lock.error()), words));
+        }
+        return lock.error();
+    }
+    heldDocuments().push_back(std::move(*lock));
+    return Done{};
+}
+
 Result<ReadDocument, Exit> readForRewrite(const std::filesystem::path& file, std::size_t headroom,
                                           const RewriteWords& words, const std::ostream& out,
                                           std::ostream& err) {
@@ -50,13 +63,9 @@ Result<ReadDocument, Exit> readForRewrite(const std::filesystem::path& file, std
     }
     // The lock first, so that no writer of ours changes the file between this read and
     // the write that follows it.
-    auto lock = DocumentLock::acquire(file);
-    if (!lock && lock.error().code == ErrorCode::Locked) {
-        complain(err, file, withWords(lockFailure(lock.error()), words));
+    if (auto held = holdDocumentLock(file, words, err);
+        !held && held.error().code == ErrorCode::Locked) {
         return ExitUnreadable;
-    }
-    if (lock) {
-        heldDocuments().push_back(std::move(*lock));
     }
     auto document = FileHandle::open(file, Access::ReadWrite);
     if (!document) {

@@ -47,6 +47,13 @@ Result<ReadDocument, Exit> readForRewrite(const std::filesystem::path& file, std
                                           const RewriteWords& words, const std::ostream& out,
                                           std::ostream& err);
 
+/// Takes FILE's lock for this run and holds it until commitRewrite has written FILE (or
+/// the run ends). When another writer holds it past the wait, says so on err and gives
+/// Locked; when there is no FILE to lock, gives why (NotFound when it is not there) and
+/// says nothing, leaving the words to whoever opens FILE next.
+Result<Done> holdDocumentLock(const std::filesystem::path& file, const RewriteWords& words,
+                              std::ostream& err);
+
 /// Puts image, whose header counts pointCount points, in place of FILE, which must still
 /// be the one read as seen; with backup FILE is first copied to FILE.trovela-backup.
 /// ExitOk, or ExitUnreadable with the reason on err.

@@ -39,43 +39,43 @@ OpenOutcome Editor::open(const std::filesystem::path& path) {
     }
     noteDocument(DocumentEvent::Opened, *count);
     // Point 0 is shown next in any case: read it while the file is open.
-    OpenOutcome outcome{OpenStatus::Opened, *count, showPointOf(*file, 1)};
+    OpenOutcome outcome{OpenStatus::Opened, *count, showPointOf(*file, 0)};
     m_change.pointShown = outcome.first;
     return outcome;
 }
 
-PointView Editor::showPoint(std::int32_t position) {
+PointView Editor::showIndex(std::int32_t index) {
     const Announcement announcement(*this);
-    PointView view = readPoint(position);
+    PointView view = readPoint(index);
     m_change.pointShown = view;
     return view;
 }
 
-PointView Editor::readPoint(std::int32_t position) {
-    const bool isPoint = m_hasDocument && position >= 1 && position <= m_pointCount;
+PointView Editor::readPoint(std::int32_t index) {
+    const bool isPoint = m_hasDocument && index >= 0 && index < m_pointCount;
     auto file =
         isPoint ? openDocument(Access::Read) : Result<WaypointFile>(Error{ErrorCode::NoDocument});
     if (!file) {
-        return moveTo(position);
+        return moveTo(index);
     }
-    if (position > m_pointCount) {
+    if (index >= m_pointCount) {
         // Read again with fewer points: the point the re-read kept instead.
-        position = m_currentPoint + 1;
+        index = m_currentPoint;
     }
-    return showPointOf(*file, position);
+    return showPointOf(*file, index);
 }
 
-PointView Editor::moveTo(std::int32_t position) {
+PointView Editor::moveTo(std::int32_t index) {
     // Until the point's links are found, no offset describes them: a write there fails.
     m_currentFirstLinkOffset = -1;
     m_shownLinkRows = 0;
-    m_currentPoint = position - 1;
+    m_currentPoint = index;
     m_currentPointOffset = pointOffset(m_currentPoint);
     return {m_currentPoint, std::nullopt, {}};
 }
 
-PointView Editor::showPointOf(const WaypointFile& file, std::int32_t position) {
-    PointView view = moveTo(position);
+PointView Editor::showPointOf(const WaypointFile& file, std::int32_t index) {
+    PointView view = moveTo(index);
     if (!showsPoint()) {
         return view;
     }
@@ -114,15 +114,17 @@ PointView Editor::showPointOf(const WaypointFile& file, std::int32_t position) {
     return view;
 }
 
-std::optional<std::int32_t> Editor::positionForIndex(std::optional<double> value) const {
+std::optional<std::int32_t> Editor::indexOfValue(std::optional<double> value) const {
     if (!m_hasDocument || !value) {
         return std::nullopt;
     }
-    auto position = toInt32(*value + 1);
-    if (!position || *position < 1 || *position > m_pointCount) {
+    // value + 1 is rounded half to even, not value itself: 0.5 names point 1 and 1.5
+    // point 2 (rounding value alone would make 0.5 point 0).
+    const auto onePast = toInt32(*value + 1);
+    if (!onePast || *onePast < 1 || *onePast > m_pointCount) {
         return std::nullopt;
     }
-    return position;
+    return *onePast - 1;
 }
 
 } // namespace trovela

@@ -45,7 +45,7 @@ enum class OpenStatus {
 struct OpenOutcome {
     OpenStatus status = OpenStatus::Failed;
     std::int32_t pointCount = 0; ///< for Opened and NotBrowsable
-    /// For an open that gives Opened: point 0, shown as showPoint(1) shows it, read
+    /// For an open that gives Opened: point 0, shown as showIndex(0) shows it, read
     /// through the open's own handle.
     PointView first;
 };
@@ -123,9 +123,8 @@ struct DeletionPreview {
 /// After each action that changed anything, the editor tells every listener once what
 /// changed (see editor_events.h).
 ///
-/// Points are counted by index, from 0. A position (index + 1) is the value of the
-/// window's scroll bar, and only the calls that the scroll bar feeds or moves take or
-/// give one: showPoint, positionForIndex and the searches.
+/// Points are counted by index, from 0, in every call and every outcome; the window
+/// alone turns an index into its scroll bar's value and back.
 class Editor {
   public:
     // ----- the views that follow the editor; each must outlive its subscription
@@ -152,13 +151,13 @@ class Editor {
     /// First step of every open, also when its dialog is then cancelled.
     void resetRouteOptions();
     /// Makes path the document, reads its point count and shows point 0; the window
-    /// then sets the scroll bar to position 1 and fills in what the outcome holds.
+    /// then moves its browser to point 0 and fills in what the outcome holds.
     OpenOutcome open(const std::filesystem::path& path);
-    /// Shows the point at position (index + 1) and remembers its offsets.
-    PointView showPoint(std::int32_t position);
-    /// Position for a typed index (go to) or a link's target (follow link): value + 1
-    /// rounded half to even, or nothing when it is no point of the file.
-    std::optional<std::int32_t> positionForIndex(std::optional<double> value) const;
+    /// Shows the point at index and remembers its offsets.
+    PointView showIndex(std::int32_t index);
+    /// The index a typed number (go to) or a link's target (follow link) names: the
+    /// value rounded half to even, or nothing when it is no point of the file.
+    std::optional<std::int32_t> indexOfValue(std::optional<double> value) const;
 
     // ----- editing point fields; a coordinate of nothing keeps the stored value
     Status saveY(std::optional<double> y);
@@ -174,10 +173,11 @@ class Editor {
     Status saveLinkRow(std::int32_t row, std::optional<double> distance, double target,
                        double type);
 
-    // ----- searching; each returns the position to move the browser to
-    std::optional<std::int32_t> findNp(double value, bool startAfterCurrent, Feedback& feedback);
-    std::optional<std::int32_t> findNextType(std::int32_t comboIndex);
-    std::optional<std::int32_t> findNearby(const ProximityInput& input, Feedback& feedback);
+    // ----- searching; each returns the index of the point found, to move the browser to
+    std::optional<std::int32_t> findNpIndex(double value, bool startAfterCurrent,
+                                            Feedback& feedback);
+    std::optional<std::int32_t> findNextTypeIndex(std::int32_t comboIndex);
+    std::optional<std::int32_t> findNearbyIndex(const ProximityInput& input, Feedback& feedback);
 
     // ----- adding points and routes
     AddOutcome add(const AddInput& input, Feedback& feedback);
@@ -261,12 +261,12 @@ class Editor {
     /// reads it and the change is told; an action that reads goes on with the handle,
     /// one that writes gets FileChanged and writes nothing.
     Result<WaypointFile> openDocument(Access access);
-    /// showPoint without telling the listeners.
-    PointView readPoint(std::int32_t position);
-    /// showPoint's reading, on a handle already compared with what was last seen.
-    PointView showPointOf(const WaypointFile& file, std::int32_t position);
-    /// Makes position the point on show, nothing of it read yet: its view, empty.
-    PointView moveTo(std::int32_t position);
+    /// showIndex without telling the listeners.
+    PointView readPoint(std::int32_t index);
+    /// showIndex's reading, on a handle already compared with what was last seen.
+    PointView showPointOf(const WaypointFile& file, std::int32_t index);
+    /// Makes index the point on show, nothing of it read yet: its view, empty.
+    PointView moveTo(std::int32_t index);
     Result<WaypointFile> openDocumentForWriting() { return openDocument(Access::ReadWrite); }
     /// Reads the changed document again through file: its count, the route options to
     /// Ready, the point on show kept when it still exists; the history is cleared.

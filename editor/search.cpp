@@ -7,8 +7,8 @@
 
 namespace trovela {
 
-std::optional<std::int32_t> Editor::findNp(double value, bool startAfterCurrent,
-                                           Feedback& feedback) {
+std::optional<std::int32_t> Editor::findNpIndex(double value, bool startAfterCurrent,
+                                                Feedback& feedback) {
     const Announcement announcement(*this);
     auto file = openDocument(Access::Read);
     if (!file || !m_hasDocument) {
@@ -21,7 +21,7 @@ std::optional<std::int32_t> Editor::findNp(double value, bool startAfterCurrent,
         *file, first, m_pointCount, m_buffers.pointBuffer,
         [value](const std::uint8_t* p) { return loadInt16(p + layout::pointNp) == value; });
     if (outcome.found) {
-        return *outcome.found + 1;
+        return outcome.found;
     }
     if (outcome.complete) {
         feedback.message(messageText(Message::NpNotFound, m_languageCode), {});
@@ -29,7 +29,7 @@ std::optional<std::int32_t> Editor::findNp(double value, bool startAfterCurrent,
     return std::nullopt;
 }
 
-std::optional<std::int32_t> Editor::findNextType(std::int32_t comboIndex) {
+std::optional<std::int32_t> Editor::findNextTypeIndex(std::int32_t comboIndex) {
     const Announcement announcement(*this);
     if (!m_hasDocument || comboIndex < 0 ||
         comboIndex >= static_cast<std::int32_t>(pointTypeTable.size())) {
@@ -46,12 +46,12 @@ std::optional<std::int32_t> Editor::findNextType(std::int32_t comboIndex) {
                                                loadInt16(p + layout::pointType)) == code;
                                 });
     if (outcome.found) {
-        return *outcome.found + 1;
+        return outcome.found;
     }
     return std::nullopt;
 }
 
-std::optional<std::int32_t> Editor::findNearby(const ProximityInput& input, Feedback& feedback) {
+std::optional<std::int32_t> Editor::findNearbyIndex(const ProximityInput& input, Feedback& feedback) {
     const Announcement announcement(*this);
     if (!m_hasDocument) {
         return std::nullopt;
@@ -74,7 +74,7 @@ std::optional<std::int32_t> Editor::findNearby(const ProximityInput& input, Feed
     const auto outcome =
         scanNearby(*file, first, m_pointCount, m_buffers.pointBuffer, x0, z0, *range);
     if (outcome.found) {
-        return *outcome.found + 1;
+        return outcome.found;
     }
     if (outcome.complete) {
         feedback.message(messageText(Message::PointNotFound, m_languageCode), "");

@@ -216,6 +216,55 @@ void addLinkTo(Network& network, std::int32_t a, std::int32_t b) {
     recount(from, 1);
 }
 
+
+/// The network once point k moved to index j with the request's coordinates: its record
+/// and links travel together, every target of a point of the file follows its point.
+/// Without kept distances the links from and into the moved point take the distances
+/// the file now holds (the route's open slot keeps its own, which the model does not
+/// know); every other distance must stay.
+Network movedPoint(const Network& before, std::int32_t k, std::int32_t j, const MoveRequest& move,
+                   const Bytes& afterBytes) {
+    const auto count = static_cast<std::int32_t>(before.points.size());
+    const auto newIndex = [&](std::int32_t i) {
+        if (i == k) return j;
+        if (k < j && i > k && i <= j) return i - 1;
+        if (j < k && i >= j && i < k) return i + 1;
+        return i;
+    };
+    Network moved = before;
+    PointRecord point = before.points[static_cast<std::size_t>(k)];
+    point.x = static_cast<float>(move.x);
+    point.y = static_cast<float>(move.y);
+    point.z = static_cast<float>(move.z);
+    auto links = before.links[static_cast<std::size_t>(k)];
+    moved.points.erase(moved.points.begin() + k);
+    moved.links.erase(moved.links.begin() + k);
+    moved.points.insert(moved.points.begin() + j, point);
+    moved.links.insert(moved.links.begin() + j, links);
+    for (auto& owned : moved.links) {
+        for (auto& link : owned) {
+            if (link.target >= 0 && link.target < count) {
+                link.target = static_cast<std::int16_t>(newIndex(link.target));
+            }
+        }
+    }
+    if (!move.keepDistances) {
+        const auto actual = decodeWellFormed(afterBytes);
+        if (!actual || actual->links.size() != moved.links.size()) {
+            fail("a move left a well-formed file malformed");
+        }
+        for (std::size_t owner = 0; owner < moved.links.size(); ++owner) {
+            auto& owned = moved.links[owner];
+            for (std::size_t r = 0; r < owned.size() && r < actual->links[owner].size(); ++r) {
+                if (static_cast<std::int32_t>(owner) == j || owned[r].target == j) {
+                    owned[r].distance = actual->links[owner][r].distance;
+                }
+            }
+        }
+    }
+    return moved;
+}
+
 /// Checks a structural edit that was made: the file well formed, holding expected.
 void checkStructural(const Network& expected, const Bytes& after) {
     auto network = decodeWellFormed(after);
@@ -254,16 +303,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto network = decodeWellFormed(readFile(path));
         added.assign(network ? network->points.size() : 0, false);
     };
-    auto show = [&](std::optional<std::int32_t> position) {
-        if (position) {
-            editor.showPoint(*position);
+    auto show = [&](std::optional<std::int32_t> index) {
+        if (index) {
+            editor.showIndex(*index);
         }
     };
     auto open = [&] {
         editor.resetRouteOptions();
         auto outcome = editor.open(path);
         if (outcome.status == OpenStatus::Opened) {
-            editor.showPoint(1);
+            editor.showIndex(0);
         }
         resetAdded();
     };
@@ -295,7 +344,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (int steps = 0; steps < 24 && !input.empty(); ++steps) {
         const Bytes before = readFile(path);
-        const std::uint8_t action = input.byte() % 19;
+        const std::uint8_t action = input.byte() % 20;
         if (action == 14 || action == 15) {
             const bool back = action == 14;
             const bool possible = back ? done > 0 : done < writes.size();
@@ -312,7 +361,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               : "Redo did not give back the bytes after the write");
                 }
                 added = back ? write.addedBefore : write.addedAfter;
-                editor.showPoint(outcome.point + 1);
+                editor.showIndex(outcome.point);
             } else if (readFile(path) != before) {
                 fail("a refused Undo or Redo changed the file");
             }
@@ -348,7 +397,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 resetAdded();
             }
             followHistory(before, addedBefore);
-            editor.showPoint(outcome.newIndex + 1);
+            editor.showIndex(outcome.newIndex);
             continue;
         }
         if (action >= 16) {
@@ -374,6 +423,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     if (bothWays) {
                         addLinkTo(expected, index, current);
                     }
+                }
+            } else if (action == 19) {
+                MoveRequest move{current, input.number(), input.number(), input.number(),
+                                 static_cast<bool>(input.byte() & 1)};
+                outcome = editor.movePoint(move);
+                if (network && outcome.done()) {
+                    expected = movedPoint(*network, current, outcome.point, move, readFile(path));
                 }
             } else {
                 const std::int32_t row = input.byte() % linkGridRows;
@@ -403,23 +459,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 } else {
                     resetAdded();
                 }
+            } else if (action == 19) {
+                if (network && static_cast<std::size_t>(current) < added.size()) {
+                    const bool moved = added[static_cast<std::size_t>(current)];
+                    added.erase(added.begin() + current);
+                    added.insert(added.begin() + outcome.point, moved);
+                } else {
+                    resetAdded();
+                }
             }
             followHistory(before, addedBefore);
-            editor.showPoint(outcome.point + 1);
+            editor.showIndex(outcome.point);
             continue;
         }
         switch (action) {
         case 0: open(); break;
         case 1:
             if (editor.hasDocument()) {
-                editor.showPoint(1 + static_cast<std::int32_t>(input.word() % editor.pointCount()));
+                editor.showIndex(static_cast<std::int32_t>(input.word() % editor.pointCount()));
             }
             break;
-        case 2: show(editor.positionForIndex(input.maybeNumber())); break;
+        case 2: show(editor.indexOfValue(input.maybeNumber())); break;
         case 3: {
-            auto view = editor.showPoint(editor.currentPoint() + 1);
+            auto view = editor.showIndex(editor.currentPoint());
             if (!view.links.empty()) {
-                show(editor.positionForIndex(view.links[input.byte() % view.links.size()].target));
+                show(editor.indexOfValue(view.links[input.byte() % view.links.size()].target));
             }
             break;
         }
@@ -441,11 +505,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)editor.saveLinkRow(row, input.maybeNumber(), input.number(), input.number());
             break;
         }
-        case 10: show(editor.findNp(input.number(), input.byte() & 1, feedback)); break;
-        case 11: show(editor.findNextType(static_cast<std::int8_t>(input.byte()) % 14)); break;
+        case 10: show(editor.findNpIndex(input.number(), input.byte() & 1, feedback)); break;
+        case 11: show(editor.findNextTypeIndex(static_cast<std::int8_t>(input.byte()) % 14)); break;
         case 12: {
             ProximityInput proximity{input.maybeNumber(), input.maybeNumber(), input.number()};
-            show(editor.findNearby(proximity, feedback));
+            show(editor.findNearbyIndex(proximity, feedback));
             break;
         }
         default: break;

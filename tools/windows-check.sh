@@ -6,7 +6,9 @@
 # The two builds' outputs (standard output and error, after line ends, separators and
 # the fixture folder are made the same) must also agree, nothing may stay behind in
 # either temporary folder, and trovela-cli.exe must carry its manifest. Windows-only
-# cases: a document held open by another program (the rewrite's retries), a path of
+# cases: a document held open by another program (the rewrite's retries), a document
+# whose lock another writer holds (the wait, and the replacement while the lock's handle
+# is open), two writers at once, a path of
 # more than 260 characters, read-only files and a folder that takes no new file (as an
 # unprivileged user when run as root), location names in code page 1251.
 #
@@ -211,9 +213,13 @@ temp_listing() { # FOLDERS...: every entry, for a before and after
 #   --locale L          runs with LC_ALL=L
 #   --stdout FILE       standard output must be FILE (normalised)
 #   --hold MS           another program holds the first FILE: open for MS milliseconds
+#   --hold-lock MS      another writer holds the first FILE's lock for MS milliseconds
+#   --replaced          on the Windows side the first FILE must be a new file afterwards
+#                       (replaced, not written in place)
 #   --with-backup       add runs without --no-backup: a backup must hold the old bytes
 run_case() {
   local only_windows="" program=cli locale=$LC_ALL expected_out="" hold="" with_backup=""
+  local hold_mode=() replaced=""
   while [[ $1 == --* ]]; do
     case $1 in
     --windows-only) only_windows=1 ;;
@@ -221,6 +227,8 @@ run_case() {
     --locale) locale=$2; shift ;;
     --stdout) expected_out=$2; shift ;;
     --hold) hold=$2; shift ;;
+    --hold-lock) hold=$2; hold_mode=(--lock); shift ;;
+    --replaced) replaced=1 ;;
     --with-backup) with_backup=1 ;;
     esac
     shift
@@ -273,14 +281,22 @@ run_case() {
   fi
   local holding=""
   if [ -n "$hold" ]; then
-    "${runner[@]}" wine "$holder" "$windows_document" "$hold" >"$log/holder.out" 2>&1 &
+    "${runner[@]}" wine "$holder" "$windows_document" "$hold" "${hold_mode[@]}" >"$log/holder.out" 2>&1 &
     holding=$!
     for _ in $(seq 100); do grep -q held "$log/holder.out" && break; sleep 0.05; done
   fi
+  local inode_before
+  inode_before=$(stat -c %i "$windows_dir/$document" 2>/dev/null)
   (cd "$windows_dir" && "${runner[@]}" env LC_ALL="$locale" wine "${windows_program[$program]}" \
     "${windows_args[@]}" >"$log/windows.out" 2>"$log/windows.err" </dev/null)
   echo $? >"$log/windows.status"
   [ -z "$holding" ] || wait "$holding"
+  if [ -n "$replaced" ] && [ "$(stat -c %i "$windows_dir/$document" 2>/dev/null)" = "$inode_before" ]; then
+    differences+=("windows: $document was written in place, not replaced")
+  fi
+  if [ -n "$holding" ] && ! grep -q held "$log/holder.out"; then
+    differences+=("the holder did not hold the file: $(cat "$log/holder.out")")
+  fi
   temp_listing "${temps[@]}" >"$log/temp.after"
 
   local side stream dir prefix line
@@ -408,6 +424,52 @@ run_case --windows-only --hold 400 "add while the file is held for a moment" 0 \
   add FILE:held.bin --type np --point 1,1,1
 run_case --windows-only --hold 3000 "add while the file stays held" 2 \
   add FILE:held.bin --type np --point 2,2,2
+
+# Another writer holds the document's lock: the write waits for it, and the replacement
+# goes through while the lock's own handle (which shares reading, writing and deletion)
+# is open; held past the wait, nothing is written. build waits in the same way.
+place small.bin locked.bin
+run_case --windows-only --hold-lock 700 --replaced "add waits for another writer's lock" 0 \
+  add FILE:locked.bin --type np --point 3,3,3
+run_case --windows-only --hold-lock 6500 "add gives up on a lock held past the wait" 2 \
+  add FILE:locked.bin --type np --point 4,4,4
+for dir in "$linux_dir" "$windows_dir" "$expected_dir"; do
+  "${linux_program[cli]}" dump "$dir/small.bin" --format json >"$dir/small.json"
+done
+cp "$expected_dir/small.bin" "$expected_dir/locked.bin"
+run_case --windows-only --hold-lock 700 --replaced "build waits for another writer's lock" 0 \
+  build --out FILE:locked.bin FILE:small.json --no-backup
+run_case "dump after the build" 0 dump FILE:locked.bin --format json
+
+# Two writers at once, trovela-cli.exe twice on one file: both finish, and neither
+# change is lost.
+cases=$((cases + 1))
+lost=()
+place small.bin together.bin
+for round in 1 2 3 4 5 6; do
+  cp "$fixtures/small.bin" "$windows_dir/together.bin"
+  wine "${windows_program[cli]}" add "$windows_dir_native\\together.bin" --type np \
+    --point 111,0,0 --no-backup >"$run/logs/together-1.out" 2>&1 &
+  first=$!
+  wine "${windows_program[cli]}" add "$windows_dir_native\\together.bin" --type np \
+    --point 222,0,0 --no-backup >"$run/logs/together-2.out" 2>&1
+  second=$?
+  wait "$first"
+  first=$?
+  points=$("${linux_program[cli]}" dump "$windows_dir/together.bin" --format csv)
+  if [ "$first" -ne 0 ] || [ "$second" -ne 0 ] || ! grep -q '^[0-9]*,111,' <<<"$points" ||
+    ! grep -q '^[0-9]*,222,' <<<"$points"; then
+    lost+=("round $round: exits $first and $second: $(cat "$run/logs/together-"*.out)")
+  fi
+done
+rm -f "$windows_dir/together.bin" "$linux_dir/together.bin" "$expected_dir/together.bin"
+if [ ${#lost[@]} -eq 0 ]; then
+  echo "ok        two writers at once, 6 rounds: no change lost"
+else
+  failures=$((failures + 1))
+  echo "FAILED    two writers at once"
+  printf '          %s\n' "${lost[@]}"
+fi
 
 # Location names in code page 1251, as wine has it under a Russian locale; the same
 # names come out on Linux, where a UTF-8 locale falls back to Windows-1251.

@@ -208,7 +208,12 @@ class UnionFind {
 class Checker {
   public:
     Checker(const WaypointImage& image, const CheckOptions& options)
-        : m_image(image), m_options(options) {}
+        : m_image(image) {
+        if (options.openSlot && options.openSlot->point >= 0 && options.openSlot->row >= 0) {
+            m_openPoint = options.openSlot->point;
+            m_openRow = static_cast<std::size_t>(options.openSlot->row);
+        }
+    }
 
     std::vector<Finding> run() {
         checkFile();
@@ -251,8 +256,7 @@ class Checker {
 
     const ImagePoint& at(std::int32_t k) const { return m_image.points[static_cast<std::size_t>(k)]; }
     bool isOpenSlot(std::int32_t k, std::size_t row) const {
-        return m_options.openSlot && m_options.openSlot->point == k &&
-               m_options.openSlot->row == static_cast<std::int32_t>(row);
+        return k == m_openPoint && row == m_openRow;
     }
     /// A link that joins two points of the file: no placeholder, not the open slot, no
     /// link to itself, and a target whose record lies in the file.
@@ -264,8 +268,8 @@ class Checker {
     /// type, for islands.
     void findTies() {
         const std::size_t n = m_image.points.size();
-        m_reached.assign(n, false);
-        m_leaves.assign(n, false);
+        m_reached.assign(n, 0);
+        m_leaves.assign(n, 0);
         // The targets of the joining links, packed, -1 for the others: the look-ups of
         // links back jump about the file, and these stay in the processor's cache.
         m_joinTarget.assign(m_image.links.size(), -1);
@@ -280,62 +284,57 @@ class Checker {
         m_groups = std::make_unique<UnionFind>(n);
         for (std::size_t k = 0; k < n; ++k) {
             const auto from = static_cast<std::int32_t>(k);
+            const std::size_t first = m_image.points[k].firstLink;
             const auto links = m_image.linksOf(m_image.points[k]);
+            const std::int16_t type = m_types[k];
+            bool leaves = false;
             for (std::size_t row = 0; row < links.size(); ++row) {
                 if (!joins(from, row, links[row])) {
                     continue;
                 }
-                m_joinTarget[m_image.points[k].firstLink + row] = links[row].target;
                 const auto to = static_cast<std::size_t>(links[row].target);
-                m_leaves[k] = true;
-                m_reached[to] = true;
-                if (m_types[to] == m_types[k]) {
+                m_joinTarget[first + row] = static_cast<std::int16_t>(to);
+                leaves = true;
+                m_reached[to] = 1;
+                if (m_types[to] == type) {
                     m_groups->join(from, links[row].target);
                 }
             }
+            m_leaves[k] = leaves;
         }
         findLinksBack();
     }
 
-    /// Which joining links have a joining link back. The links are sorted by the lower
-    /// of their two ends, a counting sort in two passes over them; each lower end's few
-    /// links then find their partners among themselves. A look-up of every link's target
-    /// would jump about the whole file instead.
+    /// Which joining links between two points of the types that get links both ways
+    /// have a joining link back (the others are never asked). Each such link looks
+    /// through its target's few packed targets: with 16 bits per link and 32 per point
+    /// the arrays stay in the processor's cache however the links jump about the file.
     void findLinksBack() {
         const std::size_t n = m_image.points.size();
-        m_hasBack.assign(m_image.links.size(), false);
+        m_hasBack.assign(m_image.links.size(), 0);
+        // The image's links are one run: point k's are those from start[k] to start[k + 1].
         std::vector<std::uint32_t> start(n + 1, 0);
-        const auto forEachJoining = [&](auto&& visit) {
-            for (std::size_t k = 0; k < n; ++k) {
-                const ImagePoint& p = m_image.points[k];
-                const std::size_t end = p.firstLink + m_image.linksOf(p).size();
-                for (std::size_t i = p.firstLink; i < end; ++i) {
-                    if (m_joinTarget[i] >= 0) {
-                        visit(k, static_cast<std::size_t>(m_joinTarget[i]), i);
-                    }
-                }
-            }
-        };
-        forEachJoining([&](std::size_t k, std::size_t t, std::size_t) { ++start[std::min(k, t) + 1]; });
+        std::vector<std::uint8_t> road(n);
         for (std::size_t k = 0; k < n; ++k) {
-            start[k + 1] += start[k];
+            const ImagePoint& p = m_image.points[k];
+            start[k] = static_cast<std::uint32_t>(p.firstLink);
+            start[k + 1] = static_cast<std::uint32_t>(p.firstLink + m_image.linksOf(p).size());
+            road[k] = isRoadType(m_types[k]);
         }
-        struct End {
-            std::uint32_t link;  ///< its index among the image's links
-            std::uint16_t upper; ///< the higher of its two ends
-            bool up;             ///< it leads from the lower end to the higher
-        };
-        std::vector<End> ends(start[n]);
-        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-        forEachJoining([&](std::size_t k, std::size_t t, std::size_t i) {
-            ends[fill[std::min(k, t)]++] = {static_cast<std::uint32_t>(i),
-                                            static_cast<std::uint16_t>(std::max(k, t)), k < t};
-        });
-        for (std::size_t lower = 0; lower < n; ++lower) {
-            for (std::uint32_t e = start[lower]; e < start[lower + 1]; ++e) {
-                for (std::uint32_t f = start[lower]; f < start[lower + 1]; ++f) {
-                    if (ends[f].upper == ends[e].upper && ends[f].up != ends[e].up) {
-                        m_hasBack[ends[e].link] = true;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (!road[k]) {
+                continue;
+            }
+            const auto self = static_cast<std::int16_t>(k);
+            for (std::uint32_t i = start[k]; i < start[k + 1]; ++i) {
+                const std::int16_t t = m_joinTarget[i];
+                if (t < 0 || !road[static_cast<std::size_t>(t)]) {
+                    continue;
+                }
+                const std::uint32_t end = start[static_cast<std::size_t>(t) + 1];
+                for (std::uint32_t j = start[static_cast<std::size_t>(t)]; j < end; ++j) {
+                    if (m_joinTarget[j] == self) {
+                        m_hasBack[i] = 1;
                         break;
                     }
                 }
@@ -436,6 +435,11 @@ class Checker {
             }
         }
         const auto stamp = static_cast<std::uint32_t>(k) + 1;
+        if (!m_fewLinks && m_firstRowStamp.empty()) {
+            // Made on the first point that needs them: most files have none.
+            m_firstRowStamp.assign(65536, 0);
+            m_firstRow.assign(65536, 0);
+        }
         for (std::size_t row = 0; !m_fewLinks && row < links.size(); ++row) {
             const auto target = static_cast<std::uint16_t>(links[row].target);
             if (links[row].linkType != placeholderLinkType && !isOpenSlot(k, row) &&
@@ -552,7 +556,7 @@ class Checker {
         std::vector<std::vector<Group>> groupsOf;
         std::vector<std::int32_t> pointsOf;
         std::vector<std::int32_t> typeSlot(65536, -1);
-        std::vector<bool> counted(m_image.points.size(), false);
+        std::vector<std::uint8_t> counted(m_image.points.size(), 0);
         for (std::size_t k = 0; k < m_image.points.size(); ++k) {
             const std::int16_t type = m_image.points[k].record.type;
             if (type == npPointType || isolated(static_cast<std::int32_t>(k))) {
@@ -568,7 +572,7 @@ class Checker {
             ++pointsOf[static_cast<std::size_t>(slot)];
             const std::int32_t root = m_groups->find(static_cast<std::int32_t>(k));
             if (!counted[static_cast<std::size_t>(root)]) {
-                counted[static_cast<std::size_t>(root)] = true;
+                counted[static_cast<std::size_t>(root)] = 1;
                 groupsOf[static_cast<std::size_t>(slot)].push_back(
                     {static_cast<std::int32_t>(k), m_groups->sizeOf(root)});
             }
@@ -614,7 +618,6 @@ class Checker {
     }
 
     const WaypointImage& m_image;
-    const CheckOptions& m_options;
     /// The file's counts describe records that all lie in it: the fixes can rewrite it.
     bool m_sound = false;
     std::vector<Finding> m_findings;
@@ -622,9 +625,13 @@ class Checker {
     std::optional<GroundBox> m_bulk;
     /// The first point holding each N.P. number (by its 16 bits), or -1.
     std::vector<std::int32_t> m_npHolders = std::vector<std::int32_t>(65536, -1);
-    std::vector<bool> m_reached, m_leaves;
+    /// The open slot's point and row, or none that any link has.
+    std::int32_t m_openPoint = -1;
+    std::size_t m_openRow = 0;
+    /// Bytes, not bits: they are read and written once per link.
+    std::vector<std::uint8_t> m_reached, m_leaves;
     std::vector<std::int16_t> m_joinTarget;
-    std::vector<bool> m_hasBack; ///< per link of the image
+    std::vector<std::uint8_t> m_hasBack; ///< per link of the image
     std::vector<std::int16_t> m_types;
     /// The coordinates packed, for the straight line of each link to its target.
     struct Position {
@@ -637,8 +644,8 @@ class Checker {
     bool m_anyTwice = true; ///< the point being checked has a target twice among its links
     std::unique_ptr<UnionFind> m_groups;
     /// Per target's 16 bits: the point (index + 1) whose first real row m_firstRow holds.
-    std::vector<std::uint32_t> m_firstRowStamp = std::vector<std::uint32_t>(65536, 0);
-    std::vector<std::int32_t> m_firstRow = std::vector<std::int32_t>(65536, 0);
+    std::vector<std::uint32_t> m_firstRowStamp;
+    std::vector<std::int32_t> m_firstRow;
 };
 
 /// The values at ranks low and high (0-based, low <= high) of values, which it reorders.

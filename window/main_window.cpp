@@ -168,7 +168,7 @@ void MainWindow::wireEvents() {
     for (QLineEdit* box : {m_ui.x, m_ui.z, m_ui.range}) {
         connect(box, &QLineEdit::textChanged, this, [this] { m_map->probeChanged(); });
     }
-    connect(m_ui.scrollBar, &QScrollBar::valueChanged, this, &MainWindow::showPoint);
+    connect(m_ui.scrollBar, &QScrollBar::valueChanged, this, &MainWindow::onScrolled);
     clicked(m_ui.goTo, &MainWindow::onGoTo);
     for (int r = 0; r < linkGridRows; ++r) {
         const LinkGridRow& row = m_ui.grid[static_cast<std::size_t>(r)];

@@ -76,9 +76,10 @@ class MainWindow : public QMainWindow, private EditorListener {
     /// list item into the current languageCode.
     void applyLanguage();
 
-    /// Moves the browser to position (index + 1). The point is shown when the position
-    /// changes, or when forceShow is set and it stays. Every mover goes through here.
-    void moveBrowserTo(int position, bool forceShow = false);
+    /// Moves the browser to the point with this index. The point is shown when the
+    /// scroll bar moves, or when forceShow is set and it stays. Every mover goes
+    /// through here or through scrollBrowserTo.
+    void browseTo(std::int32_t index, bool forceShow = false);
 
     /// Where the actions' message boxes and beeps go; nothing restores the window's own
     /// message boxes. Tests put a recorder here.
@@ -131,7 +132,11 @@ class MainWindow : public QMainWindow, private EditorListener {
     void showRereadDocument(const EditorChange& change);
     /// The count and the scroll bar's range after a write that changed it.
     void showPointCount(std::int32_t pointCount);
-    void showPoint(int position);
+    /// The scroll bar's slot: shows the point at its position.
+    void onScrolled(int position);
+    /// browseTo, for the keys that move the scroll bar as its arrows do: position is a
+    /// value of the scroll bar.
+    void scrollBrowserTo(int position, bool forceShow = false);
     /// Fills the point's boxes and the grid with what the editor showed.
     void showView(const PointView& view);
     /// Moves the browser to the point with this index when the open file has it;

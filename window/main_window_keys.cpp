@@ -124,7 +124,7 @@ void MainWindow::wireKeys() {
         action->setShortcut(keys);
         connect(action, &QAction::triggered, this, [this, target = target] {
             if (m_ui.scrollBar->isEnabled()) {
-                moveBrowserTo(target());
+                scrollBrowserTo(target());
             }
         });
         addAction(action);

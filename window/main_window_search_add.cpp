@@ -31,20 +31,18 @@ void MainWindow::onFindNp() {
     // The number shown for the point on show, typed again: go on after that point,
     // so that pressing again steps through the points that carry it.
     const bool startAfterCurrent = text == m_ui.fields.np->text();
-    const auto position = m_editor.findNp(*value, startAfterCurrent, actionFeedback());
-    if (position) {
-        moveBrowserTo(*position);
+    if (const auto found = m_editor.findNpIndex(*value, startAfterCurrent, actionFeedback())) {
+        browseTo(*found);
     }
 }
 
 void MainWindow::onTypeChosen() {
-    moveBrowserTo(1);
+    browseTo(0);
 }
 
 void MainWindow::onFindType() {
-    const auto position = m_editor.findNextType(m_ui.types->currentIndex());
-    if (position) {
-        moveBrowserTo(*position);
+    if (const auto found = m_editor.findNextTypeIndex(m_ui.types->currentIndex())) {
+        browseTo(*found);
     }
 }
 
@@ -124,9 +122,8 @@ void MainWindow::onFindNearby() {
     const ProximityInput input{readNumber(x, CommaRule::RetryAsDecimalPoint),
                                readNumber(m_ui.z->text(), CommaRule::RetryAsDecimalPoint),
                                readNumber(m_ui.range->text())};
-    const auto position = m_editor.findNearby(input, actionFeedback());
-    if (position) {
-        moveBrowserTo(*position);
+    if (const auto found = m_editor.findNearbyIndex(input, actionFeedback())) {
+        browseTo(*found);
     }
 }
 

@@ -17,6 +17,15 @@ namespace trovela {
 
 namespace {
 
+// The scroll bar counts points from 1, everything else from 0; these two are the only
+// place where one turns into the other.
+int scrollPositionOf(std::int32_t index) {
+    return index + 1;
+}
+std::int32_t indexAtScrollPosition(int position) {
+    return position - 1;
+}
+
 // The two looks of a link-grid row.
 const QColor linkTargetColour(206, 255, 203);
 const QColor linkButtonColour(137, 215, 111);
@@ -83,7 +92,7 @@ void MainWindow::editorChanged(const EditorChange& change) {
     }
     if (change.pointToShow) {
         // Shown afresh even where the position stays: the point or its links moved.
-        moveBrowserTo(*change.pointToShow + 1, true);
+        browseTo(*change.pointToShow, true);
     }
 }
 
@@ -97,8 +106,8 @@ void MainWindow::showOpenedDocument(std::int32_t pointCount) {
         // the maximum never goes below 1. Point 0, which the open read, is shown next,
         // even when the position was 1 already.
         const QSignalBlocker quiet(m_ui.scrollBar);
-        m_ui.scrollBar->setMaximum(pointCount);
-        m_ui.scrollBar->setValue(1);
+        m_ui.scrollBar->setMaximum(scrollPositionOf(pointCount - 1));
+        m_ui.scrollBar->setValue(scrollPositionOf(0));
     }
     m_ui.types->setEnabled(true);
     showPath(*m_ui.documentPath, pathToQString(m_editor.documentPath()));
@@ -109,21 +118,20 @@ void MainWindow::showRereadDocument(const EditorChange& change) {
     const std::int32_t pointCount = change.pointCount.value_or(m_editor.pointCount());
     m_ui.pointCount->setText(formatInt(pointCount));
     const QSignalBlocker quiet(m_ui.scrollBar);
-    m_ui.scrollBar->setMaximum(pointCount);
+    m_ui.scrollBar->setMaximum(scrollPositionOf(pointCount - 1));
     if (change.pointShown) {
         // Read again inside the browser's own step, which shows the point it read.
-        m_ui.scrollBar->setValue(change.pointShown->index + 1);
+        m_ui.scrollBar->setValue(scrollPositionOf(change.pointShown->index));
         return;
     }
-    const int position = m_editor.currentPoint() + 1;
-    m_ui.scrollBar->setValue(position);
-    showPoint(position);
+    m_ui.scrollBar->setValue(scrollPositionOf(m_editor.currentPoint()));
+    m_editor.showIndex(m_editor.currentPoint());
 }
 
 void MainWindow::showPointCount(std::int32_t pointCount) {
     m_ui.pointCount->setText(formatInt(pointCount));
     const QSignalBlocker quiet(m_ui.scrollBar);
-    m_ui.scrollBar->setMaximum(pointCount);
+    m_ui.scrollBar->setMaximum(scrollPositionOf(pointCount - 1));
 }
 
 void MainWindow::showNoPoint() {
@@ -138,19 +146,23 @@ void MainWindow::showNoPoint() {
     showPath(*m_ui.documentPath, QString());
 }
 
-void MainWindow::moveBrowserTo(int position, bool forceShow) {
+void MainWindow::browseTo(std::int32_t index, bool forceShow) {
+    scrollBrowserTo(scrollPositionOf(index), forceShow);
+}
+
+void MainWindow::scrollBrowserTo(int position, bool forceShow) {
     if (!m_editor.hasDocument()) {
         return; // no point to show, and the scroll bar must not pretend otherwise
     }
     const int before = m_ui.scrollBar->value();
     m_ui.scrollBar->setValue(position); // a change of position shows the point
     if (forceShow && m_ui.scrollBar->value() == before) {
-        showPoint(before);
+        onScrolled(before);
     }
 }
 
-void MainWindow::showPoint(int position) {
-    m_editor.showPoint(position); // shown as the editor tells it
+void MainWindow::onScrolled(int position) {
+    m_editor.showIndex(indexAtScrollPosition(position)); // shown as the editor tells it
 }
 
 void MainWindow::showView(const PointView& view) {
@@ -240,8 +252,8 @@ void MainWindow::showRouteOptions() {
 }
 
 void MainWindow::goToIndex(std::optional<double> index) {
-    if (const auto position = m_editor.positionForIndex(index)) {
-        moveBrowserTo(*position);
+    if (const auto found = m_editor.indexOfValue(index)) {
+        browseTo(*found);
     }
 }
 

@@ -48,7 +48,7 @@ std::vector<std::int32_t> addThroughCore(const std::filesystem::path& file, Poin
     if (editor.open(file).status != OpenStatus::Opened) {
         return {};
     }
-    editor.showPoint(1);
+    editor.showIndex(0);
     std::vector<std::int32_t> indexes;
     for (std::size_t i = 0; i < points.size(); ++i) {
         AddInput input{points[i][0], points[i][1], points[i][2], kind, RoutePosition::Start};
@@ -67,7 +67,7 @@ std::vector<std::int32_t> addThroughCore(const std::filesystem::path& file, Poin
             index += index >= added.newIndex ? 1 : 0;
         }
         indexes.push_back(added.newIndex);
-        editor.showPoint(added.newIndex + 1);
+        editor.showIndex(added.newIndex);
     }
     return indexes;
 }
@@ -401,6 +401,12 @@ class CliTest : public QObject {
         QCOMPARE(csv.exitCode, headerComplete && complete ? 0 : 1);
         QCOMPARE(csv.out, headerComplete ? csvReference(bytes) : QString());
         QCOMPARE(csv.err.isEmpty(), headerComplete && complete);
+
+        // The JSON form also carries the bytes after the last link a point owns: whole
+        // or not, it is so exactly when the CSV form is.
+        CliRun json = runCli({"dump", file, "--format", "json"});
+        QCOMPARE(json.exitCode, csv.exitCode);
+        QCOMPARE(json.err, csv.err);
     }
 
     void check_data() {

@@ -48,7 +48,7 @@ Bytes throughTheEditor(const fs::path& path, const EditorEdit& edit) {
     if (editor.open(path).status != OpenStatus::Opened) {
         return {};
     }
-    editor.showPoint(1);
+    editor.showIndex(0);
     if (!edit(editor, feedback).done()) {
         return {};
     }

@@ -35,12 +35,12 @@ void openLikeTheWindow(Editor& editor, const fs::path& path) {
     editor.resetRouteOptions();
     auto opened = editor.open(path);
     QCOMPARE(opened.status, OpenStatus::Opened);
-    editor.showPoint(1);
+    editor.showIndex(0);
 }
 
 /// After an add, the window moves the browser to the new point and shows it.
 PointView showNewPoint(Editor& editor, const AddOutcome& outcome) {
-    return editor.showPoint(outcome.newIndex + 1);
+    return editor.showIndex(outcome.newIndex);
 }
 
 /// Takes away the right to write the document, as chmod a-w does for its user. Root,
@@ -281,7 +281,7 @@ void AddPoint::placeholderTakesTheLastOfMoreThanSixteenLinks() {
     editor.resetRouteOptions();
     QCOMPARE(editor.open(path).status, OpenStatus::Opened);
     // The grid takes 16 rows; the buffer holds the point's last link all the same.
-    const PointView view = editor.showPoint(1);
+    const PointView view = editor.showIndex(0);
     QCOMPARE(view.links.size(), std::size_t(16));
     QCOMPARE(view.links.back().distance, 16.0f);
     QCOMPARE(editor.buffers().linkBuffer, (LinkRecord{0, 1, 17.0f}));

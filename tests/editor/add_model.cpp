@@ -359,7 +359,7 @@ void AddModel::randomAddsKeepEveryLink() {
         Editor editor;
         editor.resetRouteOptions();
         QCOMPARE(editor.open(path).status, OpenStatus::Opened);
-        editor.showPoint(1);
+        editor.showIndex(0);
         model.afterShowing(0);
         if (model.points.front().links.empty()) {
             model.linkBuffer = editor.buffers().linkBuffer;
@@ -405,7 +405,7 @@ void AddModel::randomAddsKeepEveryLink() {
             }
 
             // The window shows the new point, which fills the buffer for the next add.
-            auto view = editor.showPoint(outcome.newIndex + 1);
+            auto view = editor.showIndex(outcome.newIndex);
             QVERIFY2(view.point && *view.point == model.points[std::size_t(expected.index)].record,
                      where);
             model.afterShowing(expected.index);

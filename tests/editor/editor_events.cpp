@@ -105,7 +105,7 @@ void EditorEvents::eachActionTellsWhatItChanged_data() {
         << expect(D::None, {}, {}, true);
     QTest::newRow("reset of ready options")
         << nothing << Action([](Editor& e, Feedback&) { e.resetRouteOptions(); }) << none;
-    QTest::newRow("show") << nothing << Action([](Editor& e, Feedback&) { e.showPoint(3); })
+    QTest::newRow("show") << nothing << Action([](Editor& e, Feedback&) { e.showIndex(2); })
                           << expect(D::None, {}, {}, false, 2);
     QTest::newRow("save Y") << nothing
                             << Action([](Editor& e, Feedback&) { QVERIFY(e.saveY(7.0).ok()); })
@@ -119,7 +119,7 @@ void EditorEvents::eachActionTellsWhatItChanged_data() {
         QVERIFY(e.saveLinkRow(0, 4.0, 0, 1).ok());
     }) << expect(D::None, {}, written(1, 1, false));
     QTest::newRow("find N.P.") << nothing << Action([](Editor& e, Feedback& f) {
-        QCOMPARE(e.findNp(13, false, f), std::optional<std::int32_t>(4));
+        QCOMPARE(e.findNpIndex(13, false, f), std::optional<std::int32_t>(3));
     }) << none;
     QTest::newRow("Add, Start") << nothing << startRoute
                                 << expect(D::None, {}, written(0, 4, true), true, {}, 4);
@@ -158,7 +158,7 @@ void EditorEvents::eachActionTellsWhatItChanged_data() {
         storeInt32(theirs.data() + layout::pointCountOffset, 0);
         theirs.push_back(0);
         writeBytes(e.documentPath(), theirs);
-    }) << Action([](Editor& e, Feedback&) { e.showPoint(2); })
+    }) << Action([](Editor& e, Feedback&) { e.showIndex(1); })
                                                             << expect(D::Closed, 0, {}, false, 0);
 }
 
@@ -174,7 +174,7 @@ void EditorEvents::eachActionTellsWhatItChanged() {
     editor.setNoticeFeedback(&feedback);
     editor.resetRouteOptions();
     QCOMPARE(editor.open(path).status, OpenStatus::Opened);
-    editor.showPoint(2);
+    editor.showIndex(1);
     before(editor, feedback);
 
     RecordingListener views(editor);
@@ -209,7 +209,7 @@ void EditorEvents::aListenerMayStartAnotherAction() {
         explicit Browser(Editor& e) : editor(e) {}
         void editorChanged(const EditorChange& change) override {
             if (change.pointToShow) {
-                editor.showPoint(*change.pointToShow + 1);
+                editor.showIndex(*change.pointToShow);
             }
         }
     } browser(editor);

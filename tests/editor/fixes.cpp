@@ -24,7 +24,7 @@ struct Session {
         path = folder.write("check.bin", bytes);
         editor.resetRouteOptions();
         QCOMPARE(editor.open(path).status, OpenStatus::Opened);
-        editor.showPoint(1);
+        editor.showIndex(0);
     }
     std::vector<Finding> findings() const {
         return checkWaypointImage(parseWaypointImage(readBytes(path)), editor.checkOptions());

@@ -43,7 +43,7 @@ struct Session {
         original = buildFile(fixturePoints());
         path = folder.write("check.bin", original);
         QVERIFY(editor.open(path).status == OpenStatus::Opened);
-        editor.showPoint(2);
+        editor.showIndex(1);
     }
 };
 
@@ -158,7 +158,7 @@ void LinkEdit::onlyShownRowsCanBeWritten() {
     QCOMPARE(s.editor.acceptLinkEdit(5, 1.0).error().code, ErrorCode::Refused);
     QCOMPARE(s.editor.saveLinkRow(3, 1.0, 5, 1).error().code, ErrorCode::Refused);
     QCOMPARE(s.editor.saveLinkRow(-1, 1.0, 5, 1).error().code, ErrorCode::Refused);
-    s.editor.showPoint(3);
+    s.editor.showIndex(2);
     QCOMPARE(s.editor.saveLinkRow(1, 1.0, 5, 1).error().code, ErrorCode::Refused);
     QVERIFY(s.editor.saveLinkRow(0, std::nullopt, 5, 1).ok());
     QCOMPARE(readBytes(s.path).size(), s.original.size());

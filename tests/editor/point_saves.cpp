@@ -57,7 +57,7 @@ struct Session {
         original = buildFile(fixturePoints());
         path = folder.write("check.bin", original);
         QVERIFY(editor.open(path).status == OpenStatus::Opened);
-        QVERIFY(editor.showPoint(2).point.has_value());
+        QVERIFY(editor.showIndex(1).point.has_value());
     }
 };
 

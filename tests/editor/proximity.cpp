@@ -29,7 +29,7 @@ struct Opened {
     explicit Opened(const Bytes& bytes, std::int32_t onShow = 0) {
         auto outcome = editor.open(folder.write("check.bin", bytes));
         QVERIFY(outcome.status == OpenStatus::Opened);
-        editor.showPoint(onShow + 1);
+        editor.showIndex(onShow);
     }
 };
 
@@ -92,15 +92,15 @@ void Proximity::matchesStrictlyWithinTheRoundedRange() {
     QFETCH(double, inputZ);
     QFETCH(double, range);
     QFETCH(bool, found);
-    // Point 0 is on show; the candidate is point 1, after a far one.
+    // Point 0 is on show; the candidate is point 2, after a far one.
     Opened opened(fileOf({{100, 100}, {5000, 5000}, {pointX, pointZ}}));
     RecordingFeedback feedback;
-    auto position = opened.editor.findNearby({inputX, inputZ, range}, feedback);
+    auto index = opened.editor.findNearbyIndex({inputX, inputZ, range}, feedback);
     if (found) {
-        QCOMPARE(position, std::optional<std::int32_t>(3));
+        QCOMPARE(index, std::optional<std::int32_t>(2));
         QVERIFY(feedback.messages().empty());
     } else {
-        QCOMPARE(position, std::nullopt);
+        QCOMPARE(index, std::nullopt);
         QCOMPARE(feedback.messages().size(), std::size_t(1));
         QCOMPARE(feedback.messages()[0].caption, std::string("Point not found"));
         QCOMPARE(feedback.messages()[0].body, std::string());
@@ -118,15 +118,15 @@ void Proximity::stepsForwardWithoutWrapping() {
     RecordingFeedback feedback;
     const ProximityInput near{10.0, 20.0, 5.0};
 
-    auto first = opened.editor.findNearby(near, feedback);
-    QCOMPARE(first, std::optional<std::int32_t>(3)); // point 2: the one on show is skipped
-    opened.editor.showPoint(*first);
-    auto second = opened.editor.findNearby(near, feedback);
-    QCOMPARE(second, std::optional<std::int32_t>(5));
-    opened.editor.showPoint(*second);
+    auto first = opened.editor.findNearbyIndex(near, feedback);
+    QCOMPARE(first, std::optional<std::int32_t>(2)); // the one on show is skipped
+    opened.editor.showIndex(*first);
+    auto second = opened.editor.findNearbyIndex(near, feedback);
+    QCOMPARE(second, std::optional<std::int32_t>(4));
+    opened.editor.showIndex(*second);
     QVERIFY(feedback.messages().empty());
 
-    auto third = opened.editor.findNearby(near, feedback);
+    auto third = opened.editor.findNearbyIndex(near, feedback);
     QCOMPARE(third, std::nullopt); // no wrap to point 0
     QCOMPARE(feedback.messages().size(), std::size_t(1));
     QCOMPARE(opened.editor.currentPoint(), 4);
@@ -151,7 +151,7 @@ void Proximity::lastPointOnShowGivesTheMessageWithoutReadingTheBoxes() {
     Opened opened(fileOf({{1, 2}, {1, 2}}), 1);
     opened.editor.setLanguageCode(language);
     RecordingFeedback feedback;
-    QCOMPARE(opened.editor.findNearby({box(x), box(z), 10.0}, feedback), std::nullopt);
+    QCOMPARE(opened.editor.findNearbyIndex({box(x), box(z), 10.0}, feedback), std::nullopt);
     QCOMPARE(feedback.messages().size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(feedback.messages()[0].caption), caption);
     QCOMPARE(feedback.messages()[0].body, std::string());
@@ -179,7 +179,7 @@ void Proximity::failuresAreQuiet() {
     QFETCH(int, onShow);
     Opened opened(fileOf({{1, 2}, {1, 2}, {1, 2}}), onShow);
     RecordingFeedback feedback;
-    QCOMPARE(opened.editor.findNearby({box(x), box(z), box(range)}, feedback), std::nullopt);
+    QCOMPARE(opened.editor.findNearbyIndex({box(x), box(z), box(range)}, feedback), std::nullopt);
     QVERIFY(feedback.messages().empty());
     QCOMPARE(opened.editor.currentPoint(), onShow);
 }
@@ -187,13 +187,13 @@ void Proximity::failuresAreQuiet() {
 void Proximity::pointBufferHoldsTheLastRecordScanned() {
     Opened opened(fileOf({{0, 0}, {500, 0}, {600, 0}, {700, 7}}));
     RecordingFeedback feedback;
-    QCOMPARE(opened.editor.findNearby({0.0, 0.0, 10.0}, feedback), std::nullopt);
+    QCOMPARE(opened.editor.findNearbyIndex({0.0, 0.0, 10.0}, feedback), std::nullopt);
     QCOMPARE(feedback.messages().size(), std::size_t(1));
     QCOMPARE(opened.editor.buffers().pointBuffer, point(700, 0, 7));
 
     // Without a document nothing is read or shown.
     Editor idle;
-    QCOMPARE(idle.findNearby({0.0, 0.0, 10.0}, feedback), std::nullopt);
+    QCOMPARE(idle.findNearbyIndex({0.0, 0.0, 10.0}, feedback), std::nullopt);
     QCOMPARE(feedback.messages().size(), std::size_t(1));
 }
 
@@ -203,10 +203,10 @@ void Proximity::fileShorterThanItsCountFindsWhatExists() {
     bytes.resize(static_cast<std::size_t>(pointOffset(3) - 15));
     Opened opened(bytes);
     RecordingFeedback feedback;
-    QCOMPARE(opened.editor.findNearby({50.0, 50.0, 10.0}, feedback),
-             std::optional<std::int32_t>(2));
+    QCOMPARE(opened.editor.findNearbyIndex({50.0, 50.0, 10.0}, feedback),
+             std::optional<std::int32_t>(1));
     // The search past the readable records fails quietly instead of reporting "not found".
-    QCOMPARE(opened.editor.findNearby({0.0, 0.0, 10.0}, feedback), std::nullopt);
+    QCOMPARE(opened.editor.findNearbyIndex({0.0, 0.0, 10.0}, feedback), std::nullopt);
     QVERIFY(feedback.messages().empty());
 }
 

@@ -33,7 +33,7 @@ struct Session {
         }
         const auto path = folder.write("check.bin", buildFile(points));
         QVERIFY(editor.open(path).status == OpenStatus::Opened);
-        editor.showPoint(shownIndex + 1);
+        editor.showIndex(shownIndex);
     }
 };
 
@@ -58,33 +58,33 @@ void Search::npSearch_data() {
     QTest::addColumn<double>("value");
     QTest::addColumn<bool>("afterCurrent");
     QTest::addColumn<int>("shown");
-    QTest::addColumn<int>("expectedPosition"); ///< 0: not found
+    QTest::addColumn<int>("expectedIndex"); ///< -1: not found
     // np per index: 7, 0, 12, 0, 32767, 12
-    QTest::newRow("0 finds the first np 0") << 0.0 << false << 0 << 2;
-    QTest::newRow("00012 is the number 12") << 12.0 << false << 4 << 3;
-    QTest::newRow("scan from 0 finds the point on show") << 12.0 << false << 2 << 3;
-    QTest::newRow("same text steps past the point on show") << 12.0 << true << 2 << 6;
-    QTest::newRow("same text, none further") << 12.0 << true << 5 << 0;
-    QTest::newRow("largest np") << 32767.0 << false << 0 << 5;
-    QTest::newRow("above 32767 matches nothing") << 32768.0 << false << 0 << 0;
-    QTest::newRow("five digits") << 99999.0 << false << 0 << 0;
-    QTest::newRow("number nobody holds") << 5.0 << false << 0 << 0;
+    QTest::newRow("0 finds the first np 0") << 0.0 << false << 0 << 1;
+    QTest::newRow("00012 is the number 12") << 12.0 << false << 4 << 2;
+    QTest::newRow("scan from 0 finds the point on show") << 12.0 << false << 2 << 2;
+    QTest::newRow("same text steps past the point on show") << 12.0 << true << 2 << 5;
+    QTest::newRow("same text, none further") << 12.0 << true << 5 << -1;
+    QTest::newRow("largest np") << 32767.0 << false << 0 << 4;
+    QTest::newRow("above 32767 matches nothing") << 32768.0 << false << 0 << -1;
+    QTest::newRow("five digits") << 99999.0 << false << 0 << -1;
+    QTest::newRow("number nobody holds") << 5.0 << false << 0 << -1;
 }
 
 void Search::npSearch() {
     QFETCH(double, value);
     QFETCH(bool, afterCurrent);
     QFETCH(int, shown);
-    QFETCH(int, expectedPosition);
+    QFETCH(int, expectedIndex);
     Session s({withNp(7), withNp(0), withNp(12), withNp(0), withNp(32767), withNp(12)}, shown);
-    const auto position = s.editor.findNp(value, afterCurrent, s.feedback);
-    if (expectedPosition == 0) {
-        QVERIFY(!position);
+    const auto found = s.editor.findNpIndex(value, afterCurrent, s.feedback);
+    if (expectedIndex < 0) {
+        QVERIFY(!found);
         QCOMPARE(s.feedback.messages().size(), std::size_t(1));
         QCOMPARE(s.feedback.messages()[0].caption, std::string("N.P. not found"));
         QCOMPARE(s.feedback.messages()[0].body, std::string());
     } else {
-        QCOMPARE(position, std::optional<std::int32_t>(expectedPosition));
+        QCOMPARE(found, std::optional<std::int32_t>(expectedIndex));
         QVERIFY(s.feedback.messages().empty());
     }
     // A search never changes the point on show by itself: the window moves the browser.
@@ -104,16 +104,16 @@ void Search::npNotFoundMessageFollowsTheLanguage() {
     QFETCH(QString, caption);
     Session s({withNp(1), withNp(2)});
     s.editor.setLanguageCode(code);
-    QVERIFY(!s.editor.findNp(3, false, s.feedback));
+    QVERIFY(!s.editor.findNpIndex(3, false, s.feedback));
     QCOMPARE(s.feedback.messages().size(), std::size_t(1));
     QCOMPARE(QString::fromStdString(s.feedback.messages()[0].caption), caption);
 }
 
 void Search::npSearchLeavesTheLastScannedRecordInTheBuffer() {
     Session s({withNp(1), withNp(2), withNp(3)});
-    QCOMPARE(s.editor.findNp(2, false, s.feedback), std::optional<std::int32_t>(2));
+    QCOMPARE(s.editor.findNpIndex(2, false, s.feedback), std::optional<std::int32_t>(1));
     QCOMPARE(s.editor.buffers().pointBuffer, withNp(2));
-    QVERIFY(!s.editor.findNp(9, false, s.feedback));
+    QVERIFY(!s.editor.findNpIndex(9, false, s.feedback));
     QCOMPARE(s.editor.buffers().pointBuffer, withNp(3));
 }
 
@@ -127,39 +127,39 @@ void Search::npSearchOnShortFileStaysQuiet() {
     Editor editor;
     RecordingFeedback feedback;
     QVERIFY(editor.open(path).status == OpenStatus::Opened);
-    QCOMPARE(editor.findNp(5, false, feedback), std::optional<std::int32_t>(2));
-    QVERIFY(!editor.findNp(6, false, feedback));
+    QCOMPARE(editor.findNpIndex(5, false, feedback), std::optional<std::int32_t>(1));
+    QVERIFY(!editor.findNpIndex(6, false, feedback));
     QVERIFY(feedback.messages().empty());
 }
 
 void Search::typeSearch_data() {
     QTest::addColumn<int>("comboIndex");
     QTest::addColumn<int>("shown");
-    QTest::addColumn<int>("expectedPosition"); ///< 0: nothing
+    QTest::addColumn<int>("expectedIndex"); ///< -1: nothing
     // types per index: 0x0004, 0x1004, 0x8001, 0x0004, 0x1804
-    QTest::newRow("index 0 is never a result") << 5 << 0 << 4;
-    QTest::newRow("0x1004 is not 0x0004") << 5 << 1 << 4;
-    QTest::newRow("0x1004 under its own entry") << 6 << 0 << 2;
-    QTest::newRow("negative code in all 16 bits") << 2 << 0 << 3;
-    QTest::newRow("the last point is found") << 7 << 3 << 5;
-    QTest::newRow("last point on show") << 7 << 4 << 0;
-    QTest::newRow("no wrap to the start") << 6 << 2 << 0;
-    QTest::newRow("nothing chosen") << -1 << 0 << 0;
-    QTest::newRow("index past the list") << 13 << 0 << 0;
+    QTest::newRow("index 0 is never a result") << 5 << 0 << 3;
+    QTest::newRow("0x1004 is not 0x0004") << 5 << 1 << 3;
+    QTest::newRow("0x1004 under its own entry") << 6 << 0 << 1;
+    QTest::newRow("negative code in all 16 bits") << 2 << 0 << 2;
+    QTest::newRow("the last point is found") << 7 << 3 << 4;
+    QTest::newRow("last point on show") << 7 << 4 << -1;
+    QTest::newRow("no wrap to the start") << 6 << 2 << -1;
+    QTest::newRow("nothing chosen") << -1 << 0 << -1;
+    QTest::newRow("index past the list") << 13 << 0 << -1;
 }
 
 void Search::typeSearch() {
     QFETCH(int, comboIndex);
     QFETCH(int, shown);
-    QFETCH(int, expectedPosition);
+    QFETCH(int, expectedIndex);
     Session s(
         {withType(0x0004), withType(0x1004), withType(0x8001), withType(0x0004), withType(0x1804)},
         shown);
-    const auto position = s.editor.findNextType(comboIndex);
-    if (expectedPosition == 0) {
-        QVERIFY(!position);
+    const auto found = s.editor.findNextTypeIndex(comboIndex);
+    if (expectedIndex < 0) {
+        QVERIFY(!found);
     } else {
-        QCOMPARE(position, std::optional<std::int32_t>(expectedPosition));
+        QCOMPARE(found, std::optional<std::int32_t>(expectedIndex));
     }
 }
 
@@ -170,14 +170,14 @@ void Search::typeSearchStepsOnAndStopsAtTheEnd() {
         {withType(0x0008), withType(0x0001), withType(0x0008), withType(0x0002), withType(0x0008)});
     std::vector<std::int32_t> found;
     for (int press = 0; press < 4; ++press) {
-        if (auto position = s.editor.findNextType(9)) {
-            found.push_back(*position);
-            s.editor.showPoint(*position);
+        if (auto index = s.editor.findNextTypeIndex(9)) {
+            found.push_back(*index);
+            s.editor.showIndex(*index);
         } else {
-            found.push_back(0);
+            found.push_back(-1);
         }
     }
-    QCOMPARE(found, (std::vector<std::int32_t>{3, 5, 0, 0}));
+    QCOMPARE(found, (std::vector<std::int32_t>{2, 4, -1, -1}));
     QCOMPARE(s.editor.currentPoint(), 4);
     QCOMPARE(s.editor.buffers().pointBuffer, withType(0x0008));
 }
@@ -185,8 +185,8 @@ void Search::typeSearchStepsOnAndStopsAtTheEnd() {
 void Search::noDocumentDoesNothing() {
     Editor editor;
     RecordingFeedback feedback;
-    QVERIFY(!editor.findNp(0, false, feedback));
-    QVERIFY(!editor.findNextType(0));
+    QVERIFY(!editor.findNpIndex(0, false, feedback));
+    QVERIFY(!editor.findNextTypeIndex(0));
     QVERIFY(feedback.messages().empty());
     QCOMPARE(editor.buffers().pointBuffer, PointRecord{});
 }

@@ -49,7 +49,7 @@ struct Session {
         path = folder.write("check.bin", bytes);
         editor.resetRouteOptions();
         QCOMPARE(editor.open(path).status, OpenStatus::Opened);
-        editor.showPoint(1);
+        editor.showIndex(0);
     }
     /// Add as the window runs it, the new point shown afterwards.
     std::int32_t add(double x, RoutePosition position, PointKind kind = PointKind::Pedestrian) {
@@ -57,21 +57,21 @@ struct Session {
         if (!added.inserted) {
             return -1;
         }
-        editor.showPoint(added.newIndex + 1);
+        editor.showIndex(added.newIndex);
         return added.newIndex;
     }
     /// A move as the window runs it, the moved point shown afterwards.
     StructuralOutcome move(std::int32_t point, double x, double y = 0, double z = 0) {
         const auto outcome = editor.movePoint({point, x, y, z, false});
         if (outcome.done()) {
-            editor.showPoint(outcome.point + 1);
+            editor.showIndex(outcome.point);
         }
         return outcome;
     }
     /// What the window does after a structural edit: show the point it names.
     void show(const StructuralOutcome& outcome) {
         QVERIFY(outcome.done());
-        editor.showPoint(outcome.point + 1);
+        editor.showIndex(outcome.point);
     }
     Bytes bytes() const { return readBytes(path); }
 };
@@ -109,7 +109,7 @@ class EditorStructuralEdits : public QObject {
 void EditorStructuralEdits::eachEditWritesTheCoreEditAndShowsItsPoint() {
     {
         Session s;
-        s.editor.showPoint(3);
+        s.editor.showIndex(2);
         const auto outcome = s.editor.deletePoint(2);
         QVERIFY(outcome.done());
         // The last point went: the one before it is shown.
@@ -136,7 +136,7 @@ void EditorStructuralEdits::eachEditWritesTheCoreEditAndShowsItsPoint() {
     }
     {
         Session s;
-        s.editor.showPoint(2);
+        s.editor.showIndex(1);
         const auto outcome = s.editor.deleteLink(0);
         QVERIFY(outcome.done());
         QCOMPARE(outcome.point, 1);
@@ -177,7 +177,7 @@ void EditorStructuralEdits::aLinkBeforeTheRouteLetsTheNextStepWriteIntoItsSlot()
     QCOMPARE(s.editor.routeState().prevIndex, 2);
     QCOMPARE(s.editor.routeState().prevFirstLinkOffset, 160);
     // A Middle step before the Start point: its link forward at the slot + 46.
-    s.editor.showPoint(3);
+    s.editor.showIndex(2);
     QCOMPARE(s.add(22, RoutePosition::Middle), 2);
     QCOMPARE(s.bytes(), buildFile({at(10, {to(1), to(4, 20)}),
                                    at(20, {to(0), to(4)}),
@@ -206,7 +206,7 @@ void EditorStructuralEdits::editsOfTheRoutesPreviousPointEndTheRoute_data() {
         << Edit([](Editor& e, Feedback& f) { return e.addLink(3, 2, true, f); }) << true << 0
         << 0;
     QTest::newRow("deleting a link of the previous point") << Edit([](Editor& e, Feedback&) {
-        e.showPoint(3);
+        e.showIndex(2);
         return e.deleteLink(0);
     }) << true << 0 << 0;
     // The link goes in after the previous point's slot, which stays at 152.
@@ -256,7 +256,7 @@ void EditorStructuralEdits::deletingTheNpPointJustAddedGivesTheFileBack() {
 
 void EditorStructuralEdits::previewNamesThePointAndTheLinksIntoIt() {
     Session s(buildFile({at(10, {to(1)}), at(20, {to(0), to(2), to(1)}), at(30, {to(1), to(1)})}));
-    s.editor.showPoint(2);
+    s.editor.showIndex(1);
     const auto preview = s.editor.previewDeletion();
     QVERIFY(preview);
     QCOMPARE(preview->point, 1);
@@ -325,7 +325,7 @@ void EditorStructuralEdits::aMoveShowsTheNewIndexAndUndoesInOneStep() {
     QCOMPARE(outcome.point, 1);
     QCOMPARE(told.changes.size(), std::size_t(1));
     QCOMPARE(told.changes[0].pointToShow, std::optional<std::int32_t>(1));
-    s.editor.showPoint(2);
+    s.editor.showIndex(1);
     QCOMPARE(s.editor.currentPoint(), 1);
     const Bytes moved = buildFile({at(20, {to(1, 5), to(2)}), at(25, {to(0, 5)}), at(30, {to(0)})});
     QCOMPARE(s.bytes(), moved);
@@ -376,7 +376,7 @@ void EditorStructuralEdits::theRouteGoesOnAcrossAMove() {
         // The file's own points are 0, 1 and 3 of the file with the Start point in it.
         const std::int32_t own = pointToMove > 2 ? pointToMove - 1 : pointToMove;
         QVERIFY(r.move(own, x).done());
-        r.editor.showPoint(1);
+        r.editor.showIndex(0);
     }
     QVERIFY(r.add(startX, RoutePosition::Start) >= 0);
     QVERIFY(r.add(12, RoutePosition::End) >= 0);

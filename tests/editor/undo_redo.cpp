@@ -32,14 +32,14 @@ Action add(AddInput input) {
     return [input](Editor& editor, Feedback& feedback) {
         const AddOutcome added = editor.add(input, feedback);
         QVERIFY(added.inserted);
-        editor.showPoint(added.newIndex + 1);
+        editor.showIndex(added.newIndex);
     };
 }
 
 /// Shows the point with this index, as the window does before a save.
 Action onPoint(std::int32_t index, Action then) {
     return [index, then](Editor& editor, Feedback& feedback) {
-        editor.showPoint(index + 1);
+        editor.showIndex(index);
         then(editor, feedback);
     };
 }
@@ -65,7 +65,7 @@ Bytes fivePoints() {
 void openLikeTheWindow(Editor& editor, const fs::path& path) {
     editor.resetRouteOptions();
     QCOMPARE(editor.open(path).status, OpenStatus::Opened);
-    editor.showPoint(1);
+    editor.showIndex(0);
 }
 
 struct EditorState {
@@ -261,7 +261,7 @@ void UndoRedo::everyWriteIsUndoneAndRedoneByteForByte() {
     QCOMPARE(editor.history().redoStep()->kind, kind);
     // What the window does after Undo: show the point; a later Redo must still find
     // the file as Undo left it.
-    editor.showPoint(undone.point + 1);
+    editor.showIndex(undone.point);
 
     const HistoryOutcome redone = editor.redo();
     QVERIFY(redone.done);
@@ -375,7 +375,7 @@ void UndoRedo::undoingTheMiddleStepLetsTheRouteGoOnFromItsStart() {
     QVERIFY(undone.done);
     QVERIFY(stateOf(editor) == afterStart);
     QCOMPARE(editor.routeOptions(), RouteOptions::routeOpen(RoutePosition::Middle));
-    editor.showPoint(undone.point + 1);
+    editor.showIndex(undone.point);
     add(at(45, RoutePosition::End))(editor, feedback);
 
     Editor other;
@@ -408,14 +408,14 @@ void UndoRedo::severalStepsBackAndForth() {
         const HistoryOutcome undone = editor.undo();
         QVERIFY(undone.done);
         QVERIFY2(readBytes(path) == files[k - 1], QByteArray::number(qulonglong(k)));
-        editor.showPoint(undone.point + 1);
+        editor.showIndex(undone.point);
     }
     QVERIFY(!editor.undo().done);
     for (std::size_t k = 1; k < files.size(); ++k) {
         const HistoryOutcome redone = editor.redo();
         QVERIFY(redone.done);
         QVERIFY2(readBytes(path) == files[k], QByteArray::number(qulonglong(k)));
-        editor.showPoint(redone.point + 1);
+        editor.showIndex(redone.point);
     }
     QVERIFY(!editor.redo().done);
     // A new write after two undos: what was undone is gone for good.
@@ -473,12 +473,12 @@ void UndoRedo::linkRowsWaitForTheirPointAfterUndo() {
     Editor editor;
     openLikeTheWindow(editor, path);
     add(at(-5, RoutePosition::Start, PointKind::Np))(editor, feedback);
-    QCOMPARE(editor.showPoint(3).links.size(), std::size_t(2));
+    QCOMPARE(editor.showIndex(2).links.size(), std::size_t(2));
     QVERIFY(editor.undo().done);
     const Bytes undone = readBytes(path);
     QCOMPARE(editor.saveLinkRow(0, 1.0, 4, 1).error().code, ErrorCode::Refused);
     QCOMPARE(readBytes(path), undone);
-    QCOMPARE(editor.showPoint(3).links.size(), std::size_t(2));
+    QCOMPARE(editor.showIndex(2).links.size(), std::size_t(2));
     QVERIFY(editor.saveLinkRow(0, 1.0, 4, 1).ok());
 }
 

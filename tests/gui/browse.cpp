@@ -392,7 +392,7 @@ void Browse::goToThePointOnShowReadsNothing() {
 void Browse::goToBeforeAnyOpenDoesNothing() {
     WindowFixture f;
     typeAndGo(f, "0");
-    f.window.moveBrowserTo(2, true);
+    f.window.browseTo(1, true);
     QVERIFY(shown(f).index.isEmpty());
     QVERIFY(shown(f).x.isEmpty());
     QCOMPARE(f.get<QScrollBar>("VScroll1")->isEnabled(), false);
@@ -479,7 +479,7 @@ void Browse::countThatCannotBeBrowsed() {
         checkEmptyRow(f, r);
     }
     typeAndGo(f, "0");
-    f.window.moveBrowserTo(3, true);
+    f.window.browseTo(2, true);
     QVERIFY(shown(f).index.isEmpty());
 
     // A good file afterwards is browsed as usual.

@@ -104,7 +104,7 @@ struct Session {
         f.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         f.open(path);
-        f.window.moveBrowserTo(3);
+        f.window.browseTo(2);
     }
     QAction* item(const char* name) const { return f.get<QAction>(name); }
     QString shownIndex() const { return f.get<QLabel>("Label8(0)")->text(); }
@@ -152,7 +152,7 @@ void DataSafety::addAfterTheToolGrewTheFileWritesNothing() {
     f.window.show();
     f.open(path);
     QCOMPARE(f.get<QLabel>("Label1(0)")->text(), QStringLiteral("300"));
-    f.window.moveBrowserTo(120);
+    f.window.browseTo(119);
     QCOMPARE(runCli({"add", pathToQString(path), "--type", "pedestrian", "--point", "10,0,10",
                      "--point", "20,0,20"})
                  .exitCode,
@@ -360,8 +360,8 @@ void DataSafety::undoKeyInABox_data() {
     QTest::newRow("typing replaced by showing the point again")
         << "Text4(0)" << Typing([](Session& s, QLineEdit& box) {
                QTest::keyClicks(&box, "7");
-               s.f.window.moveBrowserTo(4);
-               s.f.window.moveBrowserTo(3);
+               s.f.window.browseTo(3);
+               s.f.window.browseTo(2);
                box.setFocus();
            })
         << false;

@@ -41,7 +41,7 @@ struct Session {
         path = f.files.write("check.bin", original);
         f.window.show();
         f.open(path);
-        f.window.moveBrowserTo(2);
+        f.window.browseTo(1);
     }
     void retype(const char* box, const QString& text) {
         auto* edit = f.get<QLineEdit>(box);

@@ -52,7 +52,7 @@ struct Session {
         f.window.setFeedback(&feedback);
         f.window.show();
         f.open(path);
-        f.window.moveBrowserTo(2);
+        f.window.browseTo(1);
     }
 
     Vvod* openDialog(int row) {

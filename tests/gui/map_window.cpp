@@ -106,7 +106,7 @@ void MapWindowTest::mapFollowsTheBrowserAndMovesIt() {
     auto* map = openMap(f);
     QVERIFY(map);
     QCOMPARE(map->overlay().currentPoint, 0);
-    f.window.moveBrowserTo(3);
+    f.window.browseTo(2);
     QCOMPARE(map->overlay().currentPoint, 2);
 
     // Clicking point 1 on the map puts it on show.
@@ -244,8 +244,8 @@ void MapWindowTest::aStepRepaintsTheOverlayAloneAndAPanOnlyStrips() {
     PaintCounter paints(canvas);
 
     // Steps of the browser move the ring: the canvas repaints, the network does not.
-    for (int position : {2, 3, 1}) {
-        f.window.moveBrowserTo(position);
+    for (int index : {1, 2, 0}) {
+        f.window.browseTo(index);
         QTRY_VERIFY(paints.count > 0);
         paints.count = 0;
     }
@@ -280,7 +280,7 @@ void MapWindowTest::aStepRepaintsTheOverlayAloneAndAPanOnlyStrips() {
 void MapWindowTest::theMapOpensFittedWithALegendThatHides() {
     WindowFixture f;
     f.open(f.files.write("check.bin", mapNetwork()));
-    f.window.moveBrowserTo(3);
+    f.window.browseTo(2);
     f.get<QAction>("mapItem")->trigger();
     auto* map = f.window.findChild<MapWindow*>("mapWindow");
     QVERIFY(QTest::qWaitForWindowExposed(map));

@@ -73,7 +73,7 @@ class SearchWindowTest : public QObject {
 void SearchWindowTest::npSearchStepsOnWhenTheNumberIsTheOneShown() {
     WindowFixture f;
     f.open(f.files.write("check.bin", searchFile()));
-    f.window.moveBrowserTo(2); // np 3 on show
+    f.window.browseTo(1); // np 3 on show
     QCOMPARE(findNp(f, "12"), QStringList());
     QCOMPARE(shownIndex(f), QString("0"));
     // Now Text7 reads as Text1(0): each press goes on after the point on show.
@@ -88,7 +88,7 @@ void SearchWindowTest::npSearchStepsOnWhenTheNumberIsTheOneShown() {
 void SearchWindowTest::npSearchComparesNumbers() {
     WindowFixture f;
     f.open(f.files.write("check.bin", searchFile()));
-    f.window.moveBrowserTo(3); // np 12 on show
+    f.window.browseTo(2); // np 12 on show
     // "012" is not the text "12" on show: the scan starts at the first point.
     QCOMPARE(findNp(f, "012"), QStringList());
     QCOMPARE(shownIndex(f), QString("0"));
@@ -105,7 +105,7 @@ void SearchWindowTest::npSearchComparesNumbers() {
 void SearchWindowTest::npSearchIgnoresEmptyAndNonDigitText() {
     WindowFixture f;
     f.open(f.files.write("check.bin", searchFile()));
-    f.window.moveBrowserTo(2);
+    f.window.browseTo(1);
     QCOMPARE(findNp(f, ""), QStringList());
     // Pasted text is not filtered; it is no N.P. number.
     for (const char* pasted : {"1a", "-3", " 3", "1,5"}) {
@@ -132,7 +132,7 @@ void SearchWindowTest::typeSearchStartsAfterTheChosenFirstPoint() {
     WindowFixture f;
     f.open(f.files.write("check.bin", searchFile()));
     auto* find = f.get<QPushButton>("Command4");
-    f.window.moveBrowserTo(4);
+    f.window.browseTo(3);
     chooseType(f, 9); // 0x0008
     QCOMPARE(shownIndex(f), QString("0"));
     find->click();

@@ -141,7 +141,7 @@ struct Session {
         f.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f.window));
         f.open(path);
-        f.window.moveBrowserTo(index + 1);
+        f.window.browseTo(index);
     }
     QString shown() const { return f.get<QLabel>("Label8(0)")->text(); }
     QString count() const { return f.get<QLabel>("Label1(0)")->text(); }

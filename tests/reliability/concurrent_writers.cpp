@@ -93,6 +93,11 @@ std::vector<Pair> pairs() {
         {"unlink/add", {cli, {"unlink", "FILE", "--from", "0", "--to", "1"}},
          [](const auto& p) { return !hasLink(p, 10, 20); }, add("300"),
          [](const auto& p) { return hasPointAt(p, 300); }},
+        // build reads nothing of the file it replaces: an add that came first is gone
+        // with the rest, and an add that came after adds to the built file.
+        {"build/add", {cli, {"build", buildInput(), "--out", "FILE", "--no-backup"}},
+         [](const auto& p) { return hasPointAt(p, 500) && hasPointAt(p, 600) && !hasPointAt(p, 10); },
+         add("100"), [](const auto& p) { return hasPointAt(p, 100) || p.size() == 2; }},
         {"move/add", {cli, {"move", "FILE", "--point", "0", "--to", "35,0,0", "--no-backup"}},
          [](const auto& p) { return hasPointAt(p, 35) && !hasPointAt(p, 10); }, add("500"),
          [](const auto& p) { return hasPointAt(p, 500); }},
@@ -107,6 +112,33 @@ std::vector<Pair> pairs() {
          [](const auto& p) { return !p.empty() && p[0].record.y == 1234.5f; }, add("400"),
          [](const auto& p) { return hasPointAt(p, 400); }, false},
     };
+}
+
+/// Another writer of ours, in a process of its own (a process holds its own locks once,
+/// whatever it asks again): it locks path, holds the lock for heldFor milliseconds,
+/// writes replacement over the file when there is one, and lets go. Returns once the
+/// lock is held, with the process's id, or -1 when it could not take the lock.
+pid_t lockInAnotherProcess(const fs::path& path, int heldFor, const Bytes& replacement = {}) {
+    int ready[2];
+    if (::pipe(ready) != 0) {
+        return -1;
+    }
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        auto lock = DocumentLock::acquire(path);
+        const char held = lock ? 'y' : 'n';
+        [[maybe_unused]] const auto told = ::write(ready[1], &held, 1);
+        ::usleep(static_cast<useconds_t>(heldFor) * 1000);
+        if (!replacement.empty()) {
+            writeBytes(path, replacement);
+        }
+        ::_exit(0);
+    }
+    char held = 0;
+    const bool locked = ::read(ready[0], &held, 1) == 1 && held == 'y';
+    ::close(ready[0]);
+    ::close(ready[1]);
+    return locked ? holder : -1;
 }
 
 QStringList withFile(const QStringList& arguments, const fs::path& file) {
@@ -126,6 +158,7 @@ class ConcurrentWriters : public QObject {
     void noUpdateIsLost();
     void aHeldLockMakesAWriterWait_data();
     void aHeldLockMakesAWriterWait();
+    void buildWaitsForTheLockBeforeItLooksAtTheFile();
 };
 
 void ConcurrentWriters::noUpdateIsLost_data() {
@@ -191,23 +224,8 @@ void ConcurrentWriters::aHeldLockMakesAWriterWait() {
     RecordingFeedback told;
     core.setNoticeFeedback(&told);
     QCOMPARE(core.open(path).status, OpenStatus::Opened);
-    // Another writer of ours, in a process of its own: a process holds its own locks
-    // once, whatever it asks again.
-    int ready[2];
-    QVERIFY(::pipe(ready) == 0);
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        auto lock = DocumentLock::acquire(path);
-        const char held = lock ? 'y' : 'n';
-        [[maybe_unused]] const auto told = ::write(ready[1], &held, 1);
-        ::usleep(static_cast<useconds_t>(heldFor) * 1000);
-        ::_exit(0);
-    }
-    char held = 0;
-    QCOMPARE(::read(ready[0], &held, 1), ssize_t(1));
-    QCOMPARE(held, 'y');
-    ::close(ready[0]);
-    ::close(ready[1]);
+    const pid_t holder = lockInAnotherProcess(path, heldFor);
+    QVERIFY(holder > 0);
 
     if (editor) {
         QCOMPARE(core.saveY(55.0).error().code, ErrorCode::Locked);
@@ -240,6 +258,25 @@ void ConcurrentWriters::aHeldLockMakesAWriterWait() {
              err.toUtf8().constData());
     QCOMPARE(readBytes(path), writersDocument());
     QCOMPARE(folderEntries(folder.root()), std::vector<std::string>{"check.bin"});
+}
+
+void ConcurrentWriters::buildWaitsForTheLockBeforeItLooksAtTheFile() {
+    // The other writer changes the file while build waits: a build that looked at the
+    // file before the lock would find it changed since and give up.
+    TempFolder folder;
+    const auto path = folder.write("check.bin", writersDocument());
+    const pid_t holder = lockInAnotherProcess(path, 700, buildFile({{point(70, 0, 0), {}}}));
+    QVERIFY(holder > 0);
+    QProcess writer;
+    writer.start(cliProgram(), {"build", buildInput(), "--out",
+                                QString::fromStdString(path.string()), "--no-backup"});
+    QVERIFY(writer.waitForFinished(30000));
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+    QVERIFY2(writer.exitCode() == 0, writer.readAllStandardError().constData());
+    const auto points = decodeFile(readBytes(path));
+    QCOMPARE(points.size(), std::size_t(2));
+    QVERIFY(hasPointAt(points, 500) && hasPointAt(points, 600));
 }
 
 QTEST_GUILESS_MAIN(ConcurrentWriters)

@@ -130,13 +130,13 @@ void FileChangesUnderEditor::nextActionWritesNothing_data() {
          [](Editor& e, Feedback& f) {
              (void)e.add({15.0, 0.0, 0.0, PointKind::Pedestrian, RoutePosition::Start}, f);
          }},
-        {"find N.P.", [](Editor& e, Feedback& f) { (void)e.findNp(0, false, f); }},
-        {"find type", [](Editor& e, Feedback&) { (void)e.findNextType(0); }},
+        {"find N.P.", [](Editor& e, Feedback& f) { (void)e.findNpIndex(0, false, f); }},
+        {"find type", [](Editor& e, Feedback&) { (void)e.findNextTypeIndex(0); }},
         {"find nearby",
          [](Editor& e, Feedback& f) {
-             (void)e.findNearby({30.0, 0.0, 10}, f);
+             (void)e.findNearbyIndex({30.0, 0.0, 10}, f);
          }},
-        {"show", [](Editor& e, Feedback&) { (void)e.showPoint(4); }},
+        {"show", [](Editor& e, Feedback&) { (void)e.showIndex(3); }},
     };
     for (const auto& [changeName, change] : changes) {
         for (const auto& [actionName, action] : actions) {
@@ -166,7 +166,7 @@ void FileChangesUnderEditor::nextActionWritesNothing() {
     Editor editor;
     editor.resetRouteOptions();
     QCOMPARE(editor.open(path).status, OpenStatus::Opened);
-    QCOMPARE(editor.showPoint(3).links.size(), std::size_t(2)); // point 2, two links
+    QCOMPARE(editor.showIndex(2).links.size(), std::size_t(2)); // point 2, two links
 
     switch (change) {
     case Change::Truncate:
@@ -271,7 +271,7 @@ void FileChangesUnderEditor::changedFileIsReadAgain() {
     QCOMPARE(editor.open(path).status, OpenStatus::Opened);
     // A route under way, point 3 of six on show.
     QVERIFY(editor.add({25.0, 0.0, 0.0, PointKind::Bars, RoutePosition::Start}, feedback).inserted);
-    QVERIFY(editor.showPoint(4).point.has_value());
+    QVERIFY(editor.showIndex(3).point.has_value());
     const RouteState route = editor.routeState();
     QCOMPARE(editor.routeOptions(), RouteOptions::routeOpen(RoutePosition::Middle));
 
@@ -290,9 +290,9 @@ void FileChangesUnderEditor::changedFileIsReadAgain() {
     PointView shown;
     std::optional<std::int32_t> found;
     if (row.endsWith("show")) {
-        shown = editor.showPoint(2);
+        shown = editor.showIndex(1);
     } else if (row.endsWith("find N.P.")) {
-        found = editor.findNp(41, false, feedback);
+        found = editor.findNpIndex(41, false, feedback);
     } else {
         action(editor, feedback);
     }
@@ -332,7 +332,7 @@ void FileChangesUnderEditor::changedFileIsReadAgain() {
             QVERIFY(shown.point.has_value());
             QVERIFY(encodePoint(*shown.point) == encodePoint(decodeFile(theirs)[1].record));
         } else if (rewrite == Rewrite::RenamesSameSize) {
-            QCOMPARE(found, std::optional<std::int32_t>(5)); // point 4, their N.P. 41
+            QCOMPARE(found, std::optional<std::int32_t>(4)); // their N.P. 41
         }
     }
     // The next action compares with the file as read again: nothing more to tell.

@@ -94,21 +94,21 @@ void HugeFilesInTheEditor::checkBinWithATerabyteOfLinksOpensAndBrowses() {
     const OpenOutcome opened = editor.open(path);
     QCOMPARE(opened.status, OpenStatus::Opened);
     QCOMPARE(opened.pointCount, 3);
-    const PointView second = editor.showPoint(2);
+    const PointView second = editor.showIndex(1);
     QVERIFY(second.point.has_value());
     QCOMPARE(second.point->x, 30.0f);
     QCOMPARE(second.links,
              std::vector<LinkRecord>({LinkRecord{0, 1, 20.0f}, LinkRecord{2, 7, 3.5f}}));
-    const PointView third = editor.showPoint(3);
+    const PointView third = editor.showIndex(2);
     QCOMPARE(third.links, std::vector<LinkRecord>({LinkRecord{1, 7, 3.5f}}));
 
     // The searches scan the point table alone: from the last point on show there is
     // none left, from the first they find the last.
     RecordingFeedback feedback;
-    QCOMPARE(editor.findNearby({35.0, 5.0, 1.0}, feedback), std::optional<std::int32_t>());
+    QCOMPARE(editor.findNearbyIndex({35.0, 5.0, 1.0}, feedback), std::optional<std::int32_t>());
     QCOMPARE(feedback.events.size(), std::size_t(1));
-    editor.showPoint(1);
-    QCOMPARE(editor.findNearby({35.0, 5.0, 1.0}, feedback), std::optional<std::int32_t>(3));
+    editor.showIndex(0);
+    QCOMPARE(editor.findNearbyIndex({35.0, 5.0, 1.0}, feedback), std::optional<std::int32_t>(2));
 }
 
 QTEST_GUILESS_MAIN(HugeFilesInTheEditor)

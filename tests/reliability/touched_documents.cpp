@@ -83,7 +83,7 @@ void TouchedDocuments::aTouchKeepsHistoryAndRoute() {
     fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(3));
 
     RecordingListener views(editor);
-    editor.showPoint(1);
+    editor.showIndex(0);
     QVERIFY(views.documentChanges().empty());
     QVERIFY(feedback.events.empty());
     QVERIFY(editor.history().undoStep());

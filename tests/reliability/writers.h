@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <filesystem>
+#include <string_view>
 #include <vector>
 
 namespace trovela::test {
@@ -35,6 +36,21 @@ inline QString coreWriterProgram() {
     return QStringLiteral(TROVELA_BINARY_DIR "/tests/core_writer");
 }
 
+/// The JSON document that build makes its file from, in a folder of the test run's
+/// own: two points at x 500 and 600, joined both ways.
+inline QString buildInput() {
+    static const TempFolder folder;
+    static const QString path = [] {
+        const std::string_view text =
+            R"({"points":[{"x":500,"y":0,"z":0,"type":1,"links":[{"target":1,"linkType":1,)"
+            R"("distance":100}]},{"x":600,"y":0,"z":0,"type":1,"links":[{"target":0,)"
+            R"("linkType":1,"distance":100}]}]})";
+        const auto file = folder.write("document.json", Bytes(text.begin(), text.end()));
+        return QString::fromStdString(file.string());
+    }();
+    return path;
+}
+
 inline std::vector<WritingCommand> writingCommands() {
     const QString cli = cliProgram();
     const QString core = coreWriterProgram();
@@ -43,6 +59,7 @@ inline std::vector<WritingCommand> writingCommands() {
         {"delete", cli, {"delete", "FILE", "--point", "1"}, "--no-backup"},
         {"link", cli, {"link", "FILE", "--from", "0", "--to", "3"}, "--no-backup"},
         {"unlink", cli, {"unlink", "FILE", "--from", "0", "--to", "1"}, "--no-backup"},
+        {"build", cli, {"build", buildInput(), "--out", "FILE"}, "--no-backup"},
         {"move", cli, {"move", "FILE", "--point", "0", "--to", "35.5,1,2"}, "--no-backup"},
         // The document's linkCount2 are all 0: fix sets them to linkCount.
         {"fix", cli, {"fix", "FILE"}, "--no-backup"},

@@ -5,6 +5,8 @@
 
 #include <QTest>
 #include <limits>
+#include <random>
+#include <set>
 
 using namespace trovela;
 using namespace trovela::test;
@@ -125,6 +127,63 @@ class CheckerTest : public QObject {
         QVERIFY(!image.pointsComplete);
         QCOMPARE(image.firstShortPoint, 0);
         QVERIFY(!image.sizeMatches());
+    }
+
+    void missingLinksBackMatchAModel() {
+        // Random networks of mixed types (road types and others, N.P. points among them)
+        // with placeholders, links to themselves, repeated targets and targets outside
+        // the file: the links told as having no link back are exactly those the model
+        // finds, a real first link between two road points with no real link back.
+        std::mt19937 random(7);
+        const std::int16_t types[] = {1, 2, 4, 3, 16};
+        for (int round = 0; round < 40; ++round) {
+            const int n = 2 + int(random() % 60);
+            std::vector<FixturePoint> points;
+            for (int k = 0; k < n; ++k) {
+                FixturePoint p{point(float(k)), {}};
+                p.record.type = types[random() % 5];
+                const int links = int(random() % 7);
+                for (int row = 0; row < links; ++row) {
+                    const auto target = static_cast<std::int16_t>(int(random() % (n + 2)) - 1);
+                    const std::int16_t linkType = random() % 8 == 0 ? 255 : 1;
+                    p.links.push_back({target, linkType, 1.0f});
+                }
+                points.push_back(std::move(p));
+            }
+            const auto road = [&](int k) {
+                return isRoadType(points[std::size_t(k)].record.type);
+            };
+            const auto real = [](const LinkRecord& l) { return l.linkType != 255; };
+            std::set<std::pair<int, int>> expected;
+            for (int k = 0; k < n; ++k) {
+                const auto& links = points[std::size_t(k)].links;
+                for (std::size_t row = 0; row < links.size(); ++row) {
+                    const int t = links[row].target;
+                    if (!real(links[row]) || t < 0 || t >= n || t == k || !road(k) || !road(t)) {
+                        continue;
+                    }
+                    const bool later = std::any_of(links.begin(), links.begin() + long(row),
+                                                   [&](const LinkRecord& l) {
+                                                       return real(l) && l.target == t;
+                                                   });
+                    const auto& back = points[std::size_t(t)].links;
+                    const bool hasBack =
+                        std::any_of(back.begin(), back.end(), [&](const LinkRecord& l) {
+                            return real(l) && l.target == k;
+                        });
+                    if (!later && !hasBack) {
+                        expected.insert({k, int(row)});
+                    }
+                }
+            }
+            std::set<std::pair<int, int>> found;
+            for (const auto& f : checkWaypointImage(parseWaypointImage(checkedFile(points)))) {
+                if (f.kind == FindingKind::MissingBackLink) {
+                    found.insert({f.point, *f.linkRow});
+                }
+            }
+            QCOMPARE(found, expected);
+        }
     }
 };
 

@@ -196,21 +196,21 @@ void SlicedScans::searchesFindPointsPastTheFirstSlice() {
 
     Editor editor;
     QCOMPARE(editor.open(path).status, OpenStatus::Opened);
-    editor.showPoint(1);
+    editor.showIndex(0);
     SilentFeedback feedback;
     const ProximityInput sparse{100000003.0, -99999997.0, 4};
-    QCOMPARE(editor.findNearby(sparse, feedback), std::optional<std::int32_t>(15001));
+    QCOMPARE(editor.findNearbyIndex(sparse, feedback), std::optional<std::int32_t>(15000));
     // Centres beyond float's range find nothing and read every record.
     const ProximityInput huge{1.0e300, -1.0e300, 10};
-    QCOMPARE(editor.findNearby(huge, feedback), std::nullopt);
-    QCOMPARE(editor.findNp(12346, false, feedback), std::optional<std::int32_t>(12346));
+    QCOMPARE(editor.findNearbyIndex(huge, feedback), std::nullopt);
+    QCOMPARE(editor.findNpIndex(12346, false, feedback), std::optional<std::int32_t>(12345));
     QCOMPARE(editor.buffers().pointBuffer.np, std::int16_t(12346));
     const ProximityInput near{-500.0, -500.0, 1};
-    QCOMPARE(editor.findNearby(near, feedback), std::optional<std::int32_t>(12346));
+    QCOMPARE(editor.findNearbyIndex(near, feedback), std::optional<std::int32_t>(12345));
     QCOMPARE(editor.buffers().pointBuffer, record);
     // A miss leaves the last record in the buffer, as a record-by-record scan does.
     const ProximityInput far{1.0e6, 1.0e6, 10};
-    QCOMPARE(editor.findNearby(far, feedback), std::nullopt);
+    QCOMPARE(editor.findNearbyIndex(far, feedback), std::nullopt);
     QCOMPARE(editor.buffers().pointBuffer.x, float(pointCount - 1));
 }
 
@@ -219,7 +219,7 @@ void SlicedScans::npSaveRefusesANumberHeldPastTheFirstSlice() {
     auto path = folder.write("check.bin", bigFile());
     Editor editor;
     QCOMPARE(editor.open(path).status, OpenStatus::Opened);
-    editor.showPoint(1);
+    editor.showIndex(0);
     SilentFeedback feedback;
     const Bytes before = readBytes(path);
     // Point 17000 holds 17001.
