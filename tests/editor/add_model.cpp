@@ -323,7 +323,7 @@ void structuralStep(std::mt19937& random, Model& model, Editor& editor, const fs
     const auto image = model.image();
     QVERIFY2(bytes == image, where + ": " + imageDifference(bytes, image));
     QVERIFY2(editor.routeOptions().startEnabled == !model.routeOpen, where);
-    editor.showPoint(show + 1);
+    editor.showIndex(show);
     model.afterShowing(show);
     if (model.points[std::size_t(show)].links.empty()) {
         // Showing a point without links reads none: the buffer keeps the link the editor

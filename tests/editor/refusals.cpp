@@ -36,12 +36,12 @@ struct Session {
         editor.setNoticeFeedback(&feedback);
         editor.resetRouteOptions();
         QCOMPARE(editor.open(path).status, OpenStatus::Opened);
-        editor.showPoint(1);
+        editor.showIndex(0);
     }
     void add(double x, RoutePosition position) {
         const AddOutcome added = editor.add({x, 0.0, 0.0, PointKind::Pedestrian, position}, feedback);
         QVERIFY(added.inserted);
-        editor.showPoint(added.newIndex + 1);
+        editor.showIndex(added.newIndex);
     }
 };
 

@@ -468,7 +468,7 @@ void MapWindowTest::theMapTakesTheEditorsKeys() {
     f.window.show();
     const auto path = f.files.write("check.bin", mapNetwork());
     f.open(path);
-    f.window.moveBrowserTo(2);
+    f.window.browseTo(1);
     auto* y = f.get<QLineEdit>("Text3(0)");
     const Bytes original = readBytes(path);
     y->setText("7");
