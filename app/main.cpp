@@ -65,10 +65,13 @@ int main(int argc, char** argv) {
         file = std::filesystem::path(argv[1]); // the bytes as given, whatever the encoding
     }
     const auto window = trovela::startEditor(trovela::executableFolder(), file);
-    if (file && !window->editor().hasDocument()) {
-        // The window starts without a document all the same, as after a failed open.
-        std::fprintf(stderr, "trovela: %s: %s\n", argv[1], trovela::whyNotOpened(*file).c_str());
-    }
     window->show();
+    if (file && !window->editor().hasDocument()) {
+        // The window starts without a document all the same, as after a failed open, and
+        // says why in a box as well: an editor started from a file manager has no terminal.
+        const std::string reason = trovela::whyNotOpened(*file);
+        std::fprintf(stderr, "trovela: %s: %s\n", argv[1], reason.c_str());
+        trovela::tellNotOpened(*window, *file, reason);
+    }
     return app.exec();
 }

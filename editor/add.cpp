@@ -31,6 +31,14 @@ AddRefusal refusalOf(InsertionRefusal why) {
 
 } // namespace
 
+void Editor::tellFull(Feedback& feedback) {
+    // The beep stays, and the message says it: many machines sound no beep.
+    feedback.beep();
+    const ExplainedText text =
+        explanationText(Explanation::FileFull, m_languageCode, {layout::maxBrowsablePoints});
+    feedback.message(text.caption, text.body);
+}
+
 AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
     const Announcement announcement(*this);
     // The window's selection is the truth; keep it, so that an action that leaves the
@@ -51,7 +59,7 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
         return AddOutcome::refused(AddRefusal::NotFloat32);
     }
     if (m_pointCount >= layout::maxBrowsablePoints) {
-        feedback.beep();
+        tellFull(feedback);
         return AddOutcome::refused(AddRefusal::Full);
     }
 
@@ -73,7 +81,7 @@ AddOutcome Editor::add(const AddInput& input, Feedback& feedback) {
         const AddRefusal why = refusalOf(insertion.error().why);
         // A file that can take no more, as above.
         if (why == AddRefusal::TargetTooLarge || why == AddRefusal::Full) {
-            feedback.beep();
+            tellFull(feedback);
         }
         return AddOutcome::refused(why);
     }

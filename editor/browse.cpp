@@ -20,9 +20,15 @@ OpenOutcome Editor::open(const std::filesystem::path& path) {
     if (!count) {
         return {};
     }
+    // The same file opened again, untouched since (same identity and fingerprint, the
+    // same count), keeps its history: its steps still fit its bytes.
+    const bool reopened = m_hasDocument && file->handle().fingerprintAtOpen() == m_seen.file &&
+                          *count == m_seen.pointCount;
     m_documentPath = path;
     m_seen = {file->handle().fingerprintAtOpen(), *count};
-    m_history.clear();
+    if (!reopened) {
+        m_history.clear();
+    }
     m_pointCount = *count;
     m_currentPoint = 0;
     m_shownLinkRows = 0;

@@ -14,7 +14,15 @@ Result<WaypointFile> Editor::openDocument(Access access) {
     }
     auto file = WaypointFile::open(m_documentPath, access);
     if (!file) {
-        return file.error(); // gone or not a file now: the action fails quietly
+        // A write into a file that is gone would otherwise fail looking like success (the
+        // box keeps the value typed): it is told, and the document stays open, so that
+        // the user can put the file back and go on. A read fails quietly.
+        const ErrorCode code = file.error().code;
+        if (access == Access::ReadWrite && !m_steppingHistory &&
+            (code == ErrorCode::NotFound || code == ErrorCode::NotRegularFile)) {
+            explain(Explanation::FileGone);
+        }
+        return file.error();
     }
     const FileFingerprint& now = file->handle().fingerprintAtOpen();
     if (now == m_seen.file) {
@@ -54,7 +62,8 @@ void Editor::reread(const WaypointFile& file) {
         m_currentPoint = 0;
     }
     m_currentPointOffset = pointOffset(m_currentPoint);
-    if (m_noticeFeedback) {
+    // Undo and Redo say themselves that they were refused by a file read again.
+    if (m_noticeFeedback && !(m_steppingHistory && m_hasDocument)) {
         m_noticeFeedback->message(
             messageText(Message::FileChangedCaption, m_languageCode),
             messageText(m_hasDocument ? Message::FileChangedBody : Message::FileUnreadableBody,

@@ -8,6 +8,7 @@
 #include "editor/editor_events.h"
 #include "editor/feedback.h"
 #include "editor/history.h"
+#include "lang/explanations.h"
 #include "location/location_file.h"
 #include "waypoint/checker.h"
 #include "location/proximity.h"
@@ -207,12 +208,18 @@ class Editor {
     /// next, the one before it when index was the last.
     StructuralOutcome deletePoint(std::int32_t index);
     /// Adds a link from point from to point to, and with bothWays one back from to to
-    /// from; from is shown next. A point that already has 255 links is told of through
-    /// feedback; every other refusal is quiet.
+    /// from; from is shown next. Every refusal is told through feedback, with its
+    /// reason; so is the end of the route when the link leaves its previous point.
     StructuralOutcome addLink(std::int32_t from, std::int32_t to, bool bothWays,
                               Feedback& feedback);
     /// Deletes the link in row of the grid of the point on show, which is shown next.
     StructuralOutcome deleteLink(std::int32_t row);
+    /// Ends the route being built at its previous point: the open slot is removed as
+    /// Delete link of that slot removes it, and the route options go to Ready; one step
+    /// of the history. NoDocument when no route is open.
+    StructuralOutcome endRoute();
+    /// Whether a route is being built, and so whether endRoute can end it.
+    bool routeOpen() const { return m_hasDocument && !m_routeOptions.startEnabled; }
 
     // ----- edits on several points at once, each one rewrite and one undo step; the
     // route's open slot is no link to any of them
@@ -317,12 +324,24 @@ class Editor {
     void showAfterRewrite(std::int32_t show);
     /// The route being built after a structural edit: it ends when its previous point
     /// went or gained or lost links, else it follows that point to its new place.
-    void followStructuralEdit(const StructuralEdit& edit);
+    void followStructuralEdit(EditKind kind, const StructuralEdit& edit);
+    /// Tells that the file can take no more points.
+    void tellFull(Feedback& feedback);
+    /// Tells why Add link was refused.
+    void tellRefusal(const Refusal& why, std::int32_t from, Feedback& feedback);
     /// Writes patch, an edit of the point on show, through the commit path and records it.
     Status commitEdit(WaypointFile& file, EditKind kind, Patch patch);
     /// Undo or redo.
     HistoryOutcome stepThroughHistory(HistoryDirection direction);
-    RouteSnapshot routeSnapshot() const { return {m_route, m_routeOptions, m_pointCount}; }
+    /// stepThroughHistory, telling why when another program's change refused the step.
+    HistoryOutcome refusalTold(HistoryDirection direction);
+    RouteSnapshot routeSnapshot() const {
+        return {m_route, m_routeOptions, m_pointCount, m_currentPoint};
+    }
+    /// The route's open slot while a route is open (see OpenSlot).
+    OpenSlot openSlot() const;
+    /// Says through the notice feedback why nothing was done, or what else an edit did.
+    void explain(Explanation explanation, std::initializer_list<std::int64_t> numbers = {});
     /// A document is open and the point on show is one of its points.
     bool showsPoint() const {
         return m_hasDocument && m_currentPoint >= 0 && m_currentPoint < m_pointCount;
@@ -348,6 +367,9 @@ class Editor {
     RouteState m_routeBefore;
     RouteOptions m_routeOptionsBefore;
     Feedback* m_noticeFeedback = nullptr;
+    /// Undo or Redo under way: it tells its own refusals, the re-read's notice and a
+    /// write's "file gone" are not said.
+    bool m_steppingHistory = false;
     RecordBuffers m_buffers;
     std::int32_t m_currentPoint = 0;
     std::int64_t m_currentPointOffset = 0;

@@ -19,6 +19,7 @@ struct RouteSnapshot {
     RouteState route;
     RouteOptions options;
     std::int32_t pointCount = 0;
+    std::int32_t shownPoint = 0; ///< the point on show, by its index
 };
 
 /// One write of the editor, as undo and redo need it.

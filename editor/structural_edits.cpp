@@ -66,7 +66,7 @@ std::optional<DeletionPreview> Editor::previewDeletion() {
     if (!image) {
         return std::nullopt;
     }
-    auto links = linksInto(*image, m_pointCount, m_currentPoint);
+    auto links = linksInto(*image, m_pointCount, m_currentPoint, openSlot());
     if (!links) {
         return std::nullopt;
     }
@@ -82,7 +82,7 @@ StructuralOutcome Editor::deletePoint(std::int32_t index) {
     if (!image) {
         return readFailure(image.error());
     }
-    auto edit = trovela::deletePoint(std::move(*image), m_pointCount, index);
+    auto edit = trovela::deletePoint(std::move(*image), m_pointCount, index, openSlot());
     if (!edit) {
         return refused(edit.error());
     }
@@ -101,13 +101,10 @@ StructuralOutcome Editor::addLink(std::int32_t from, std::int32_t to, bool bothW
     if (!image) {
         return readFailure(image.error());
     }
-    auto edit = trovela::addLink(std::move(*image), m_pointCount, from, to, bothWays);
+    auto edit = trovela::addLink(std::move(*image), m_pointCount, from, to, bothWays, openSlot());
     if (!edit) {
         const Refusal why = edit.error();
-        if (why.why == EditRefusal::LinksFull) {
-            feedback.message(messageText(Message::LinkLimitCaption, m_languageCode),
-                             messageText(Message::LinkLimitBody, m_languageCode, {why.point}));
-        }
+        tellRefusal(why, from, feedback);
         return refused(why);
     }
     return commitStructuralEdit(EditKind::AddLink, from, std::move(*edit), from);
@@ -134,6 +131,53 @@ StructuralOutcome Editor::deleteLink(std::int32_t row) {
     return commitStructuralEdit(EditKind::DeleteLink, point, std::move(*edit), point);
 }
 
+StructuralOutcome Editor::endRoute() {
+    const Announcement announcement(*this);
+    if (!routeOpen()) {
+        return failed(StructuralStatus::NoDocument);
+    }
+    const std::int32_t point = m_route.prevIndex;
+    auto image = readDocumentForRewrite(0);
+    if (!image) {
+        return readFailure(image.error());
+    }
+    auto edit = deleteLinkRow(std::move(*image), m_pointCount, point, 0);
+    if (!edit) {
+        return refused(edit.error());
+    }
+    return commitStructuralEdit(EditKind::EndRoute, point, std::move(*edit), point);
+}
+
+void Editor::tellRefusal(const Refusal& why, std::int32_t from, Feedback& feedback) {
+    ExplainedText text;
+    const char code = m_languageCode;
+    switch (why.why) {
+    case EditRefusal::LinksFull:
+        text = {std::string(messageText(Message::LinkLimitCaption, code)),
+                messageText(Message::LinkLimitBody, code, {why.point})};
+        break;
+    case EditRefusal::SamePoint:
+        text = explanationText(Explanation::LinkToItself, code, {why.point});
+        break;
+    case EditRefusal::LinkExists:
+        // Refused on the way back: the link asked for is new, the one back is not.
+        text = explanationText(why.point == from ? Explanation::LinkExists
+                                                 : Explanation::LinkBackExists,
+                               code, {why.point == from ? why.point : why.other,
+                                      why.point == from ? why.other : why.point});
+        break;
+    case EditRefusal::NoSuchPoint:
+        text = explanationText(Explanation::NoSuchPoint, code, {why.point, m_pointCount - 1});
+        break;
+    case EditRefusal::DistanceNotFloat32:
+        text = explanationText(Explanation::NoDistance, code, {why.point, why.other});
+        break;
+    default:
+        return; // a file whose counts do not fit it: quiet, as a failed read is
+    }
+    feedback.message(text.caption, text.body);
+}
+
 StructuralOutcome Editor::commitStructuralEdit(EditKind kind, std::int32_t point,
                                                StructuralEdit edit, std::int32_t show) {
     if (const auto status = replaceDocument(edit.image, edit.pointCount);
@@ -146,7 +190,7 @@ StructuralOutcome Editor::commitStructuralEdit(EditKind kind, std::int32_t point
     // Links moved in the file, and a deletion renumbers the targets past it.
     noteRewritten(countBefore);
     m_change.pointToShow = show;
-    followStructuralEdit(edit);
+    followStructuralEdit(kind, edit);
     m_history.record({kind, point, ByteChange{{}, std::move(edit.delta)}, before, routeSnapshot()});
     showAfterRewrite(show);
     return {StructuralStatus::Done, std::nullopt, m_pointCount, show};
@@ -180,21 +224,48 @@ void Editor::showAfterRewrite(std::int32_t show) {
     m_shownLinkRows = 0;
 }
 
-void Editor::followStructuralEdit(const StructuralEdit& edit) {
+void Editor::followStructuralEdit(EditKind kind, const StructuralEdit& edit) {
     if (m_routeOptions.startEnabled) {
         return; // no route is open: the Start step that must come next sets it afresh
     }
+    if (kind == EditKind::EndRoute) {
+        m_routeOptions = RouteOptions::ready(); // chosen, so not told
+        return;
+    }
     const std::int32_t previous = m_route.prevIndex;
     const auto now = edit.indexAfter(previous);
-    // The next step writes into the previous point's first slot and counts on its links
-    // as its own step left them.
-    if (!now || *now < 0 || *now >= edit.pointCount || edit.changedLinksOf(previous)) {
+    if (!now || *now < 0 || *now >= edit.pointCount) {
         m_routeOptions = RouteOptions::ready();
+        explain(Explanation::RouteEndedDeleted, {previous});
+        return;
+    }
+    // A deletion keeps the open slot, the first of the point's links: the next step can
+    // still fill it. A link added to the point or deleted from it ends the route, so
+    // that a step never writes over a link the user just made or kept.
+    if (!edit.deletedPoint && edit.changedLinksOf(previous)) {
+        m_routeOptions = RouteOptions::ready();
+        explain(edit.newRows.empty() ? Explanation::RouteEndedLinkDeleted
+                                     : Explanation::RouteEndedLinkAdded,
+                {previous});
         return;
     }
     m_route.prevIndex = *now;
     m_route.prevFirstLinkOffset =
         static_cast<std::int32_t>(firstLinkOffsetIn(edit.image, edit.pointCount, *now));
+}
+
+OpenSlot Editor::openSlot() const {
+    if (!routeOpen()) {
+        return std::nullopt;
+    }
+    return m_route.prevIndex;
+}
+
+void Editor::explain(Explanation explanation, std::initializer_list<std::int64_t> numbers) {
+    if (m_noticeFeedback) {
+        const ExplainedText text = explanationText(explanation, m_languageCode, numbers);
+        m_noticeFeedback->message(text.caption, text.body);
+    }
 }
 
 std::optional<PointRecord> Editor::pointToMove() {

@@ -26,12 +26,34 @@ bool holdsBefore(const WaypointFile& file, std::span<const Patch> patches) {
 
 HistoryOutcome Editor::undo() {
     const Announcement announcement(*this);
-    return stepThroughHistory(HistoryDirection::Undo);
+    return refusalTold(HistoryDirection::Undo);
 }
 
 HistoryOutcome Editor::redo() {
     const Announcement announcement(*this);
-    return stepThroughHistory(HistoryDirection::Redo);
+    return refusalTold(HistoryDirection::Redo);
+}
+
+HistoryOutcome Editor::refusalTold(HistoryDirection direction) {
+    // A step refused because another program changed the file says so once, naming the
+    // step that was not taken, instead of the re-read's own notice.
+    const bool back = direction == HistoryDirection::Undo;
+    const HistoryStep* step = back ? m_history.undoStep() : m_history.redoStep();
+    const bool hadStep = step != nullptr;
+    const bool endsRoute = step && step->kind != EditKind::EndRoute;
+    const bool routeWasOpen = routeOpen();
+    m_steppingHistory = true;
+    const HistoryOutcome outcome = stepThroughHistory(direction);
+    m_steppingHistory = false;
+    if (outcome.done && back && endsRoute && routeWasOpen && !routeOpen()) {
+        explain(Explanation::RouteEndedUndo); // the route's Start taken back
+    }
+    if (!outcome.done && hadStep) {
+        if (m_change.document == DocumentEvent::Reread) {
+            explain(back ? Explanation::UndoRefused : Explanation::RedoRefused);
+        }
+    }
+    return outcome;
 }
 
 HistoryOutcome Editor::stepThroughHistory(HistoryDirection direction) {
@@ -102,7 +124,11 @@ HistoryOutcome Editor::stepThroughHistory(HistoryDirection direction) {
     m_routeOptions = target.options;
     const std::int32_t countBefore = m_pointCount;
     m_pointCount = target.pointCount;
-    const std::int32_t point = std::min(step->point, m_pointCount - 1);
+    // Undo of an Add shows the point that was on show before it; every other step shows
+    // the point it touched.
+    const std::int32_t touched =
+        back && step->kind == EditKind::Add ? step->before.shownPoint : step->point;
+    const std::int32_t point = std::clamp(touched, 0, m_pointCount - 1);
     if (step->change.patches.empty()) {
         noteRewritten(countBefore);
     } else {

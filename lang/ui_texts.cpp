@@ -68,6 +68,8 @@ constexpr ControlText languageRows[] = {
     {"movePoint",
      TextProperty::Caption,
      {"Переместить точку…", "Move point…", "Déplacer le point…"}},
+    {"endRoute", TextProperty::Caption,
+     {"Закончить маршрут здесь", "End route here", "Terminer le parcours ici"}},
     {"Command10", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
     {"Command7", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
     {"Command8", TextProperty::Tooltip, {std::nullopt, "Save", "Enreg."}},
@@ -188,6 +190,8 @@ constexpr KeyedTexts<EditKind> editRows[] = {
      {"перемещение точки %1", "Move of point %1", "le déplacement du point %1"}},
     {EditKind::Fix,
      {"исправление у точки %1", "fix at point %1", "la correction au point %1"}},
+    {EditKind::EndRoute,
+     {"конец маршрута у точки %1", "end of route at point %1", "la fin du parcours au point %1"}},
 };
 
 constexpr KeyedTexts<EditText> editTextRows[] = {

@@ -3,6 +3,7 @@
 #include "lang/ui_texts.h"
 #include "map/map_canvas.h"
 
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolTip>
@@ -15,6 +16,7 @@ void BrowseTool::mousePressed(QMouseEvent& event) {
     if (event.button() == Qt::LeftButton) {
         m_pressedAt = event.position();
         m_lastDrag = event.position();
+        m_panned = {};
         m_dragged = false;
     }
 }
@@ -26,6 +28,7 @@ void BrowseTool::mouseMoved(QMouseEvent& event) {
         if ((event.position() - *m_pressedAt).manhattanLength() > clickSlack) {
             m_dragged = true;
         }
+        m_panned += d;
         canvas().panBy(d, event.position());
         return;
     }
@@ -51,6 +54,19 @@ void BrowseTool::clicked(const QPointF& position) {
 
 void BrowseTool::wheelTurned(QWheelEvent& event) {
     canvas().zoomAt(event.position(), std::pow(1.0015, event.angleDelta().y()));
+    event.accept();
+}
+
+void BrowseTool::keyPressed(QKeyEvent& event) {
+    if (event.key() != Qt::Key_Escape || event.modifiers() != Qt::NoModifier || !m_pressedAt) {
+        event.ignore();
+        return;
+    }
+    // Esc takes the drag under way back: the map returns to where it lay, and the
+    // release that follows is no click.
+    canvas().panBy(-m_panned, m_lastDrag);
+    m_pressedAt.reset();
+    m_panned = {};
     event.accept();
 }
 

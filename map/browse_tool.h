@@ -19,6 +19,7 @@ class BrowseTool : public MapTool {
     void mouseMoved(QMouseEvent& event) override;
     void mouseReleased(QMouseEvent& event) override;
     void wheelTurned(QWheelEvent& event) override;
+    void keyPressed(QKeyEvent& event) override;
     void cursorLeft() override;
     QMenu* menuAt(const QPointF& position) override;
 
@@ -35,6 +36,7 @@ class BrowseTool : public MapTool {
 
     std::optional<QPointF> m_pressedAt; ///< where the left button went down
     QPointF m_lastDrag;
+    QPointF m_panned; ///< how far the drag under way has moved the map
     bool m_dragged = false; ///< moved far enough since the press to be no click
 };
 

@@ -30,6 +30,8 @@ MapCanvas::MapCanvas(QWidget* parent)
                [this](auto layer) { adoptLayer(std::move(layer)); }) {
     setObjectName("mapCanvas");
     setMouseTracking(true);
+    // A click gives it the keyboard, for its tool's keys (Esc) and the editor's.
+    setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(320, 240);
     setAttribute(Qt::WA_OpaquePaintEvent);
     placeLegend();
@@ -231,6 +233,10 @@ void MapCanvas::updateProbe() {
         if (!shown.isEmpty()) {
             update(shown.toAlignedRect().adjusted(-1, -1, 1, 1));
         }
+    }
+    // The route's next step is drawn to the cross.
+    if (m_overlay.routeFrom) {
+        update(routeArea(m_overlay, m_viewport, size()).toAlignedRect().adjusted(-1, -1, 1, 1));
     }
 }
 

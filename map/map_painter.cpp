@@ -237,14 +237,22 @@ std::vector<QRectF> probeAreas(const MapOverlay& overlay, const MapViewport& vie
     return areas;
 }
 
+std::optional<QPointF> routeStepEnd(const MapOverlay& overlay, const MapViewport& viewport,
+                                    const QSizeF& size) {
+    if (overlay.probe) {
+        return viewport.toScreen(overlay.probe->x(), overlay.probe->y(), size);
+    }
+    return overlay.cursor;
+}
+
 QRectF routeArea(const MapOverlay& overlay, const MapViewport& viewport, const QSizeF& size) {
     if (!overlay.routeFrom) {
         return {};
     }
     const QPointF from = viewport.toScreen(overlay.routeFrom->x(), overlay.routeFrom->y(), size);
     QRectF area = ringArea(from);
-    if (overlay.cursor) {
-        area |= QRectF(from, *overlay.cursor).normalized().adjusted(-2, -2, 2, 2);
+    if (const auto to = routeStepEnd(overlay, viewport, size)) {
+        area |= QRectF(from, *to).normalized().adjusted(-2, -2, 2, 2);
     }
     return area;
 }
@@ -297,9 +305,9 @@ void paintOverlay(QPainter& painter, const QSizeF& size, const MapData& data,
             viewport.toScreen(overlay.routeFrom->x(), overlay.routeFrom->y(), size);
         painter.setPen(QPen(routeColour, 2));
         painter.drawEllipse(from, currentRing, currentRing);
-        if (overlay.cursor) {
+        if (const auto to = routeStepEnd(overlay, viewport, size)) {
             painter.setPen(QPen(routeColour, 1.5, Qt::DashLine));
-            painter.drawLine(from, *overlay.cursor);
+            painter.drawLine(from, *to);
         }
     }
     if (const auto at = drawnPoint(overlay.hoveredPoint); at && ringArea(*at).intersects(area)) {

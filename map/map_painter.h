@@ -111,8 +111,14 @@ QRectF ringArea(const QPointF& at);
 std::vector<QRectF> probeAreas(const MapOverlay& overlay, const MapViewport& viewport,
                                const QSizeF& size);
 
+/// Where the dashed line of the route's next step ends, in canvas pixels: at the cross
+/// of Add's boxes, where the next point will go; at the cursor while the boxes hold no
+/// place; nothing without either.
+std::optional<QPointF> routeStepEnd(const MapOverlay& overlay, const MapViewport& viewport,
+                                    const QSizeF& size);
+
 /// The canvas area the route being built covers: the ring of its previous point and the
-/// line to the cursor.
+/// dashed line of its next step.
 QRectF routeArea(const MapOverlay& overlay, const MapViewport& viewport, const QSizeF& size);
 
 /// Paints the overlay over area: the markers and the labels placed, the probe, the

@@ -58,12 +58,51 @@ bool sameFile(const std::filesystem::path& backup, const FileHandle& document) {
     return there->device == held.device && there->file == held.file;
 }
 
+std::string generationSuffix(int generation) {
+    std::string suffix = backupSuffix;
+    if (generation > 0) {
+        suffix += '.' + std::to_string(generation);
+    }
+    return suffix;
+}
+
+/// Whether the backup at path is there and was written less than freshBackupAge ago.
+bool isFresh(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(path, error))) {
+        return false;
+    }
+    const auto written = std::filesystem::last_write_time(path, error);
+    if (error) {
+        return false;
+    }
+    const auto age = std::filesystem::file_time_type::clock::now() - written;
+    // A time in the future (a clock set back) counts as fresh: nothing is lost by keeping it.
+    return age < freshBackupAge;
+}
+
+/// Moves every backup of target down one generation, the oldest dropped, so that the
+/// newest name is free. Silent, as the backup is: a move that fails leaves that
+/// generation where it was, and the new backup replaces the newest name all the same.
+void moveGenerationsDown(const std::filesystem::path& target, const FileHandle& document) {
+    std::error_code error;
+    for (int generation = olderBackupGenerations; generation > 0; --generation) {
+        const auto older = backupPathFor(target, generation - 1);
+        const auto newer = backupPathFor(target, generation);
+        // Never over the document, whatever its name.
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(older, error)) &&
+            newer != target && !sameFile(newer, document) && !sameFile(older, document)) {
+            std::filesystem::rename(older, newer, error);
+        }
+    }
+}
+
 } // namespace
 
-std::filesystem::path backupPathFor(const std::filesystem::path& path) {
+std::filesystem::path backupPathFor(const std::filesystem::path& path, int generation) {
     const auto target = detail::resolveSymlinks(path);
     const auto folder = target.parent_path();
-    const auto suffix = std::filesystem::path(backupSuffix).native();
+    const auto suffix = std::filesystem::path(generationSuffix(generation)).native();
     const std::size_t limit = maxNameLength(folder.empty() ? std::filesystem::path(".") : folder);
     // At least one character of the name stays, so that the backup is no hidden file.
     const std::size_t room = limit > suffix.size() + 1 ? limit - suffix.size() : 1;
@@ -94,7 +133,14 @@ bool RunBackups::beforeFirstWrite(const std::filesystem::path& path, const FileH
     if (backup == target || sameFile(backup, document)) {
         return true;
     }
-    if (auto prepared = m_prepared.extract(target)) {
+    // A backup prepared from bytes already read is given up (its temporary file removed)
+    // when a fresh backup stays.
+    auto prepared = m_prepared.extract(target);
+    if (isFresh(backup)) {
+        return true;
+    }
+    moveGenerationsDown(target, document);
+    if (prepared) {
         [[maybe_unused]] const Status made = prepared.mapped().commit();
         return true;
     }

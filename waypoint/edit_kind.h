@@ -23,6 +23,7 @@ enum class EditKind {
     LinksTwoWay,      ///< the missing back links among them added
     MovePoint,   ///< a point's new coordinates and place
     Fix,         ///< a fix of the checker's findings
+    EndRoute,    ///< the route ended by choice: its open slot removed
 };
 
 } // namespace trovela

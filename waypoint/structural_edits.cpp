@@ -48,14 +48,24 @@ std::int64_t countsOffset(std::int32_t k) {
     return pointOffset(k) + layout::pointLinkCount;
 }
 
+/// Whether slot is the route's open slot: the first of its owner's links, where it has any.
+bool isOpenSlot(const LinkStarts& starts, OpenSlot openSlot, std::int64_t slot) {
+    if (!openSlot || *openSlot < 0 || static_cast<std::size_t>(*openSlot) + 1 >= starts.size()) {
+        return false;
+    }
+    const auto owner = static_cast<std::size_t>(*openSlot);
+    return slot == starts[owner] && starts[owner + 1] > starts[owner];
+}
+
 /// Why a link from from to to could not be added, or the link.
 Result<LinkRecord, Refusal> newLink(std::span<const std::uint8_t> image, const LinkStarts& starts,
-                                    std::int32_t from, std::int32_t to) {
+                                    std::int32_t from, std::int32_t to, OpenSlot openSlot) {
     const PointRecord a = pointAt(image, from);
     if (a.linkCount >= maxLinks) {
         return Refusal{EditRefusal::LinksFull, from, to};
     }
-    const auto first = starts[static_cast<std::size_t>(from)];
+    const auto first = starts[static_cast<std::size_t>(from)] +
+                       (openSlot == from ? layout::linkRecordSize : 0);
     for (std::int64_t slot = first; slot < starts[static_cast<std::size_t>(from) + 1];
          slot += layout::linkRecordSize) {
         if (targetAt(image, slot) == to) {
@@ -138,7 +148,8 @@ bool StructuralEdit::changedLinksOf(std::int32_t before) const {
 }
 
 Result<std::int32_t, Refusal> linksInto(std::span<const std::uint8_t> image,
-                                        std::int32_t pointCount, std::int32_t j) {
+                                        std::int32_t pointCount, std::int32_t j,
+                                        OpenSlot openSlot) {
     auto starts = linkStarts(image, pointCount);
     if (!starts) {
         return starts.error();
@@ -154,14 +165,14 @@ Result<std::int32_t, Refusal> linksInto(std::span<const std::uint8_t> image,
         const auto end = (*starts)[static_cast<std::size_t>(k) + 1];
         for (auto slot = (*starts)[static_cast<std::size_t>(k)]; slot < end;
              slot += layout::linkRecordSize) {
-            links += targetAt(image, slot) == j;
+            links += targetAt(image, slot) == j && !isOpenSlot(*starts, openSlot, slot);
         }
     }
     return links;
 }
 
 StructuralResult deletePoint(std::vector<std::uint8_t> image, std::int32_t pointCount,
-                             std::int32_t j) {
+                             std::int32_t j, OpenSlot openSlot) {
     auto found = linkStarts(image, pointCount);
     if (!found) {
         return found.error();
@@ -197,7 +208,7 @@ StructuralResult deletePoint(std::vector<std::uint8_t> image, std::int32_t point
             continue;
         }
         const std::int16_t target = targetAt(bytes, slot);
-        if (owned && target == j) {
+        if (owned && target == j && !isOpenSlot(starts, openSlot, slot)) {
             cutter.cut(slot, layout::linkRecordSize);
             ++removed[static_cast<std::size_t>(owner)];
         } else if (target > j) {
@@ -219,7 +230,7 @@ StructuralResult deletePoint(std::vector<std::uint8_t> image, std::int32_t point
 }
 
 StructuralResult addLink(std::vector<std::uint8_t> image, std::int32_t pointCount,
-                         std::int32_t from, std::int32_t to, bool bothWays) {
+                         std::int32_t from, std::int32_t to, bool bothWays, OpenSlot openSlot) {
     auto found = linkStarts(image, pointCount);
     if (!found) {
         return found.error();
@@ -237,7 +248,7 @@ StructuralResult addLink(std::vector<std::uint8_t> image, std::int32_t pointCoun
     };
     std::vector<NewLink> links;
     for (const auto& [a, b] : {std::pair(from, to), std::pair(to, from)}) {
-        auto link = newLink(image, starts, a, b);
+        auto link = newLink(image, starts, a, b, openSlot);
         if (!link) {
             return link.error();
         }

@@ -82,9 +82,17 @@ struct OwnedSlot {
 StructuralEdit cutLinks(std::vector<std::uint8_t> image, std::int32_t pointCount,
                         const std::vector<OwnedSlot>& slots);
 
+/// While a route is being built, the first link slot of its previous point is the
+/// route's open slot: a placeholder that the next Middle or End step fills. It is no
+/// link of the point's own, so the edits below neither remove it nor count it nor see
+/// it as an existing link; it is renumbered like any other slot. Nothing when no route
+/// is open.
+using OpenSlot = std::optional<std::int32_t>;
+
 /// How many links of other points lead into point j: those deletePoint takes with it.
 Result<std::int32_t, Refusal> linksInto(std::span<const std::uint8_t> image,
-                                        std::int32_t pointCount, std::int32_t j);
+                                        std::int32_t pointCount, std::int32_t j,
+                                        OpenSlot openSlot = std::nullopt);
 
 /// Deletes point j: its record and its own links leave, and so does every link of
 /// another point into it, its owner's linkCount going down by one each (linkCount2 too
@@ -92,7 +100,7 @@ Result<std::int32_t, Refusal> linksInto(std::span<const std::uint8_t> image,
 /// slots after the last owned link as well; the header counts one point fewer.
 /// pointCount is the count the caller holds, the header's.
 StructuralResult deletePoint(std::vector<std::uint8_t> image, std::int32_t pointCount,
-                             std::int32_t j);
+                             std::int32_t j, OpenSlot openSlot = std::nullopt);
 
 /// Adds a link from point from to point to after from's last link: its target to, its
 /// link type from's type, its distance the straight line between their stored
@@ -100,7 +108,8 @@ StructuralResult deletePoint(std::vector<std::uint8_t> image, std::int32_t point
 /// linkCount). bothWays adds the link back from to as well, with to's type; refused as
 /// a whole when either direction is.
 StructuralResult addLink(std::vector<std::uint8_t> image, std::int32_t pointCount,
-                         std::int32_t from, std::int32_t to, bool bothWays);
+                         std::int32_t from, std::int32_t to, bool bothWays,
+                         OpenSlot openSlot = std::nullopt);
 
 /// Deletes link row of point (0 to its linkCount - 1).
 StructuralResult deleteLinkRow(std::vector<std::uint8_t> image, std::int32_t pointCount,

@@ -86,4 +86,12 @@ QString formatToFit(double value, int width) {
     return locale.toString(value, 'g', 1);
 }
 
+QString formatFloatToFit(float value, int width) {
+    const QString text = shortestFloatText(value);
+    // The exponent form is for values no box of this width shows otherwise.
+    const bool exponent = text.contains(QLocale().exponential(), Qt::CaseInsensitive);
+    return text.size() <= width && !exponent ? text
+                                             : formatToFit(static_cast<double>(value), width);
+}
+
 } // namespace trovela

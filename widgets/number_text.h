@@ -39,5 +39,9 @@ QString formatInt(int value);
 /// as many decimals as fit (rounded, trailing zeros left out), no group separators; in
 /// the exponent form only when the whole part alone is too wide.
 QString formatToFit(double value, int width);
+/// A float32 for a box that takes at most width characters: the shortest text that reads
+/// back as the same float32 ("9.41", not "9.4099998"), in the user's format; formatToFit
+/// of the value where that text is longer or takes an exponent.
+QString formatFloatToFit(float value, int width);
 
 } // namespace trovela

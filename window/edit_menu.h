@@ -1,7 +1,8 @@
 #pragma once
 
 // The Edit menu's items as a view of the editor: Undo and Redo name the steps the
-// history offers, and the structural edits can be chosen while a document is open.
+// history offers, the structural edits can be chosen while a document is open (Delete
+// point saying why not on a file's only point), and End route here while a route is open.
 
 #include "editor/editor.h"
 
@@ -17,6 +18,7 @@ class EditMenu : public EditorListener {
         QAction* deletePoint;
         QAction* addLink;
         QAction* movePoint;
+        QAction* endRoute;
     };
     /// Follows editor from now until it is destroyed.
     EditMenu(Editor& editor, Items items);

@@ -135,8 +135,8 @@ MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
         [this]() -> Feedback& { return actionFeedback(); });
 
     m_editMenu = std::make_unique<EditMenu>(
-        m_editor,
-        EditMenu::Items{m_ui.undo, m_ui.redo, m_ui.deletePoint, m_ui.addLink, m_ui.movePoint});
+        m_editor, EditMenu::Items{m_ui.undo, m_ui.redo, m_ui.deletePoint, m_ui.addLink,
+                                  m_ui.movePoint, m_ui.endRoute});
     // Last: the map and the menu are up to date when the window brings a point on show.
     m_editor.addListener(*this);
 

@@ -173,6 +173,8 @@ class MainWindow : public QMainWindow, private EditorListener {
     /// does not hold a number.
     static bool readEditedFloat(const QLineEdit* box, std::optional<double>& value);
 
+    /// Ctrl+Enter for Add, and the Tab order of Add's controls.
+    void wireRouteKeys();
     // ----- undo and redo (main_window_history.cpp)
     /// Gives Undo and Redo their keys, everywhere in the window.
     void wireHistory();

@@ -327,6 +327,7 @@ MainWindowControls findControls(const ControlsByName& controls) {
     c.deletePoint = action("deletePoint");
     c.addLink = action("addLink");
     c.movePoint = action("movePoint");
+    c.endRoute = action("endRoute");
     c.about = action("opr");
     return c;
 }

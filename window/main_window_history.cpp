@@ -1,6 +1,7 @@
 // The Edit menu's Undo and Redo, with their keys everywhere in the window (except Undo's
 // in a box with unsaved typing); the menu's items follow the editor's history.
 
+#include "lang/explanations.h"
 #include "lang/ui_texts.h"
 #include "widgets/box_typing.h"
 #include "widgets/number_text.h"
@@ -78,7 +79,7 @@ EditMenu::~EditMenu() {
 }
 
 void EditMenu::editorChanged(const EditorChange& change) {
-    if (change.historyChanged()) {
+    if (change.historyChanged() || change.routeChanged) {
         show();
     }
 }
@@ -93,10 +94,16 @@ void EditMenu::show() {
     };
     show(m_items.undo, HistoryDirection::Undo, m_editor.history().undoStep());
     show(m_items.redo, HistoryDirection::Redo, m_editor.history().redoStep());
-    // The structural edits act on the point on show.
-    m_items.deletePoint->setEnabled(m_editor.hasDocument());
+    // The structural edits act on the point on show. A file's only point stays: the
+    // item says why it cannot be chosen.
+    const bool onlyPoint = m_editor.hasDocument() && m_editor.pointCount() == 1;
+    m_items.deletePoint->setEnabled(m_editor.hasDocument() && !onlyPoint);
+    m_items.deletePoint->setToolTip(
+        onlyPoint ? QString::fromStdString(explanationText(Explanation::OnlyPoint, code, {0}).body)
+                  : QString());
     m_items.addLink->setEnabled(m_editor.hasDocument());
     m_items.movePoint->setEnabled(m_editor.hasDocument());
+    m_items.endRoute->setEnabled(m_editor.routeOpen());
 }
 
 } // namespace trovela

@@ -3,15 +3,19 @@
 // items' shortcuts stand in the menu table; the Tab order in the layout's.
 
 #include "window/main_window.h"
+#include "window/main_window_map.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <functional>
+#include <tuple>
 
 namespace trovela {
 
@@ -104,14 +108,19 @@ void MainWindow::wireKeys() {
 
     // The browser's keys act as its scroll bar's arrows would, and only where those
     // could be clicked.
-    const std::pair<QKeySequence, std::function<int()>> moves[] = {
-        {QKeySequence(Qt::Key_PageDown), [this] { return m_ui.scrollBar->value() + 1; }},
-        {QKeySequence(Qt::Key_PageUp), [this] { return m_ui.scrollBar->value() - 1; }},
-        {QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { return m_ui.scrollBar->minimum(); }},
-        {QKeySequence(Qt::CTRL | Qt::Key_End), [this] { return m_ui.scrollBar->maximum(); }},
+    const std::tuple<const char*, QKeySequence, std::function<int()>> moves[] = {
+        {"nextPointKey", QKeySequence(Qt::Key_PageDown),
+         [this] { return m_ui.scrollBar->value() + 1; }},
+        {"previousPointKey", QKeySequence(Qt::Key_PageUp),
+         [this] { return m_ui.scrollBar->value() - 1; }},
+        {"firstPointKey", QKeySequence(Qt::CTRL | Qt::Key_Home),
+         [this] { return m_ui.scrollBar->minimum(); }},
+        {"lastPointKey", QKeySequence(Qt::CTRL | Qt::Key_End),
+         [this] { return m_ui.scrollBar->maximum(); }},
     };
-    for (const auto& [keys, target] : moves) {
+    for (const auto& [name, keys, target] : moves) {
         auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(keys);
         connect(action, &QAction::triggered, this, [this, target = target] {
             if (m_ui.scrollBar->isEnabled()) {
@@ -126,6 +135,36 @@ void MainWindow::wireKeys() {
     }
     m_ui.locations->installEventFilter(share);
     m_ui.scrollBar->installEventFilter(new ArrowKeysFollowTheArrows(this));
+    wireRouteKeys();
+    // The map window takes the keys that step the point on show, Undo and Redo, and the
+    // menu's keys, as the main window does.
+    m_map->shareKeys({findChild<QAction*>(QStringLiteral("nextPointKey")),
+                      findChild<QAction*>(QStringLiteral("previousPointKey")), m_ui.undo,
+                      m_ui.redo, m_ui.open, m_ui.map, m_ui.about});
+}
+
+void MainWindow::wireRouteKeys() {
+    // Ctrl+Enter adds the point from anywhere in the window, so that a route is typed
+    // without reaching for the mouse.
+    auto* add = new QAction(this);
+    add->setObjectName(QStringLiteral("addKey"));
+    add->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)});
+    connect(add, &QAction::triggered, this, [this] {
+        if (m_ui.add->isEnabled()) {
+            m_ui.add->click();
+        }
+    });
+    addAction(add);
+    // Tab runs through Add's boxes, then its options, then Add itself: the order a route
+    // is typed in. Of each group of options Tab visits the selected one; the arrow keys
+    // move the selection.
+    QWidget* const order[] = {m_ui.x,           m_ui.y,          m_ui.z,
+                              m_ui.bars,        m_ui.pedestrian, m_ui.techno,
+                              m_ui.npPoint,     m_ui.routeStart, m_ui.routeMiddle,
+                              m_ui.routeEnd,    m_ui.add};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        QWidget::setTabOrder(order[i], order[i + 1]);
+    }
 }
 
 } // namespace trovela

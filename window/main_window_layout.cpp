@@ -205,6 +205,8 @@ const std::vector<MenuSpec>& mainWindowMenus() {
         {"deletePoint", "edit", "Удалить точку", nullptr, false},
         {"addLink", "edit", "Добавить связь…", nullptr, false},
         {"movePoint", "edit", "Переместить точку…", "Ctrl+Shift+M", false},
+        // Enabled while a route is being built.
+        {"endRoute", "edit", "Закончить маршрут здесь", nullptr, false},
         // Enabled while the map has points selected.
         {"selectionSeparator", "edit", nullptr},
         {"deleteSelected", "edit", "Удалить выбранные точки…", nullptr, false},

@@ -3,6 +3,7 @@
 #include "map/map_window.h"
 #include "widgets/number_text.h"
 
+#include <QAction>
 #include <QLineEdit>
 
 namespace trovela {
@@ -37,6 +38,7 @@ void MapPresenter::open() {
                      [this] { showSelectionItems(); });
     m_mapClosed = QObject::connect(m_map, &QObject::destroyed, &m_window,
                                    [this] { showSelectionItems(); });
+    m_map->addActions(m_sharedKeys);
     reload();
     probeChanged();
     locationsChanged();
@@ -44,6 +46,13 @@ void MapPresenter::open() {
         m_map->setCurrentPoint(m_editor.currentPoint());
     }
     m_map->show();
+}
+
+void MapPresenter::shareKeys(QList<QAction*> actions) {
+    m_sharedKeys = std::move(actions);
+    if (m_map) {
+        m_map->addActions(m_sharedKeys);
+    }
 }
 
 void MapPresenter::close() {
@@ -107,7 +116,8 @@ void MapPresenter::useForAdd(double x, double z, std::optional<double> y) {
     constexpr int boxWidth = 9; // what Text10, Text11 and Text12 take
     m_probe.x->setText(formatToFit(x, boxWidth));
     if (y) {
-        m_probe.y->setText(formatToFit(*y, boxWidth));
+        // The Y of a point: a stored float32, written as it was typed.
+        m_probe.y->setText(formatFloatToFit(static_cast<float>(*y), boxWidth));
     }
     m_probe.z->setText(formatToFit(z, boxWidth));
 }

@@ -8,10 +8,12 @@
 #include "editor/editor.h"
 #include "map/map_tool.h"
 
+#include <QList>
 #include <QPointer>
 #include <cstdint>
 #include <functional>
 
+class QAction;
 class QLineEdit;
 class QWidget;
 
@@ -44,6 +46,8 @@ class MapPresenter : public EditorListener, public MapRequests {
     void open();
     /// Closes the map when it is open.
     void close();
+    /// The main window's actions whose keys work in the map window as well.
+    void shareKeys(QList<QAction*> actions);
 
     /// The probe boxes changed.
     void probeChanged();
@@ -82,6 +86,7 @@ class MapPresenter : public EditorListener, public MapRequests {
     std::function<Feedback&()> m_feedback;
     QPointer<MapWindow> m_map; ///< the map while it is open
     QMetaObject::Connection m_mapClosed;
+    QList<QAction*> m_sharedKeys;
 };
 
 } // namespace trovela

@@ -1,6 +1,7 @@
 #include "window/main_window_start.h"
 
 #include "window/main_window.h"
+#include "lang/explanations.h"
 #include "lang/lang_setting.h"
 #include "widgets/artwork.h"
 #include "widgets/path_text.h"
@@ -8,6 +9,7 @@
 #include "waypoint/waypoint_file.h"
 
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <system_error>
 
@@ -52,6 +54,16 @@ std::string whyNotOpened(const std::filesystem::path& file) {
                std::to_string(layout::maxBrowsablePoints);
     }
     return "cannot be read";
+}
+
+void tellNotOpened(MainWindow& window, const std::filesystem::path& file,
+                   const std::string& reason) {
+    const ExplainedText text = notOpenedText(
+        window.editor().languageCode(), pathToQString(file).toStdString() + ": " + reason);
+    QMessageBox box(QMessageBox::Warning, QString::fromStdString(text.caption),
+                    QString::fromStdString(text.body), QMessageBox::Ok, &window);
+    box.setObjectName(QStringLiteral("notOpened"));
+    box.exec();
 }
 
 } // namespace trovela

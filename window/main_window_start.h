@@ -33,4 +33,9 @@ std::unique_ptr<MainWindow> startEditor(const std::filesystem::path& programFold
 /// again, as the open did.
 std::string whyNotOpened(const std::filesystem::path& file);
 
+/// Says in a message box over window, in its language, that file was not opened and
+/// why (reason, as whyNotOpened gives it).
+void tellNotOpened(MainWindow& window, const std::filesystem::path& file,
+                   const std::string& reason);
+
 } // namespace trovela

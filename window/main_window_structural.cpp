@@ -18,6 +18,11 @@ void MainWindow::wireStructuralEdits() {
     connect(m_ui.deletePoint, &QAction::triggered, this, &MainWindow::onDeletePoint);
     connect(m_ui.addLink, &QAction::triggered, this, &MainWindow::onAddLink);
     connect(m_ui.movePoint, &QAction::triggered, this, &MainWindow::onMovePoint);
+    connect(m_ui.endRoute, &QAction::triggered, this, [this] { m_editor.endRoute(); });
+    // The reason a disabled item gives is its tooltip.
+    if (auto* menu = qobject_cast<QMenu*>(m_ui.deletePoint->parent())) {
+        menu->setToolTipsVisible(true);
+    }
     for (int r = 0; r < linkGridRows; ++r) {
         const LinkGridRow& row = m_ui.grid[static_cast<std::size_t>(r)];
         // A disabled row, one that shows no link, takes no right click.

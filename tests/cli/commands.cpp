@@ -540,10 +540,15 @@ class CliTest : public QObject {
         const auto backup = folder.path("check.bin.trovela-backup");
         QCOMPARE(runCli({"add", str(file), "--type", "np", "--point", "1,2,3"}).exitCode, 0);
         QCOMPARE(readBytes(backup), original);
-        // Each run is a run of its own: the next one backs up what it found.
+        // A script's next command keeps the backup of the untouched file; once the backup
+        // is older than ten minutes, a run backs up what it finds.
+        QCOMPARE(runCli({"add", str(file), "--type", "np", "--point", "1.5,2,3"}).exitCode, 0);
+        QCOMPARE(readBytes(backup), original);
+        setBack(backup, std::chrono::minutes(11));
         const Bytes once = readBytes(file);
         QCOMPARE(runCli({"add", str(file), "--type", "np", "--point", "2,2,3"}).exitCode, 0);
         QCOMPARE(readBytes(backup), once);
+        QCOMPARE(readBytes(folder.path("check.bin.trovela-backup.1")), original);
         const Bytes twice = readBytes(file);
         QCOMPARE(
             runCli({"add", str(file), "--no-backup", "--type", "np", "--point", "3,2,3"}).exitCode,

@@ -408,6 +408,7 @@ void CliStructuralEdits::theBackupUnlessToldNot() {
     QCOMPARE(runCli({"link", str(file), "--from", "0", "--to", "2"}).exitCode, 0);
     QCOMPARE(readBytes(backup), original);
     const Bytes linked = readBytes(file);
+    setBack(backup, std::chrono::minutes(11));
     QCOMPARE(runCli({"unlink", str(file), "--from", "0", "--to", "2"}).exitCode, 0);
     QCOMPARE(readBytes(backup), linked);
     QCOMPARE(readBytes(file), original);

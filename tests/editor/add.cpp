@@ -332,7 +332,12 @@ void AddPoint::refusals() {
     QVERIFY(readBytes(path) == file);
     QCOMPARE(editor.pointCount(), count);
     QCOMPARE(feedback.beeps(), beeps);
-    QCOMPARE(int(feedback.events.size()), beeps);
+    // A file that can take no more beeps and says so: many machines sound no beep.
+    QCOMPARE(int(feedback.messages().size()), beeps);
+    if (beeps > 0) {
+        QCOMPARE(feedback.messages()[0].body,
+                 explanationText(Explanation::FileFull, 'e', {32767}).body);
+    }
     QCOMPARE(editor.routeOptions(), RouteOptions::ready());
 }
 

@@ -1,11 +1,15 @@
-// Random files and random sequences of adds, checked against a model that knows
-// points by identity rather than by index: after every step each link must still lead
-// to the same point, and the file must hold exactly the model's records and links.
+// Random files and random sequences of adds (and, mixed in, deletions of points and new
+// links while routes are built), checked against a model that knows points by identity
+// rather than by index: after every step each link must still lead to the same point,
+// and the file must hold exactly the model's records and links. While a route is open,
+// its previous point's first slot is the route's and no link: deletions keep it, new
+// links do not see it, and the next Middle or End fills it.
 
 #include "editor/editor.h"
 #include "support/fixtures.h"
 #include "support/recording_feedback.h"
 #include "waypoint/insertion.h"
+#include "waypoint/numbers.h"
 
 #include <QTest>
 #include <algorithm>
@@ -17,9 +21,13 @@ using namespace trovela::test;
 
 namespace {
 
+namespace fs = std::filesystem;
+
 struct ModelLink {
     int to = 0;       ///< the identity of the point it leads to, or a raw target
     bool raw = false; ///< a target below 0 leads nowhere and never changes
+    /// A target one past the last point: every insertion and deletion keeps it there.
+    bool pastEnd = false;
     std::int16_t type = 0;
     float distance = 0;
 };
@@ -48,7 +56,8 @@ class Model {
         return -1;
     }
     LinkRecord resolve(const ModelLink& l) const {
-        return {std::int16_t(l.raw ? l.to : indexOf(l.to)), l.type, l.distance};
+        const int target = l.raw ? l.to : l.pastEnd ? int(points.size()) : indexOf(l.to);
+        return {std::int16_t(target), l.type, l.distance};
     }
     std::int64_t firstLinkOffset(int index) const {
         std::int64_t sum = 0;
@@ -84,6 +93,90 @@ class Model {
         }
     }
 
+    /// linkCount after a change of links; linkCount2 follows where it equalled it.
+    static void countLinks(ModelPoint& p) {
+        const auto links = std::uint8_t(p.links.size());
+        if (p.record.linkCount2 == p.record.linkCount) {
+            p.record.linkCount2 = links;
+        }
+        p.record.linkCount = links;
+    }
+
+    /// Deletes point j, as Delete point on it; the point to show next.
+    int deletePoint(int j) {
+        const int deleted = points[std::size_t(j)].id;
+        if (routeOpen && prevId == deleted) {
+            routeOpen = false;
+        }
+        points.erase(points.begin() + j);
+        for (auto& p : points) {
+            const bool holdsOpenSlot = routeOpen && p.id == prevId;
+            std::vector<ModelLink> kept;
+            for (std::size_t i = 0; i < p.links.size(); ++i) {
+                ModelLink l = p.links[i];
+                if (!l.raw && !l.pastEnd && l.to == deleted) {
+                    if (!(holdsOpenSlot && i == 0)) {
+                        continue;
+                    }
+                    // The open slot keeps its target j: the point that now has index j.
+                    l.pastEnd = j == int(points.size());
+                    l.to = l.pastEnd ? 0 : points[std::size_t(j)].id;
+                }
+                kept.push_back(l);
+            }
+            const bool lost = kept.size() != p.links.size();
+            p.links = std::move(kept);
+            if (lost) {
+                countLinks(p);
+            }
+        }
+        return std::min(j, int(points.size()) - 1);
+    }
+
+    /// Adds a link from a to b (and back with bothWays), as Add link; false when refused.
+    bool addLink(int a, int b, bool bothWays) {
+        if (a == b) {
+            return false;
+        }
+        const auto has = [this](int from, int to) {
+            const auto& p = points[std::size_t(from)];
+            for (std::size_t i = routeOpen && p.id == prevId ? 1 : 0; i < p.links.size(); ++i) {
+                if (resolve(p.links[i]).target == to) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        if (has(a, b) || (bothWays && has(b, a))) {
+            return false;
+        }
+        // The random records' coordinates may be anything, infinities and NaN too.
+        const auto distance = [this](int from, int to) {
+            const auto& p = points[std::size_t(from)].record;
+            const auto& q = points[std::size_t(to)].record;
+            const double dx = double(p.x) - double(q.x);
+            const double dy = double(p.y) - double(q.y);
+            const double dz = double(p.z) - double(q.z);
+            return toFloat32(std::sqrt(dx * dx + dy * dy + dz * dz));
+        };
+        if (!distance(a, b)) {
+            return false;
+        }
+        for (const auto& [from, to] : {std::pair(a, b), std::pair(b, a)}) {
+            auto& p = points[std::size_t(from)];
+            p.links.push_back({points[std::size_t(to)].id, false, false, p.record.type,
+                               *distance(from, to)});
+            countLinks(p);
+            if (routeOpen && p.id == prevId) {
+                routeOpen = false; // a link of its own: the route ends there
+            }
+            if (!bothWays) {
+                break;
+            }
+        }
+        return true;
+    }
+
     struct Step {
         int index = 0;
         bool beep = false;
@@ -103,7 +196,7 @@ class Model {
         p.id = nextId++;
         p.record = newPointRecord(in.kind, in.position, x, float(*in.y), float(*in.z));
         // A placeholder's target 0 names the point at index 0 before the insertion.
-        const ModelLink placeholder{points.front().id, false, 255, linkBuffer.distance};
+        const ModelLink placeholder{points.front().id, false, false, 255, linkBuffer.distance};
         p.links.assign(p.record.linkCount, placeholder);
         points.insert(points.begin() + j, p);
 
@@ -120,8 +213,9 @@ class Model {
             const std::int16_t type = routeLinkType(in.kind);
             auto& prev = points[std::size_t(indexOf(prevId))];
             step.beep = in.position == RoutePosition::End && indexOf(prevId) < j;
-            prev.links[0] = {added.id, false, type, d};
-            added.links[in.position == RoutePosition::Middle ? 1 : 0] = {prevId, false, type, d};
+            prev.links[0] = {added.id, false, false, type, d};
+            added.links[in.position == RoutePosition::Middle ? 1 : 0] = {prevId, false, false,
+                                                                         type, d};
         }
         if (in.position == RoutePosition::End) {
             routeOpen = false;
@@ -191,16 +285,71 @@ double randomX(std::mt19937& random, const Model& model) {
     }
 }
 
+/// A deletion or a new link, often at the route's previous point or at the point its open
+/// slot leads to, checked against the model.
+void structuralStep(std::mt19937& random, Model& model, Editor& editor, const fs::path& path,
+                    const QByteArray& where) {
+    const int count = int(model.points.size());
+    const auto anyPoint = [&] {
+        if (model.routeOpen && std::uniform_int_distribution<int>(0, 1)(random) == 0) {
+            const auto& prev = model.points[std::size_t(model.indexOf(model.prevId))];
+            const int slot = model.resolve(prev.links[0]).target;
+            return std::uniform_int_distribution<int>(0, 1)(random) == 0 || slot >= count
+                       ? model.indexOf(model.prevId)
+                       : slot;
+        }
+        return std::uniform_int_distribution<int>(0, count - 1)(random);
+    };
+    RecordingFeedback feedback;
+    editor.setNoticeFeedback(&feedback);
+    int show = 0;
+    if (count > 1 && std::uniform_int_distribution<int>(0, 1)(random) == 0) {
+        const int j = anyPoint();
+        const StructuralOutcome outcome = editor.deletePoint(j);
+        QVERIFY2(outcome.done(), where);
+        show = model.deletePoint(j);
+        QVERIFY2(outcome.point == show, where);
+    } else {
+        const int a = anyPoint();
+        const int b = anyPoint();
+        const bool bothWays = std::uniform_int_distribution<int>(0, 1)(random) == 0;
+        const StructuralOutcome outcome = editor.addLink(a, b, bothWays, feedback);
+        const bool added = model.addLink(a, b, bothWays);
+        QVERIFY2(outcome.done() == added, where);
+        show = a;
+    }
+    editor.setNoticeFeedback(nullptr);
+    const auto bytes = readBytes(path);
+    const auto image = model.image();
+    QVERIFY2(bytes == image, where + ": " + imageDifference(bytes, image));
+    QVERIFY2(editor.routeOptions().startEnabled == !model.routeOpen, where);
+    editor.showIndex(show);
+    model.afterShowing(show);
+    if (model.points[std::size_t(show)].links.empty()) {
+        // Showing a point without links reads none: the buffer keeps the link the editor
+        // read last, which after a deletion is no slot the model follows.
+        model.linkBuffer = editor.buffers().linkBuffer;
+    }
+}
+
 } // namespace
 
 class AddModel : public QObject {
     Q_OBJECT
   private slots:
     void init() { defaultReplaceOptions().flush = false; }
+    void randomAddsKeepEveryLink_data();
     void randomAddsKeepEveryLink();
 };
 
+void AddModel::randomAddsKeepEveryLink_data() {
+    QTest::addColumn<bool>("structural");
+    QTest::newRow("adds") << false;
+    QTest::newRow("adds, deletions and new links") << true;
+}
+
 void AddModel::randomAddsKeepEveryLink() {
+    QFETCH(bool, structural);
     std::uniform_real_distribution<double> coordinate(-500, 500);
     for (unsigned seed = 1; seed <= 150; ++seed) {
         std::mt19937 random(seed);
@@ -218,6 +367,10 @@ void AddModel::randomAddsKeepEveryLink() {
 
         for (int stepNumber = 0; stepNumber < 12; ++stepNumber) {
             const QByteArray where = QString("seed %1, step %2").arg(seed).arg(stepNumber).toUtf8();
+            if (structural && std::uniform_int_distribution<int>(0, 2)(random) == 0) {
+                structuralStep(random, model, editor, path, where);
+                continue;
+            }
             AddInput in;
             in.x = randomX(random, model);
             in.y = coordinate(random);

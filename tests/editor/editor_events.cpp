@@ -144,7 +144,7 @@ void EditorEvents::eachActionTellsWhatItChanged_data() {
         << expect(D::None, {}, written(1, 1, false), false, {}, 1);
     QTest::newRow("undo of the Start")
         << startRoute << Action([](Editor& e, Feedback&) { QVERIFY(e.undo().done); })
-        << expect(D::None, {}, written(0, 3, true), true, {}, 3);
+        << expect(D::None, {}, written(0, 3, true), true, {}, 1); // on show before the Add
     QTest::newRow("undo with nothing to undo")
         << nothing << Action([](Editor& e, Feedback&) { QVERIFY(!e.undo().done); }) << none;
     QTest::newRow("save Y into a file another program grew") << Action([](Editor& e, Feedback&) {

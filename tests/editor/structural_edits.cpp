@@ -1,8 +1,8 @@
 // The editor's structural edits on a file on disk, the move of a point among them: the
 // file as the core edit makes it, the point shown next, the route being built (followed
 // to its new place, or ended), the preview of a deletion, one undo step for a move, the
-// refusals (a point with 255 links said, the rest quiet), and nothing written into a
-// file another program changed.
+// refusals (each said, nothing written), and nothing written into a file another
+// program changed.
 
 #include "editor/editor.h"
 #include "support/fixtures.h"
@@ -97,7 +97,7 @@ class EditorStructuralEdits : public QObject {
     void editsOfTheRoutesPreviousPointEndTheRoute();
     void deletingTheNpPointJustAddedGivesTheFileBack();
     void previewNamesThePointAndTheLinksIntoIt();
-    void refusalsWriteNothingAndOnlyAFullPointIsSaid();
+    void refusalsWriteNothing();
     void nothingIsWrittenIntoAFileAnotherProgramChanged_data();
     void nothingIsWrittenIntoAFileAnotherProgramChanged();
     void aMoveShowsTheNewIndexAndUndoesInOneStep();
@@ -189,32 +189,39 @@ void EditorStructuralEdits::aLinkBeforeTheRouteLetsTheNextStepWriteIntoItsSlot()
 void EditorStructuralEdits::editsOfTheRoutesPreviousPointEndTheRoute_data() {
     QTest::addColumn<Edit>("edit");
     QTest::addColumn<bool>("routeEnds");
-    QTest::addColumn<int>("slot"); ///< the previous point's first slot after the edit
+    QTest::addColumn<int>("previous"); ///< the route's previous point after the edit
+    QTest::addColumn<int>("slot");     ///< its first slot after the edit
     // After the Start step at x 25 the points are 10, 20, 25 (point 2, the route's
     // previous point, its one slot a placeholder leading to point 0), 30.
     QTest::newRow("deleting the previous point")
-        << Edit([](Editor& e, Feedback&) { return e.deletePoint(2); }) << true << 0;
+        << Edit([](Editor& e, Feedback&) { return e.deletePoint(2); }) << true << 0 << 0;
+    // The placeholder is no link into point 0: it stays, and so does the route. One record
+    // and point 0's own link fewer, point 1's link into point 0 gone: 8 + 3 * 30 + 8 * 1.
     QTest::newRow("deleting the point its placeholder leads to")
-        << Edit([](Editor& e, Feedback&) { return e.deletePoint(0); }) << true << 0;
+        << Edit([](Editor& e, Feedback&) { return e.deletePoint(0); }) << false << 1 << 106;
     QTest::newRow("a link from the previous point")
-        << Edit([](Editor& e, Feedback& f) { return e.addLink(2, 3, false, f); }) << true << 0;
+        << Edit([](Editor& e, Feedback& f) { return e.addLink(2, 3, false, f); }) << true << 0
+        << 0;
     QTest::newRow("a link both ways with the previous point")
-        << Edit([](Editor& e, Feedback& f) { return e.addLink(3, 2, true, f); }) << true << 0;
+        << Edit([](Editor& e, Feedback& f) { return e.addLink(3, 2, true, f); }) << true << 0
+        << 0;
     QTest::newRow("deleting a link of the previous point") << Edit([](Editor& e, Feedback&) {
         e.showIndex(2);
         return e.deleteLink(0);
-    }) << true << 0;
+    }) << true << 0 << 0;
     // The link goes in after the previous point's slot, which stays at 152.
     QTest::newRow("a link into the previous point")
-        << Edit([](Editor& e, Feedback& f) { return e.addLink(3, 2, false, f); }) << false << 152;
+        << Edit([](Editor& e, Feedback& f) { return e.addLink(3, 2, false, f); }) << false << 2
+        << 152;
     // One record fewer, and point 1's link to point 3 goes with it: 8 + 3 * 30 + 8 * 2.
     QTest::newRow("deleting a point after it")
-        << Edit([](Editor& e, Feedback&) { return e.deletePoint(3); }) << false << 114;
+        << Edit([](Editor& e, Feedback&) { return e.deletePoint(3); }) << false << 2 << 114;
 }
 
 void EditorStructuralEdits::editsOfTheRoutesPreviousPointEndTheRoute() {
     QFETCH(Edit, edit);
     QFETCH(bool, routeEnds);
+    QFETCH(int, previous);
     QFETCH(int, slot);
     Session s;
     QCOMPARE(s.add(25, RoutePosition::Start), 2);
@@ -226,7 +233,7 @@ void EditorStructuralEdits::editsOfTheRoutesPreviousPointEndTheRoute() {
         QCOMPARE(s.editor.routeState(), route);
     } else {
         QCOMPARE(s.editor.routeOptions(), RouteOptions::routeOpen(RoutePosition::Middle));
-        QCOMPARE(s.editor.routeState().prevIndex, 2);
+        QCOMPARE(s.editor.routeState().prevIndex, previous);
         QCOMPARE(s.editor.routeState().prevFirstLinkOffset, slot);
     }
     // Undo takes the route back to where it stood.
@@ -261,7 +268,7 @@ void EditorStructuralEdits::previewNamesThePointAndTheLinksIntoIt() {
     QCOMPARE(only.editor.deletePoint(0).refusal->why, EditRefusal::OnlyPoint);
 }
 
-void EditorStructuralEdits::refusalsWriteNothingAndOnlyAFullPointIsSaid() {
+void EditorStructuralEdits::refusalsWriteNothing() {
     std::vector<LinkRecord> full(255, to(1));
     Session s(buildFile({at(10, full), at(20, {to(0)}), at(30, {})}));
     const Bytes before = s.bytes();
@@ -272,14 +279,12 @@ void EditorStructuralEdits::refusalsWriteNothingAndOnlyAFullPointIsSaid() {
     QCOMPARE(s.feedback.messages()[0].caption, std::string("Add link"));
     QCOMPARE(s.feedback.messages()[0].body,
              std::string("Point 0 already has 255 links, the most a point can have."));
-    s.feedback.events.clear();
     for (const auto& outcome :
          {s.editor.addLink(1, 0, false, s.feedback), s.editor.addLink(1, 1, false, s.feedback),
           s.editor.addLink(1, 3, false, s.feedback), s.editor.deletePoint(3),
           s.editor.deletePoint(-1)}) {
         QCOMPARE(outcome.status, StructuralStatus::Refused);
     }
-    QVERIFY(s.feedback.events.empty());
     QCOMPARE(s.bytes(), before);
     QVERIFY(!s.editor.history().undoStep());
 }

@@ -127,7 +127,8 @@ class UndoRedo : public QObject {
     void redoRefusedOnceTheFileChanged();
     void undoingTheMiddleStepLetsTheRouteGoOnFromItsStart();
     void severalStepsBackAndForth();
-    void openingAFileClearsTheHistory();
+    void onlyTheSameUntouchedFileKeepsItsHistory_data();
+    void onlyTheSameUntouchedFileKeepsItsHistory();
     void linkRowsWaitForTheirPointAfterUndo();
     void backupHoldsTheFileFromBeforeTheFirstWrite();
 };
@@ -237,6 +238,7 @@ void UndoRedo::everyWriteIsUndoneAndRedoneByteForByte() {
     }
     const Bytes before = readBytes(path);
     EditorState stateBefore = stateOf(editor);
+    const std::int32_t shownBefore = editor.currentPoint();
     if (endSelected) {
         stateBefore.options.selected = RoutePosition::End;
     }
@@ -252,7 +254,10 @@ void UndoRedo::everyWriteIsUndoneAndRedoneByteForByte() {
     QVERIFY2(readBytes(path) == before, imageDifference(readBytes(path), before));
     QVERIFY(stateOf(editor) == stateBefore);
     QCOMPARE(undone.pointCount, stateBefore.pointCount);
-    QCOMPARE(undone.point, std::min(point, stateBefore.pointCount - 1));
+    // Undo of an Add shows the point that was on show before it, not the one that now
+    // holds the new point's index; every other step shows the point it touched.
+    QCOMPARE(undone.point,
+             kind == EditKind::Add ? shownBefore : std::min(point, stateBefore.pointCount - 1));
     QCOMPARE(editor.history().redoStep()->kind, kind);
     // What the window does after Undo: show the point; a later Redo must still find
     // the file as Undo left it.
@@ -315,9 +320,10 @@ void UndoRedo::undoRefusedOnceTheFileChanged() {
     QCOMPARE(readBytes(path), theirs);
     QVERIFY(!editor.history().undoStep());
     QVERIFY(!editor.history().redoStep());
-    QCOMPARE(feedback.captions(),
-             std::vector<std::string>{std::string(messageText(Message::FileChangedCaption, 'e'))});
-    QCOMPARE(feedback.messages()[0].body, std::string(messageText(Message::FileChangedBody, 'e')));
+    // One message, naming the step that was not taken.
+    QCOMPARE(feedback.captions(), std::vector<std::string>{"Undo"});
+    QCOMPARE(feedback.messages()[0].body,
+             explanationText(Explanation::UndoRefused, 'e').body);
     // Read again as an open reads it, for the window to show.
     QCOMPARE(told.documentChanges().size(), std::size_t(1));
     const EditorChange notice = told.documentChanges()[0];
@@ -342,12 +348,16 @@ void UndoRedo::redoRefusedOnceTheFileChanged() {
     openLikeTheWindow(editor, path);
     add(at(25, RoutePosition::Start))(editor, feedback);
     QVERIFY(editor.undo().done);
+    // Undo of the route's Start ends the route, and says so.
+    QCOMPARE(feedback.messages().size(), std::size_t(1));
+    QCOMPARE(feedback.messages()[0].body, explanationText(Explanation::RouteEndedUndo, 'e').body);
+    feedback.events.clear();
     changeTheFile(folder, path, Change::ReplacedSameSize, pointOffset(1));
     const Bytes theirs = readBytes(path);
     QVERIFY(!editor.redo().done);
     QCOMPARE(readBytes(path), theirs);
     QVERIFY(!editor.history().redoStep());
-    QCOMPARE(feedback.captions().size(), std::size_t(1));
+    QCOMPARE(feedback.captions(), std::vector<std::string>{"Redo"});
 }
 
 void UndoRedo::undoingTheMiddleStepLetsTheRouteGoOnFromItsStart() {
@@ -417,18 +427,41 @@ void UndoRedo::severalStepsBackAndForth() {
     QCOMPARE(readBytes(path), files[3]);
 }
 
-void UndoRedo::openingAFileClearsTheHistory() {
+void UndoRedo::onlyTheSameUntouchedFileKeepsItsHistory_data() {
+    QTest::addColumn<int>("next"); ///< 0 the same file, 1 it changed by another, 2 another
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the same file again, untouched") << 0 << true;
+    QTest::newRow("the same file, changed by another program") << 1 << false;
+    QTest::newRow("another file") << 2 << false;
+}
+
+void UndoRedo::onlyTheSameUntouchedFileKeepsItsHistory() {
+    QFETCH(int, next);
+    QFETCH(bool, kept);
     TempFolder folder;
     const auto path = folder.write("check.bin", fivePoints());
+    const auto other = folder.write("other.bin", fivePoints());
     RecordingFeedback feedback;
     Editor editor;
     openLikeTheWindow(editor, path);
     onPoint(1, [](Editor& e, Feedback&) { QVERIFY(e.saveZ(3).ok()); })(editor, feedback);
+    onPoint(2, [](Editor& e, Feedback&) { QVERIFY(e.saveZ(4).ok()); })(editor, feedback);
     QVERIFY(editor.undo().done);
-    QVERIFY(editor.history().redoStep());
-    openLikeTheWindow(editor, path);
-    QVERIFY(!editor.history().redoStep());
-    QVERIFY(!editor.redo().done);
+    const Bytes undone = readBytes(path);
+    if (next == 1) {
+        Bytes theirs = undone;
+        theirs.push_back(0);
+        writeBytes(path, theirs);
+    }
+    openLikeTheWindow(editor, next == 2 ? other : path);
+    QCOMPARE(editor.history().redoStep() != nullptr, kept);
+    QCOMPARE(editor.history().undoStep() != nullptr, kept);
+    if (kept) {
+        QVERIFY(editor.redo().done);
+        QVERIFY(editor.undo().done);
+        QVERIFY(editor.undo().done);
+        QCOMPARE(readBytes(path), fivePoints());
+    }
 }
 
 void UndoRedo::linkRowsWaitForTheirPointAfterUndo() {
@@ -471,12 +504,22 @@ void UndoRedo::backupHoldsTheFileFromBeforeTheFirstWrite() {
     QCOMPARE(folderEntries(folder.root()),
              (std::vector<std::string>{"check.bin", "check.bin.trovela-backup"}));
 
-    // The next run backs up what it finds before its own first write.
+    // The next run keeps a backup made minutes ago: it still holds the file from before
+    // the recent edits.
     const Bytes found = readBytes(path);
     Editor nextRun;
     openLikeTheWindow(nextRun, path);
     add(at(-1, RoutePosition::Start, PointKind::Np))(nextRun, feedback);
-    QCOMPARE(readBytes(backup), found);
+    QCOMPARE(readBytes(backup), original);
+    // A run after a longer pause backs up what it finds, keeping the older backup.
+    setBack(backup, std::chrono::minutes(11));
+    const Bytes later = readBytes(path);
+    Editor laterRun;
+    openLikeTheWindow(laterRun, path);
+    add(at(-2, RoutePosition::Start, PointKind::Np))(laterRun, feedback);
+    QCOMPARE(readBytes(backup), later);
+    QCOMPARE(readBytes(folder.path("check.bin.trovela-backup.1")), original);
+    QVERIFY(found != later);
 }
 
 QTEST_GUILESS_MAIN(UndoRedo)

@@ -259,11 +259,16 @@ void DataSafety::editMenuUndoesAndRedoesAddAndSaves() {
     QVERIFY(!s.item("redo")->isEnabled());
     QVERIFY(!s.f.get<QRadioButton>("Option1")->isEnabled()); // a route under way
 
-    s.item("undo")->trigger();
+    {
+        const MessageBoxCloser routeEnded;
+        s.item("undo")->trigger();
+        QCOMPARE(routeEnded.seen().size(), std::size_t(1));
+    }
     QVERIFY2(readBytes(s.path) == afterY, imageDifference(readBytes(s.path), afterY));
     QCOMPARE(s.count(), QStringLiteral("5"));
     QCOMPARE(s.f.get<QScrollBar>("VScroll1")->maximum(), 5);
-    QCOMPARE(s.shownIndex(), QStringLiteral("3"));
+    // The point that was on show before the Add.
+    QCOMPARE(s.shownIndex(), QStringLiteral("2"));
     QVERIFY(s.f.get<QRadioButton>("Option1")->isEnabled()); // the route as before its Start
     QCOMPARE(s.item("undo")->text(), QStringLiteral("Undo Y of point 2"));
     QCOMPARE(s.item("redo")->text(), QStringLiteral("Redo Add of point 3"));
@@ -415,7 +420,9 @@ void DataSafety::undoAfterAnotherProgramsChangeIsRefused() {
     s.item("undo")->trigger();
     QCOMPARE(readBytes(s.path), theirs);
     QCOMPARE(closer.seen().size(), std::size_t(1));
-    QCOMPARE(closer.seen()[0].caption, QStringLiteral("File changed"));
+    // One message: the step was not taken, and the history is gone.
+    QCOMPARE(closer.seen()[0].caption, QStringLiteral("Undo"));
+    QVERIFY(closer.seen()[0].text.contains(QStringLiteral("The history has been cleared.")));
     QVERIFY(!s.item("undo")->isEnabled());
     QVERIFY(!s.item("redo")->isEnabled());
     QCOMPARE(s.count(), QStringLiteral("6"));

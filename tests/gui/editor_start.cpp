@@ -2,6 +2,8 @@
 // and an installed program keeps lang.ini in the user's configuration folder.
 
 #include "window/main_window_start.h"
+#include "widgets/path_text.h"
+#include "support/message_boxes.h"
 #include "support/read_only.h"
 #include "support/window_fixtures.h"
 
@@ -155,8 +157,14 @@ void EditorStartTest::fileThatCannotBeOpenedStartsWithNoDocument() {
     QVERIFY(child<QLabel>(*window, "Label9")->text().isEmpty());
     QVERIFY(child<QLineEdit>(*window, "Text2(0)")->text().isEmpty());
     QVERIFY(!child<QPushButton>(*window, "Command5(0)")->isEnabled());
-    // What the program says on its standard error.
+    // What the program says on its standard error, and in a box.
     QCOMPARE(QString::fromStdString(whyNotOpened(file)), reason);
+    const MessageBoxCloser closer;
+    tellNotOpened(*window, file, whyNotOpened(file));
+    QCOMPARE(closer.seen().size(), std::size_t(1));
+    QCOMPARE(closer.seen()[0].caption, QStringLiteral("Open"));
+    QCOMPARE(closer.seen()[0].text,
+             QStringLiteral("The file was not opened: %1: %2.").arg(pathToQString(file), reason));
 }
 
 // As a packaged editor runs for a user: its bin folder takes no file.

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QRadioButton>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -78,6 +79,8 @@ class KeyboardTest : public QObject {
     void menuItemsHaveTheirShortcuts_data();
     void menuItemsHaveTheirShortcuts();
     void tabFollowsTheWindowsGroups();
+    void ctrlEnterAddsFromAnywhere_data();
+    void ctrlEnterAddsFromAnywhere();
     void aboutWindowTakesTheKeyboard_data();
     void aboutWindowTakesTheKeyboard();
     void clickOnTheScrollBarLeavesTheFocus();
@@ -328,15 +331,20 @@ void KeyboardTest::tabFollowsTheWindowsGroups() {
             frames << outerFrame(now);
         }
     }
-    // Each group once, in this order: point fields, searches, Add, the link grid.
-    QCOMPARE(frames,
-             QStringList({"Frame1", "Frame3", "Frame5", "Frame8", "Frame9", "Frame4", "Frame2"}));
+    // Each group once, in this order: point fields, searches, Add, the link grid; Add's
+    // options (Frame9) between its boxes and its button.
+    QCOMPARE(frames, QStringList({"Frame1", "Frame3", "Frame5", "Frame8", "Frame9", "Frame8",
+                                  "Frame4", "Frame2"}));
     const auto at = [&](const char* name) { return stops.indexOf(QLatin1String(name)); };
+    // Add as a route is typed: X, Y, Z, the selected type, the selected route position,
+    // Add. Of a group of options Tab visits the selected one.
+    QCOMPARE(stops.mid(at("Text10"), 6),
+             QStringList({"Text10", "Text11", "Text12", "Option4", "Option1", "Command2"}));
     QCOMPARE(stops.mid(0, 3), QStringList({"Text2(0)", "Text3(0)", "Command9"}));
     QVERIFY(at("nen6") < at("VScroll1") && at("VScroll1") < at("Command1"));
     QVERIFY(at("Text5") < at("Text7") && at("Text7") < at("Combo1"));
-    QVERIFY(at("Text14") < at("Command6") && at("Command6") < at("Command2"));
-    QVERIFY(at("Command2") < at("Command5(0)"));
+    QVERIFY(at("Command2") < at("Text14") && at("Text14") < at("Command6"));
+    QVERIFY(at("Command6") < at("Command5(0)"));
     // The grid row by row: point 0's two link rows, then nothing of the empty rows.
     QCOMPARE(stops.mid(at("Command5(0)")),
              QStringList({"Command5(0)", "Command11(0)", "Text8(0)", "Command12(0)", "Command5(1)",
@@ -356,6 +364,26 @@ void KeyboardTest::tabFollowsTheWindowsGroups() {
     f.get<QWidget>("Command12(1)")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), f.get<QWidget>("Command5(2)"));
+}
+
+void KeyboardTest::ctrlEnterAddsFromAnywhere_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Add's Z box, Ctrl+Return") << "Text12" << int(Qt::Key_Return);
+    QTest::newRow("the point's Y box, Ctrl+Enter") << "Text3(0)" << int(Qt::Key_Enter);
+    QTest::newRow("a route option") << "Option1" << int(Qt::Key_Return);
+    QTest::newRow("the scroll bar") << "VScroll1" << int(Qt::Key_Return);
+}
+
+void KeyboardTest::ctrlEnterAddsFromAnywhere() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    KeyboardFixture f;
+    f.typeCoordinates("25", "1", "2");
+    f.press(focus, static_cast<Qt::Key>(key), Qt::ControlModifier);
+    QCOMPARE(f.get<QLabel>("Label1(0)")->text(), QStringLiteral("7"));
+    QCOMPARE(f.shownIndex(), QStringLiteral("3"));
+    QVERIFY(!f.get<QRadioButton>("Option1")->isEnabled()); // a Start step, as a click runs it
 }
 
 void KeyboardTest::clickOnTheScrollBarLeavesTheFocus() {

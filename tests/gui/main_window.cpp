@@ -129,7 +129,7 @@ void MainWindowTest::menusCarryTheirNamesAndTheDisabledSeparator() {
              QList<QAction*>({f.get<QAction>("undo"), f.get<QAction>("redo"),
                               f.get<QAction>("editSeparator"), f.get<QAction>("deletePoint"),
                               f.get<QAction>("addLink"), f.get<QAction>("movePoint"),
-                              f.get<QAction>("selectionSeparator"),
+                              f.get<QAction>("endRoute"), f.get<QAction>("selectionSeparator"),
                               f.get<QAction>("deleteSelected"), f.get<QAction>("setSelectedY"),
                               f.get<QAction>("deleteLinksAmong"), f.get<QAction>("makeTwoWay")}));
     QVERIFY(f.get<QAction>("editSeparator")->isSeparator());

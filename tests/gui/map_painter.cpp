@@ -21,6 +21,7 @@ using namespace trovela::test;
 class MapPainterTest : public QObject {
     Q_OBJECT
   private slots:
+    void theRoutesNextStepLeadsToAddsCross();
     void pointsAreDrawnInTheirTypesColours();
     void oneWayLinksCarryAnArrow();
     void aPannedLayerIsTheLayerOfTheNewView();
@@ -221,6 +222,22 @@ void MapPainterTest::labelsThatWouldOverlapAreLeftOut() {
     // Zoomed in far enough, Bakery's label no longer covers Bank's.
     const auto closer = placeMarkers(markers, MapViewport{QPointF(0, 0), 100}, size, metrics);
     QVERIFY(closer.size() >= 2 && closer[0].labelShown && closer[1].labelShown);
+}
+
+void MapPainterTest::theRoutesNextStepLeadsToAddsCross() {
+    const MapViewport viewport{QPointF(100, 50), 2};
+    const QSizeF size(200, 100);
+    MapOverlay overlay;
+    overlay.routeFrom = QPointF(90, 50);
+    overlay.cursor = QPointF(5, 5);
+    // Where the next point goes, whatever the cursor does.
+    overlay.probe = QPointF(110, 45);
+    QCOMPARE(routeStepEnd(overlay, viewport, size), std::optional(QPointF(120, 60)));
+    QVERIFY(routeArea(overlay, viewport, size).contains(QPointF(120, 60)));
+    overlay.probe.reset();
+    QCOMPARE(routeStepEnd(overlay, viewport, size), std::optional(QPointF(5, 5)));
+    overlay.cursor.reset();
+    QVERIFY(!routeStepEnd(overlay, viewport, size));
 }
 
 QTEST_MAIN(MapPainterTest)

@@ -95,6 +95,9 @@ class MapWindowTest : public QObject {
     void theRouteIsGoneFromTheMapOnceItEnds_data();
     void theRouteIsGoneFromTheMapOnceItEnds();
     void theHoverNamesWhatIsUnderTheCursorInTheUsersFormat();
+    void theMapTakesTheEditorsKeys_data();
+    void theMapTakesTheEditorsKeys();
+    void escTakesADragBack();
 };
 
 void MapWindowTest::mapFollowsTheBrowserAndMovesIt() {
@@ -410,17 +413,25 @@ void MapWindowTest::theRouteIsGoneFromTheMapOnceItEnds() {
     case RouteEnd::OpenWithoutPoints:
         f.open(f.files.write("empty.bin", empty));
         break;
-    case RouteEnd::UndoOfTheStart:
+    case RouteEnd::UndoOfTheStart: {
+        const MessageBoxCloser ok; // the route's end is told
         f.get<QAction>("undo")->trigger();
         QCOMPARE(f.window.editor().pointCount(), 3);
+        QCOMPARE(ok.seen().size(), std::size_t(1));
         break;
+    }
     case RouteEnd::DeletedPoint: {
         // The new point is on show: deleted, with the user's yes.
+        // Then the route's end is told.
         const MessageBoxCloser yes([] {
-            QApplication::activeModalWidget()->findChild<QPushButton*>("deletePointYes")->click();
+            auto* box = QApplication::activeModalWidget();
+            if (auto* button = box->findChild<QPushButton*>("deletePointYes")) {
+                button->click();
+            }
         });
         f.get<QAction>("deletePoint")->trigger();
         QCOMPARE(f.window.editor().pointCount(), 3);
+        QTRY_COMPARE(yes.seen().size(), std::size_t(2));
         break;
     }
     }
@@ -443,6 +454,64 @@ void MapWindowTest::theHoverNamesWhatIsUnderTheCursorInTheUsersFormat() {
     QCOMPARE(map->canvas()->hoverTextAt(at),
              QStringLiteral("point 1\nN.P. 0   Type 1\nX 100,5   Y -2,25   Z 40\nBank\nBakery"));
     QLocale::setDefault(QLocale::c());
+}
+
+void MapWindowTest::theMapTakesTheEditorsKeys_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");    ///< the point on show afterwards
+    QTest::addColumn<bool>("saveUndone"); ///< the Y save taken back
+    QTest::newRow("PageDown") << "PgDown" << "2" << false;
+    QTest::newRow("PageUp") << "PgUp" << "0" << false;
+    QTest::newRow("Ctrl+Z") << "Ctrl+Z" << "1" << true;
+    QTest::newRow("Ctrl+Y after Ctrl+Z") << "Ctrl+Z, Ctrl+Y" << "1" << false;
+    QTest::newRow("Ctrl+Shift+Z after Ctrl+Z") << "Ctrl+Z, Ctrl+Shift+Z" << "1" << false;
+}
+
+void MapWindowTest::theMapTakesTheEditorsKeys() {
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(bool, saveUndone);
+    WindowFixture f;
+    f.window.show();
+    const auto path = f.files.write("check.bin", mapNetwork());
+    f.open(path);
+    f.window.browseTo(1);
+    auto* y = f.get<QLineEdit>("Text3(0)");
+    const Bytes original = readBytes(path);
+    y->setText("7");
+    QTest::mouseClick(f.get<QPushButton>("Command9"), Qt::LeftButton);
+    const Bytes saved = readBytes(path);
+    QVERIFY(saved != original);
+
+    auto* map = openMap(f);
+    map->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(map));
+    map->canvas()->setFocus();
+    QTest::keySequence(map->canvas(), QKeySequence(keys, QKeySequence::PortableText));
+    QCOMPARE(f.get<QLabel>("Label8(0)")->text(), shown);
+    QCOMPARE(readBytes(path), saveUndone ? original : saved);
+}
+
+void MapWindowTest::escTakesADragBack() {
+    WindowFixture f;
+    f.window.show();
+    f.open(f.files.write("check.bin", mapNetwork()));
+    auto* map = openMap(f);
+    auto* canvas = map->canvas();
+    const MapViewport before = canvas->viewport();
+    const QPoint from(100, 100);
+    QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+    QMouseEvent move(QEvent::MouseMove, QPointF(160, 130), canvas->mapToGlobal(QPointF(160, 130)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &move);
+    QVERIFY(!(canvas->viewport() == before));
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    QCOMPARE(canvas->viewport().centre, before.centre);
+    // The release ends nothing: no point is put on show, the map stays put.
+    const QString shown = f.get<QLabel>("Label8(0)")->text();
+    QTest::mouseRelease(canvas, Qt::LeftButton, {}, QPoint(160, 130));
+    QCOMPARE(canvas->viewport().centre, before.centre);
+    QCOMPARE(f.get<QLabel>("Label8(0)")->text(), shown);
 }
 
 QTEST_MAIN(MapWindowTest)

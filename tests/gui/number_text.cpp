@@ -30,6 +30,8 @@ class NumberText : public QObject {
     void formatFloat();
     void formatToFit_data();
     void formatToFit();
+    void formatFloatToFit_data();
+    void formatFloatToFit();
 };
 
 void NumberText::readNumberWithTheCommaRetry_data() {
@@ -135,6 +137,28 @@ void NumberText::formatToFit() {
     QLocale::setDefault(locale);
     QCOMPARE(trovela::formatToFit(value, 9), text);
     QVERIFY(text.size() <= 9);
+}
+
+void NumberText::formatFloatToFit_data() {
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<float>("value");
+    QTest::addColumn<QString>("text");
+    // A stored 9.41 is 9.4099998474... as a double: its own shortest text is "9.41".
+    QTest::newRow("shortest, not the double's digits") << english << 9.41f << "9.41";
+    QTest::newRow("French comma") << french << -9.41f << "-9,41";
+    QTest::newRow("nine characters fit") << english << 12345.678f << "12345.678";
+    QTest::newRow("longer: rounded to fit") << english << -2498.9912f << "-2498.991";
+    QTest::newRow("whole number") << german << 100.0f << "100";
+    QTest::newRow("-0 reads as 0") << english << -0.0f << "0";
+    QTest::newRow("too large for digits") << english << 3e20f << "3E+20";
+}
+
+void NumberText::formatFloatToFit() {
+    QFETCH(QLocale, locale);
+    QFETCH(float, value);
+    QFETCH(QString, text);
+    QLocale::setDefault(locale);
+    QCOMPARE(trovela::formatFloatToFit(value, 9), text);
 }
 
 QTEST_MAIN(NumberText)

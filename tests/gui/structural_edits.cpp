@@ -25,6 +25,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -230,6 +231,8 @@ class StructuralEditsInTheWindow : public QObject {
   private slots:
     void cleanup() { QLocale::setDefault(QLocale::c()); }
 
+    void endRouteHereRemovesTheOpenSlotInOneStep();
+    void deletePointOnTheOnlyPointSaysWhyNot();
     void deletePointAsksThenShowsThePointNowAtItsIndex_data();
     void deletePointAsksThenShowsThePointNowAtItsIndex();
     void deletePointAsksInTheInterfaceLanguage();
@@ -237,7 +240,7 @@ class StructuralEditsInTheWindow : public QObject {
     void addLinkTakesTheTargetAndShowsTheNewGrid_data();
     void addLinkTakesTheTargetAndShowsTheNewGrid();
     void addLinkDialogWaitsForAnIndexAndCancels();
-    void addLinkRefusesQuietlyButSaysAPointIsFull();
+    void addLinkSaysWhyItRefuses();
     void rightClickOnALinkRowDeletesItsLink();
     void theMapLinksThePointOnShowToThePointClicked();
     void theDialogShowsTheShortestTextOfEachStoredFloat_data();
@@ -387,17 +390,20 @@ void StructuralEditsInTheWindow::addLinkDialogWaitsForAnIndexAndCancels() {
     QCOMPARE(s.bytes(), s.original);
 }
 
-void StructuralEditsInTheWindow::addLinkRefusesQuietlyButSaysAPointIsFull() {
+void StructuralEditsInTheWindow::addLinkSaysWhyItRefuses() {
     {
         Session s;
         MessageBoxCloser closer;
-        // A link that exists, one to the point itself, one to no point: nothing, quietly.
+        // A link that exists, one to the point itself, one to no point: nothing written,
+        // and each says why.
         for (const QString target : {"1", "2", "9"}) {
             s.addLink(target, false);
             QTRY_VERIFY(!s.addLinkDialog());
         }
-        QTest::qWait(50);
-        QVERIFY(closer.seen().empty());
+        QTRY_COMPARE(closer.seen().size(), std::size_t(3));
+        QCOMPARE(closer.seen()[0].text, QStringLiteral("Point 2 already has a link to point 1."));
+        QCOMPARE(closer.seen()[1].text, QStringLiteral("A link cannot lead from point 2 to itself."));
+        QVERIFY(closer.seen()[2].text.startsWith(QStringLiteral("There is no point 9: ")));
         QCOMPARE(s.bytes(), s.original);
         QCOMPARE(s.shown(), QStringLiteral("2"));
     }
@@ -457,18 +463,58 @@ void StructuralEditsInTheWindow::theMapLinksThePointOnShowToThePointClicked() {
     QTRY_VERIFY(map->isUpToDate());
     QCOMPARE(map->data().points.size(), std::size_t(5));
 
-    // Refused as the window's Add link refuses it: to the point itself, or again.
+    // Refused as the window's Add link refuses it, saying why: to the point itself, or again.
     const Bytes linked = s.bytes();
     MessageBoxCloser closer;
     menuOn(4)->actions()[1]->trigger();
     menuOn(1)->actions()[1]->trigger();
-    QTest::qWait(50);
-    QVERIFY(closer.seen().empty());
+    QTRY_COMPARE(closer.seen().size(), std::size_t(2));
     QCOMPARE(s.bytes(), linked);
 
     clickOption(s.f.window, languageOption('r'));
     QCOMPARE(menuOn(1)->actions()[1]->text(),
              QStringLiteral("Добавить связь из текущей точки сюда"));
+}
+
+void StructuralEditsInTheWindow::endRouteHereRemovesTheOpenSlotInOneStep() {
+    Session s;
+    auto* endRoute = s.f.get<QAction>("endRoute");
+    QVERIFY(!endRoute->isEnabled());
+    // A Start at x 25: point 3, its one slot the route's.
+    s.f.typeCoordinates("25", "0", "0");
+    QTest::mouseClick(s.f.get<QPushButton>("Command2"), Qt::LeftButton);
+    QCOMPARE(s.shown(), QStringLiteral("3"));
+    QVERIFY(endRoute->isEnabled());
+    const Bytes started = s.bytes();
+
+    MessageBoxCloser closer; // ended by choice: nothing to tell
+    endRoute->trigger();
+    QCOMPARE(s.bytes(), afterTheTool(s.f.files, started, {"unlink", "--from", "3", "--to", "0"}));
+    QVERIFY(!endRoute->isEnabled());
+    QVERIFY(s.f.get<QRadioButton>("Option1")->isEnabled());
+    QVERIFY(s.f.get<QRadioButton>("Option1")->isChecked());
+    QVERIFY(!s.f.get<QRadioButton>("Option2")->isEnabled());
+    QCOMPARE(s.f.get<QAction>("undo")->text(), QStringLiteral("Undo end of route at point 3"));
+
+    // One step back: the slot and the open route again.
+    s.f.get<QAction>("undo")->trigger();
+    QCOMPARE(s.bytes(), started);
+    QVERIFY(endRoute->isEnabled());
+    QVERIFY(!s.f.get<QRadioButton>("Option1")->isEnabled());
+    QTest::qWait(50);
+    QVERIFY(closer.seen().empty());
+}
+
+void StructuralEditsInTheWindow::deletePointOnTheOnlyPointSaysWhyNot() {
+    Session s(buildFile({at(10, 1, {})}), 0);
+    auto* item = s.f.get<QAction>("deletePoint");
+    QVERIFY(!item->isEnabled());
+    QCOMPARE(item->toolTip(), QStringLiteral("Point 0 is the file's only point: a file without "
+                                             "points could never grow again."));
+    clickOption(s.f.window, languageOption('f'));
+    QCOMPARE(item->toolTip(), QStringLiteral("Le point 0 est le seul point du fichier : un fichier "
+                                             "sans point ne pourrait plus grandir."));
+    QVERIFY(qobject_cast<QMenu*>(item->parent())->toolTipsVisible());
 }
 
 void StructuralEditsInTheWindow::theDialogShowsTheShortestTextOfEachStoredFloat_data() {

@@ -1,7 +1,8 @@
 // The run's backup of a document: its name beside the file the path leads to, cut to
-// what the file system takes with a hash of the whole name, never the document itself; made once per file and run from the bytes the file held
-// then, replacing an older backup, with the document's permissions; and silently not
-// made where it cannot be written.
+// what the file system takes with a hash of the whole name, never the document itself;
+// made once per file and run from the bytes the file held then, with the document's
+// permissions; three generations across runs, a fresh backup kept as it is; and
+// silently not made where it cannot be written.
 
 #include "waypoint/backup.h"
 
@@ -69,6 +70,8 @@ class BackupTest : public QObject {
     void backupGoesBesideTheFileASymlinkLeadsTo();
     void madeOncePerRunFromTheFirstBytes();
     void replacesAnOlderBackupWithTheDocumentsPermissions();
+    void keepsThreeGenerationsOverRuns();
+    void generationNamesFitTheFileSystem();
     void twoLinksToOneFileShareOneBackup();
     void cannotBeWrittenSilently_data();
     void cannotBeWrittenSilently();
@@ -192,12 +195,12 @@ void BackupTest::madeOncePerRunFromTheFirstBytes() {
     backUp(backups, path);
     QCOMPARE(readBytes(folder.path("check.bin.trovela-backup")), first);
 
-    // Another run backs the file up again, from what it holds then.
+    // Another run, once the backup is old, backs the file up again from what it holds then.
+    setBack(folder.path("check.bin.trovela-backup"), std::chrono::hours(1));
     RunBackups nextRun;
     backUp(nextRun, path);
     QCOMPARE(readBytes(folder.path("check.bin.trovela-backup")), second);
-    QCOMPARE(folderEntries(folder.root()),
-             (std::vector<std::string>{"check.bin", "check.bin.trovela-backup"}));
+    QCOMPARE(readBytes(folder.path("check.bin.trovela-backup.1")), first);
 }
 
 void BackupTest::replacesAnOlderBackupWithTheDocumentsPermissions() {
@@ -206,10 +209,66 @@ void BackupTest::replacesAnOlderBackupWithTheDocumentsPermissions() {
     fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
     const auto backup = folder.write("check.bin.trovela-backup", Bytes(5000, 0x77));
     fs::permissions(backup, fs::perms::all);
+    setBack(backup, std::chrono::hours(1));
     RunBackups backups;
     backUp(backups, path);
     QCOMPARE(readBytes(backup), twoPointFile());
     QCOMPARE(modeOf(backup), mode_t(0600));
+    QCOMPARE(readBytes(folder.path("check.bin.trovela-backup.1")), Bytes(5000, 0x77));
+}
+
+void BackupTest::keepsThreeGenerationsOverRuns() {
+    TempFolder folder;
+    const auto path = folder.root() / "check.bin";
+    auto version = [](std::uint8_t mark) {
+        Bytes bytes = twoPointFile();
+        bytes[20] = mark;
+        return bytes;
+    };
+    const auto backup = folder.path("check.bin.trovela-backup");
+    // Each run writes the file once after backing it up; between runs the clock moves on
+    // by the age given, set on every backup there.
+    const auto run = [&](std::uint8_t mark, std::chrono::seconds since) {
+        for (int generation = 0; generation <= olderBackupGenerations; ++generation) {
+            if (fs::exists(backupPathFor(path, generation))) {
+                setBack(backupPathFor(path, generation), since);
+            }
+        }
+        writeBytes(path, version(mark));
+        RunBackups backups;
+        backUp(backups, path);
+    };
+    run(1, std::chrono::seconds(0));
+    QCOMPARE(readBytes(backup), version(1));
+
+    // A second run within ten minutes (a script's next command) keeps the first backup.
+    run(2, std::chrono::seconds(9 * 60 + 50));
+    QCOMPARE(readBytes(backup), version(1));
+    QCOMPARE(folderEntries(folder.root()),
+             (std::vector<std::string>{"check.bin", "check.bin.trovela-backup"}));
+
+    run(3, std::chrono::seconds(10 * 60 + 1));
+    QCOMPARE(readBytes(backup), version(3));
+    QCOMPARE(readBytes(folder.path("check.bin.trovela-backup.1")), version(1));
+
+    run(4, std::chrono::hours(2));
+    run(5, std::chrono::hours(2));
+    QCOMPARE(readBytes(backup), version(5));
+    QCOMPARE(readBytes(folder.path("check.bin.trovela-backup.1")), version(4));
+    QCOMPARE(readBytes(folder.path("check.bin.trovela-backup.2")), version(3));
+    QCOMPARE(folderEntries(folder.root()),
+             (std::vector<std::string>{"check.bin", "check.bin.trovela-backup",
+                                       "check.bin.trovela-backup.1",
+                                       "check.bin.trovela-backup.2"}));
+}
+
+void BackupTest::generationNamesFitTheFileSystem() {
+    TempFolder folder;
+    const auto path = folder.write(repeated("a", 255).c_str(), twoPointFile());
+    const auto older = backupPathFor(path, 2);
+    QCOMPARE(older.filename().string().size(), std::size_t(255));
+    QVERIFY(older.filename().string().ends_with(".trovela-backup.2"));
+    QVERIFY(older.filename() != backupPathFor(path, 1).filename());
 }
 
 void BackupTest::twoLinksToOneFileShareOneBackup() {
