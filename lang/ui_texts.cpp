@@ -510,10 +510,11 @@ constexpr KeyedTexts<FindingKind> findingRows[] = {
       "les %1 points reliés de type %2 forment %3 groupes qu'aucun lien ne joint ; le plus "
       "grand en compte %4"}},
     {FindingKind::IslandGroup,
-     {"это первая из %1 точек типа %2, которые ни одна связь не соединяет с остальными "
-      "точками этого типа",
+     {"это первая точка группы типа %2, которую ни одна связь не соединяет с остальными "
+      "точками этого типа (в группе: %1)",
       std::nullopt,
-      "c'est le premier des %1 points de type %2 qu'aucun lien ne joint au reste de ce type"}},
+      "c'est le premier point d'un groupe de type %2 qu'aucun lien ne joint au reste de ce "
+      "type (%1 dans le groupe)"}},
     {FindingKind::IslandsNotNamed,
      {"у типа %1 ещё %2 групп меньше 10 % его связанных точек, здесь не названных",
       std::nullopt,

@@ -106,7 +106,8 @@ constexpr std::pair<FindingKind, std::string_view> templates[] = {
      "the %1 linked points of type %2 fall into %3 groups that no link joins; the largest "
      "holds %4"},
     {FindingKind::IslandGroup,
-     "it is the lowest of %1 points of type %2 that no link joins to the rest of that type"},
+     "it is the lowest point of a group of type %2 that no link joins to the rest of that "
+     "type (%1 in the group)"},
     {FindingKind::IslandsNotNamed,
      "type %1 has %2 more groups of fewer than 10 % of its linked points, not named here"},
 };

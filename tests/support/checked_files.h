@@ -233,8 +233,8 @@ inline std::vector<CheckedFile> checkedFiles() {
     add("a small island of one type", checkedFile(chain),
         {"warning file: the 22 linked points of type 1 fall into 2 groups that no link joins; "
          "the largest holds 20",
-         "warning point 20: it is the lowest of 2 points of type 1 that no link joins to the "
-         "rest of that type"});
+         "warning point 20: it is the lowest point of a group of type 1 that no link joins to "
+         "the rest of that type (2 in the group)"});
     chain.resize(20);
     chain.push_back({point(30), {{21, 1, 1}, {22, 1, 2}}});
     chain.push_back({point(31), {{20, 1, 1}}});
