@@ -180,7 +180,7 @@ void recount(PointRecord& point, int change) {
 /// The network once point j and every link into it are gone. Each owner is recounted
 /// once for all the links it lost: linkCount2 follows when it equalled linkCount before
 /// the edit, not as soon as the two meet on the way down.
-Network withoutPoint(const Network& before, std::int32_t j) {
+Network withoutPoint(const Network& before, std::int32_t j, OpenSlot openSlot) {
     Network after;
     for (std::size_t k = 0; k < before.points.size(); ++k) {
         if (static_cast<std::int32_t>(k) == j) {
@@ -188,8 +188,12 @@ Network withoutPoint(const Network& before, std::int32_t j) {
         }
         PointRecord point = before.points[k];
         std::vector<LinkRecord> links;
-        for (LinkRecord link : before.links[k]) {
-            if (link.target == j) {
+        for (std::size_t row = 0; row < before.links[k].size(); ++row) {
+            LinkRecord link = before.links[k][row];
+            // The open route's slot (its previous point's first) is no link into j: it
+            // stays, its target renumbered only when above j.
+            const bool open = openSlot && static_cast<std::int32_t>(k) == *openSlot && row == 0;
+            if (link.target == j && !open) {
                 continue;
             }
             if (link.target > j) {
@@ -411,9 +415,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Network expected;
             StructuralOutcome outcome;
             if (action == 16) {
+                const OpenSlot openSlot = editor.routeOpen() ? OpenSlot(editor.routeState().prevIndex)
+                                                             : std::nullopt;
                 outcome = editor.deletePoint(index);
                 if (network && outcome.done()) {
-                    expected = withoutPoint(*network, index);
+                    expected = withoutPoint(*network, index, openSlot);
                 }
             } else if (action == 17) {
                 outcome = editor.addLink(current, index, bothWays, feedback);
