@@ -112,6 +112,11 @@ ROWS = [
         "gui_scroll_step/offscreen", "gui_scroll_step/offscreen/floor", "max", 1.5),
     Row("gui-xvfb", "window: one scroll step on the last point, under Xvfb",
         "gui_scroll_step/xcb", "gui_scroll_step/xcb/floor", "max", 1.5),
+    *[Row(group, f"editor start with the largest file as argument to its first painted "
+          f"window, {where} (floor: a minimal Qt program's one window of the same size to "
+          "its first paint)", f"start/{platform}", f"start/{platform}/floor", "max", 1.3)
+      for platform, group, where in (("offscreen", "gui", "offscreen"),
+                                     ("xcb", "gui-xvfb", "under Xvfb"))],
     Row("gui", "map: decode a 16384 x 16384 PNG and its levels of detail: peak memory above "
         "the process's baseline", "picture_memory", "", "memory", 2.0),
     Row("gui", "map: build its data from the file (floor: read, decode and check it)",
