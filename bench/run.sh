@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (own build folder), makes the files they run on
 # with the project's generator, runs every benchmark beside its floor and prints one
-# table of medians. The exit status is 1 when a row fails (a missed target, a row
-# not measured, or a floor slower than its operation).
+# table of medians, also written ready to paste (markdown) to build-bench/bench-table.md.
+# The exit status is 1 when a row fails (a missed target, a row not measured, or a
+# floor slower than its operation).
 #
 #   bench/run.sh                      # 15 repetitions of 0.2 s for each benchmark
 #   BENCH_REPETITIONS=5 bench/run.sh  # quicker, noisier
@@ -134,4 +135,6 @@ else
   fi
 fi
 
-python3 bench/report.py "${skips[@]}" "${results[@]}"
+# The same table, ready for the README and docs/benchmarks.md.
+echo "=== the table in markdown: $build/bench-table.md"
+python3 bench/report.py --markdown "$build/bench-table.md" "${skips[@]}" "${results[@]}"
