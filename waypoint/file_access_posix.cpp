@@ -331,7 +331,9 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
         return fail(writeFailure(errno));
     }
     PreparedReplacement prepared(target, options.flush);
-    prepared.m_digest = contentDigest(bytes);
+    if (options.digest) {
+        prepared.m_digest = contentDigest(bytes);
+    }
     if (temporary.name.empty()) {
         FileFingerprint written;
         written.size = static_cast<std::int64_t>(bytes.size());

@@ -51,9 +51,9 @@ class ContentDigestTest : public QObject {
         const auto path = folder.path("file.bin");
         writeBytes(path, bytes);
         auto file = FileHandle::open(path, Access::Read);
-        QVERIFY(file.has_value());
+        QVERIFY(file.ok());
         const auto pieces = contentDigest(*file);
-        QVERIFY(pieces.has_value());
+        QVERIFY(pieces.ok());
         QCOMPARE(*pieces, whole);
 
         // A write at each end and in the middle, compared with the digest taken afresh.
