@@ -14,6 +14,7 @@
 #include "bench/process_run.h"
 #include "waypoint/waypoint_file.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstdlib>
@@ -235,7 +236,7 @@ void registerDeleteSeveral(const Programs& p, const Input& in, const fs::path& s
     addProcessBenchmark(name + "/floor", floor, p.runs, restoreFloor);
 }
 
-/// A copy of a sound file with about 1000 findings of every kind that has a fix: links
+/// A copy of a sound file with a finding of every kind that has a fix per 32 points: links
 /// with a wrong distance, no finite distance, a target outside the file, their own point
 /// as target, a target their point already has, the placeholder's type; linkCount2
 /// off, pairs of points out of X order, N.P. numbers held twice, and 8000 bytes after
@@ -250,11 +251,13 @@ std::vector<char> withFixableFaults(std::vector<char> bytes) {
         firstLink[static_cast<std::size_t>(k)] = at;
         at += layout::linkRecordSize * data[pointOffset(k) + layout::pointLinkCount];
     }
-    constexpr int faults = 1000;
+    // As many of each kind per point on every file, so that the slope compares like
+    // with like: 1023 of each on the largest file.
     constexpr int kinds = 9;
+    const int faults = std::max(1, count / 32);
     const std::int32_t stride = count / (faults * kinds);
     if (stride < 1) {
-        fail("the largest file has too few points for the fix benchmark");
+        fail("the file has too few points for the fix benchmark");
     }
     for (int i = 0; i < faults; ++i) {
         for (int kind = 0; kind < kinds; ++kind) {
@@ -451,7 +454,9 @@ int main(int argc, char** argv) {
                        1);
     }
     benchmark::AddCustomContext("cli_add_arguments", backupOption ? "--no-backup" : "");
-    registerFix(programs, reading[2], scratch);
+    for (const auto& in : reading) {
+        registerFix(programs, in, scratch);
+    }
     if (!backupOption) {
         benchmark::AddCustomContext("skipped/cli-backup",
                                     "trovela-cli add lists no --no-backup, so it keeps no backup "

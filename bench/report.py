@@ -152,8 +152,8 @@ ROWS = [
     cli_row("cli", "trovela-cli link --no-backup, point 0 to the last point", "cli_link", 1.3),
     cli_row("cli", "trovela-cli move --no-backup, point 0 past the last point", "cli_move", 1.3),
     cli_row("cli", "trovela-cli unlink --no-backup, point 0's first link", "cli_unlink", 1.3),
-    Row("cli", "trovela-cli fix, 1000 findings of each kind with a fix (floor: check, then "
-        "one replace)", "cli_fix/{f}", "cli_fix/{f}/floor", "max", 2.0, ("largest",)),
+    cli_row("cli", "trovela-cli fix, a finding of each kind with a fix per 32 points (floor: "
+            "check, then one replace)", "cli_fix", 2.0),
 ]
 
 # The commands whose time is shown per point, with the context key of their counts.
@@ -169,6 +169,7 @@ SLOPES = [
     ("link", "cli_link", "points"),
     ("move", "cli_move", "points"),
     ("unlink", "cli_unlink", "points"),
+    ("fix", "cli_fix", "points"),
 ]
 
 # Segments google-benchmark appends to a name for the options a benchmark was run with.
