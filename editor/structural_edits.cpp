@@ -131,6 +131,33 @@ StructuralOutcome Editor::deleteLink(std::int32_t row) {
     return commitStructuralEdit(EditKind::DeleteLink, point, std::move(*edit), point);
 }
 
+StructuralOutcome Editor::deleteLinksBetween(std::int32_t from, std::int32_t to, bool bothWays,
+                                             Feedback& feedback) {
+    const Announcement announcement(*this);
+    if (!m_hasDocument) {
+        return failed(StructuralStatus::NoDocument);
+    }
+    auto image = readDocumentForRewrite(0);
+    if (!image) {
+        return readFailure(image.error());
+    }
+    auto edit =
+        trovela::deleteLinksBetween(std::move(*image), m_pointCount, from, to, bothWays, openSlot());
+    if (!edit) {
+        const Refusal why = edit.error();
+        if (why.why == EditRefusal::NoSuchLink) {
+            const ExplainedText text = explanationText(
+                bothWays ? Explanation::NoLinkBetween : Explanation::NoLinkFrom, m_languageCode,
+                {from, to});
+            feedback.message(text.caption, text.body);
+        } else {
+            tellRefusal(why, from, feedback);
+        }
+        return refused(why);
+    }
+    return commitStructuralEdit(EditKind::DeleteLink, from, std::move(*edit), from);
+}
+
 StructuralOutcome Editor::endRoute() {
     const Announcement announcement(*this);
     if (!routeOpen()) {
@@ -294,9 +321,13 @@ StructuralOutcome Editor::movePoint(const MoveRequest& request) {
     if (!image) {
         return readFailure(image.error());
     }
+    return commitMove(std::move(*image), request);
+}
+
+StructuralOutcome Editor::commitMove(std::vector<std::uint8_t> image, const MoveRequest& request) {
     // The open slot keeps its distance and the route follows its previous point.
     const auto route = m_routeOptions.startEnabled ? std::nullopt : std::optional(m_route);
-    auto move = trovela::movePoint(std::move(*image), m_pointCount, request, route);
+    auto move = trovela::movePoint(std::move(image), m_pointCount, request, route);
     if (!move) {
         return refused(move.error());
     }
@@ -315,6 +346,29 @@ StructuralOutcome Editor::movePoint(const MoveRequest& request) {
                       before, routeSnapshot()});
     showAfterRewrite(move->to);
     return {StructuralStatus::Done, std::nullopt, m_pointCount, move->to};
+}
+
+StructuralOutcome Editor::movePointOnGround(std::int32_t point, double x, double z) {
+    const Announcement announcement(*this);
+    if (!m_hasDocument) {
+        return failed(StructuralStatus::NoDocument);
+    }
+    auto image = readDocumentForRewrite(moveGrowth);
+    if (!image) {
+        return readFailure(image.error());
+    }
+    // The Y of the record as this read finds it; a point the file does not hold is
+    // refused by the move itself.
+    MoveRequest request{point, x, 0, z, false};
+    const auto at = pointOffset(point);
+    if (point >= 0 && point < m_pointCount &&
+        static_cast<std::size_t>(at + layout::pointRecordSize) <= image->size()) {
+        request.y = decodePoint(std::span<const std::uint8_t>(*image)
+                                    .subspan(static_cast<std::size_t>(at))
+                                    .first<layout::pointRecordSize>())
+                        .y;
+    }
+    return commitMove(std::move(*image), request);
 }
 
 std::optional<std::int64_t> Editor::routeOpenSlot() const {

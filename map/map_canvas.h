@@ -110,6 +110,8 @@ class MapCanvas : public QWidget {
     void dataReplaced();
     /// The selection changed.
     void selectionChanged();
+    /// What the tool's next click does changed (see MapTool::status).
+    void toolStatusChanged();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
