@@ -4,6 +4,7 @@
 #include "bench/city_picture.h"
 #include "bench/gui_step.h"
 #include "map/map_window.h"
+#include "map/move_tool.h"
 #include "waypoint/file_access.h"
 #include "waypoint/waypoint_file.h"
 #include "window/main_window.h"
@@ -12,8 +13,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -107,6 +110,52 @@ void zoomFrames(benchmark::State& state, MapCanvas& canvas) {
     }
     if (canvas.networkPaints() - painted > state.iterations() / 10) {
         state.SkipWithError("the zoom painted the network anew on its frames");
+    }
+}
+
+/// The Move tool dragging the point drawn nearest the canvas's middle back and forth by
+/// 9 and 6 pixels a frame: the point and its links drawn at the cursor, nothing written.
+void moveDragFrames(benchmark::State& state, MapWindow& map) {
+    MapCanvas& canvas = *map.canvas();
+    map.setTool(MapWindow::Tool::Move);
+    paintPending();
+    const QSizeF size(canvas.size());
+    const QPointF middle(size.width() / 2, size.height() / 2);
+    std::optional<QPointF> grabbed;
+    double nearest = 0;
+    for (const MapPoint& p : canvas.data().points) {
+        const QPointF at = canvas.viewport().toScreen(p.x, p.z, size);
+        const double d = QLineF(at, middle).length();
+        if (p.finite && (!grabbed || d < nearest)) {
+            grabbed = at;
+            nearest = d;
+        }
+    }
+    if (!grabbed) {
+        state.SkipWithError("the map draws no point");
+        return;
+    }
+    QMouseEvent press(QEvent::MouseButtonPress, *grabbed, canvas.mapToGlobal(*grabbed),
+                      Qt::LeftButton, Qt::LeftButton, {});
+    send(canvas, press);
+    bool out = true;
+    for (auto _ : state) {
+        const QPointF to = *grabbed + (out ? QPointF(9, 6) : QPointF(0, 0));
+        QMouseEvent move(QEvent::MouseMove, to, canvas.mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, {});
+        send(canvas, move);
+        out = !out;
+    }
+    const bool dragged = dynamic_cast<MoveTool&>(canvas.tool()).dragged().has_value();
+    // Esc puts the point back: the release that follows writes nothing.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    send(canvas, escape);
+    QMouseEvent release(QEvent::MouseButtonRelease, *grabbed, canvas.mapToGlobal(*grabbed),
+                        Qt::LeftButton, Qt::NoButton, {});
+    send(canvas, release);
+    map.setTool(MapWindow::Tool::Browse);
+    if (!dragged) {
+        state.SkipWithError("the press took no point");
     }
 }
 
@@ -221,6 +270,10 @@ MapOpenBenchmarks::MapOpenBenchmarks(MainWindow& window, QScrollBar& bar,
     add("map_open/zoom_frame/" + platform, [&window](benchmark::State& state) {
         const OpenMap open(window);
         zoomFrames(state, open.canvas());
+    });
+    add("map_open/move_frame/" + platform, [&window](benchmark::State& state) {
+        const OpenMap open(window);
+        moveDragFrames(state, open.map());
     });
     // The same over a picture of 16384 by 16384 pixels under the network, spanning it,
     // its strips painted from the level of detail of the view's scale.
