@@ -121,20 +121,49 @@ void moveDragFrames(benchmark::State& state, MapWindow& map) {
     paintPending();
     const QSizeF size(canvas.size());
     const QPointF middle(size.width() / 2, size.height() / 2);
+    const auto& points = canvas.data().points;
     std::optional<QPointF> grabbed;
+    std::size_t k = 0;
     double nearest = 0;
-    for (const MapPoint& p : canvas.data().points) {
-        const QPointF at = canvas.viewport().toScreen(p.x, p.z, size);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const QPointF at = canvas.viewport().toScreen(points[i].x, points[i].z, size);
         const double d = QLineF(at, middle).length();
-        if (p.finite && (!grabbed || d < nearest)) {
+        if (points[i].finite && (!grabbed || d < nearest)) {
             grabbed = at;
             nearest = d;
+            k = i;
         }
     }
     if (!grabbed) {
         state.SkipWithError("the map draws no point");
         return;
     }
+    // How much each frame draws: the point's links and the longest of them on the canvas.
+    double links = 0, longest = 0;
+    for (const MapSegment& segment : canvas.data().segments) {
+        if (segment.from == static_cast<std::int32_t>(k) ||
+            segment.to == static_cast<std::int32_t>(k)) {
+            const MapPoint& other = points[static_cast<std::size_t>(
+                segment.from == static_cast<std::int32_t>(k) ? segment.to : segment.from)];
+            links += 1;
+            longest = std::max(
+                longest,
+                QLineF(*grabbed, canvas.viewport().toScreen(other.x, other.z, size)).length());
+        }
+    }
+    // Zoomed in about it until its longest link spans 200 pixels, as a modder places a
+    // point: its links' lines cross a good part of the canvas on every frame.
+    if (longest > 0 && longest < 200) {
+        canvas.zoomAt(*grabbed, 200 / longest);
+        paintPending();
+        while (!canvas.networkSharp() || !map.isUpToDate()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        paintPending();
+        longest = 200;
+    }
+    state.counters["links"] = links;
+    state.counters["longest_px"] = longest;
     QMouseEvent press(QEvent::MouseButtonPress, *grabbed, canvas.mapToGlobal(*grabbed),
                       Qt::LeftButton, Qt::LeftButton, {});
     send(canvas, press);
@@ -146,6 +175,16 @@ void moveDragFrames(benchmark::State& state, MapWindow& map) {
         send(canvas, move);
         out = !out;
     }
+    bool painted = false;
+    {
+        // One more frame, watched: the canvas is painted on each.
+        const PaintRecorder recorder;
+        const QPointF to = *grabbed + QPointF(4, 12);
+        QMouseEvent move(QEvent::MouseMove, to, canvas.mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, {});
+        send(canvas, move);
+        painted = recorder.painted().count(&canvas) > 0;
+    }
     const bool dragged = dynamic_cast<MoveTool&>(canvas.tool()).dragged().has_value();
     // Esc puts the point back: the release that follows writes nothing.
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -154,8 +193,12 @@ void moveDragFrames(benchmark::State& state, MapWindow& map) {
                         Qt::LeftButton, Qt::NoButton, {});
     send(canvas, release);
     map.setTool(MapWindow::Tool::Browse);
+    canvas.fitAll();
+    settle(map);
     if (!dragged) {
         state.SkipWithError("the press took no point");
+    } else if (!painted) {
+        state.SkipWithError("the drag painted nothing");
     }
 }
 

@@ -35,7 +35,7 @@ void LinkTool::mouseReleased(QMouseEvent& event) {
 void LinkTool::clicked(const QPointF& position) {
     MapCanvas& map = canvas();
     // While the map reads the file again its indexes may be those before the last write.
-    if (map.isBusy()) {
+    if (map.isReading()) {
         return;
     }
     const bool bothWays = m_modifiers & Qt::ShiftModifier;

@@ -26,7 +26,7 @@ void MoveTool::mousePressed(QMouseEvent& event) {
     MapCanvas& map = canvas();
     // While the map reads the file again its indexes may be those before the last
     // write: a press then only pans.
-    const auto k = event.button() == Qt::LeftButton && !map.isBusy()
+    const auto k = event.button() == Qt::LeftButton && !map.isReading()
                        ? map.pointAt(event.position())
                        : std::nullopt;
     if (!k) {
