@@ -333,8 +333,9 @@ class Editor {
     /// The route being built after a structural edit: it ends when its previous point
     /// went or gained or lost links, else it follows that point to its new place.
     void followStructuralEdit(EditKind kind, const StructuralEdit& edit);
-    /// The move of request on image, the document as just read, committed and recorded.
-    StructuralOutcome commitMove(std::vector<std::uint8_t> image, const MoveRequest& request);
+    /// Reads the document, makes the move of request on it (with storedY, at the Y the
+    /// file holds for the point), commits it and records it.
+    StructuralOutcome moveReading(MoveRequest request, bool storedY);
     /// Tells that the file can take no more points.
     void tellFull(Feedback& feedback);
     /// Tells why Add link was refused.

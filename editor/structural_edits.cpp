@@ -312,6 +312,14 @@ std::optional<PointRecord> Editor::pointToMove() {
 }
 
 StructuralOutcome Editor::movePoint(const MoveRequest& request) {
+    return moveReading(request, false);
+}
+
+StructuralOutcome Editor::movePointOnGround(std::int32_t point, double x, double z) {
+    return moveReading({point, x, 0, z, false}, true);
+}
+
+StructuralOutcome Editor::moveReading(MoveRequest request, bool storedY) {
     const Announcement announcement(*this);
     if (!m_hasDocument) {
         return failed(StructuralStatus::NoDocument);
@@ -321,13 +329,19 @@ StructuralOutcome Editor::movePoint(const MoveRequest& request) {
     if (!image) {
         return readFailure(image.error());
     }
-    return commitMove(std::move(*image), request);
-}
-
-StructuralOutcome Editor::commitMove(std::vector<std::uint8_t> image, const MoveRequest& request) {
+    // The Y of the record as this read finds it; a point the file does not hold is
+    // refused by the move itself.
+    const auto at = pointOffset(request.point);
+    if (storedY && request.point >= 0 && request.point < m_pointCount &&
+        static_cast<std::size_t>(at + layout::pointRecordSize) <= image->size()) {
+        request.y = decodePoint(std::span<const std::uint8_t>(*image)
+                                    .subspan(static_cast<std::size_t>(at))
+                                    .first<layout::pointRecordSize>())
+                        .y;
+    }
     // The open slot keeps its distance and the route follows its previous point.
     const auto route = m_routeOptions.startEnabled ? std::nullopt : std::optional(m_route);
-    auto move = trovela::movePoint(std::move(image), m_pointCount, request, route);
+    auto move = trovela::movePoint(std::move(*image), m_pointCount, request, route);
     if (!move) {
         return refused(move.error());
     }
@@ -346,29 +360,6 @@ StructuralOutcome Editor::commitMove(std::vector<std::uint8_t> image, const Move
                       before, routeSnapshot()});
     showAfterRewrite(move->to);
     return {StructuralStatus::Done, std::nullopt, m_pointCount, move->to};
-}
-
-StructuralOutcome Editor::movePointOnGround(std::int32_t point, double x, double z) {
-    const Announcement announcement(*this);
-    if (!m_hasDocument) {
-        return failed(StructuralStatus::NoDocument);
-    }
-    auto image = readDocumentForRewrite(moveGrowth);
-    if (!image) {
-        return readFailure(image.error());
-    }
-    // The Y of the record as this read finds it; a point the file does not hold is
-    // refused by the move itself.
-    MoveRequest request{point, x, 0, z, false};
-    const auto at = pointOffset(point);
-    if (point >= 0 && point < m_pointCount &&
-        static_cast<std::size_t>(at + layout::pointRecordSize) <= image->size()) {
-        request.y = decodePoint(std::span<const std::uint8_t>(*image)
-                                    .subspan(static_cast<std::size_t>(at))
-                                    .first<layout::pointRecordSize>())
-                        .y;
-    }
-    return commitMove(std::move(*image), request);
 }
 
 std::optional<std::int64_t> Editor::routeOpenSlot() const {

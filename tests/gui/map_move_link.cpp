@@ -5,12 +5,11 @@
 // takes each edit back; refusals are said as the window says them.
 
 #include "map/link_tool.h"
-#include "map/map_window.h"
 #include "map/move_tool.h"
 #include "support/cli_runs.h"
+#include "support/map_session.h"
 #include "support/message_boxes.h"
 #include "support/replace_options.h"
-#include "support/window_fixtures.h"
 
 #include <QAction>
 #include <QLabel>
@@ -24,50 +23,7 @@ using namespace trovela::test;
 
 namespace {
 
-/// Five points, two of them pedestrian: 0 <-> 1, 1 -> 2, 2 <-> 3, 3 -> 4, zigzagging so
-/// that no two lines lie over each other.
-Bytes fivePoints() {
-    std::vector<FixturePoint> points;
-    for (int k = 0; k < 5; ++k) {
-        PointRecord p = point(100.0f * k, 1.5f * k, k % 2 == 0 ? 0.0f : 60.0f);
-        p.type = k < 2 ? 1 : 2;
-        points.push_back({p, {}});
-    }
-    points[0].links = {{1, 1, 116}};
-    points[1].links = {{0, 1, 116}, {2, 1, 116}};
-    points[2].links = {{3, 2, 116}};
-    points[3].links = {{2, 2, 116}, {4, 2, 116}};
-    for (auto& p : points) {
-        p.record.linkCount2 = static_cast<std::uint8_t>(p.links.size());
-    }
-    return buildFile(points);
-}
-
-struct Session {
-    WindowFixture f;
-    std::filesystem::path path;
-    MapWindow* map = nullptr;
-    MapCanvas* canvas = nullptr;
-
-    Session() {
-        path = f.files.write("check.bin", fivePoints());
-        f.open(path);
-        f.get<QAction>("mapItem")->trigger();
-        map = f.window.findChild<MapWindow*>("mapWindow");
-        map->resize(700, 480);
-        map->show();
-        canvas = map->canvas();
-        canvas->fitAll();
-        canvas->setFocus();
-    }
-    QPointF ground(int k) const {
-        const auto& p = map->data().points[static_cast<std::size_t>(k)];
-        return {p.x, p.z};
-    }
-    QPoint at(int k) const {
-        const QPointF g = ground(k);
-        return canvas->viewport().toScreen(g.x(), g.y(), QSizeF(canvas->size())).toPoint();
-    }
+struct Session : MapSession {
     /// A place on the canvas a fraction of the way along the line from point a to
     /// point b, off it sideways by offset pixels.
     QPoint alongLine(int a, int b, double fraction, double offset) const {
@@ -77,20 +33,16 @@ struct Session {
         const QPointF across(-d.y() / length, d.x() / length);
         return (from + fraction * d + offset * across).toPoint();
     }
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::keyClick(canvas, key, modifiers);
-    }
     QString status() const { return map->findChild<QLabel*>("mapToolStatus")->text(); }
-    Bytes bytes() const { return readBytes(path); }
     QAction* undo() const { return f.get<QAction>("undo"); }
     /// Waits for the map to show the file as written, as the tools need.
     bool settled() const { return QTest::qWaitFor([this] { return map->isUpToDate(); }); }
 };
 
 /// The file after one run of trovela-cli with arguments (FILE among them) on a copy of
-/// fivePoints().
+/// fiveLinkedPoints().
 Bytes afterTheCommand(const TempFolder& folder, const QStringList& arguments) {
-    const auto file = folder.write("cli.bin", fivePoints());
+    const auto file = folder.write("cli.bin", fiveLinkedPoints());
     const CliRun run = runCli(withFile(arguments, file) << "--no-backup");
     if (run.exitCode != 0) {
         qWarning() << "trovela-cli failed:" << arguments << run.err;
@@ -141,7 +93,7 @@ class MapMoveLinkTest : public QObject {
         // Drawn at the cursor, nothing written yet.
         QCOMPARE(dynamic_cast<MoveTool&>(s.canvas->tool()).dragged(), std::optional(2));
         QCOMPARE(s.canvas->grab().toImage().pixelColor(to), QColor(0, 110, 230));
-        QCOMPARE(s.bytes(), fivePoints());
+        QCOMPARE(s.bytes(), fiveLinkedPoints());
         QTest::mouseRelease(s.canvas, Qt::LeftButton, {}, to);
 
         const QPointF ground = s.canvas->viewport().toWorld(QPointF(to), QSizeF(s.canvas->size()));
@@ -152,7 +104,7 @@ class MapMoveLinkTest : public QObject {
         QCOMPARE(s.f.get<QLabel>("Label8(0)")->text(), QString::number(newIndex));
         QCOMPARE(s.undo()->text(), QStringLiteral("Undo Move of point 2"));
         s.undo()->trigger();
-        QCOMPARE(s.bytes(), fivePoints());
+        QCOMPARE(s.bytes(), fiveLinkedPoints());
     }
 
     void escAndStillReleasesWriteNothing() {
@@ -172,7 +124,7 @@ class MapMoveLinkTest : public QObject {
         QTest::mousePress(s.canvas, Qt::LeftButton, {}, s.at(1));
         QTest::mouseMove(s.canvas, s.at(1) + QPoint(1, 1));
         QTest::mouseRelease(s.canvas, Qt::LeftButton, {}, s.at(1) + QPoint(1, 1));
-        QCOMPARE(s.bytes(), fivePoints());
+        QCOMPARE(s.bytes(), fiveLinkedPoints());
         QVERIFY(!s.undo()->isEnabled());
 
         s.key(Qt::Key_Escape);
@@ -200,13 +152,13 @@ class MapMoveLinkTest : public QObject {
         QTest::mouseClick(s.canvas, Qt::LeftButton, {}, s.at(a));
         QCOMPARE(dynamic_cast<LinkTool&>(s.canvas->tool()).chosen(), std::optional(a));
         QVERIFY(s.status().startsWith(QStringLiteral("Point %1 chosen").arg(a)));
-        QCOMPARE(s.bytes(), fivePoints());
+        QCOMPARE(s.bytes(), fiveLinkedPoints());
         QTest::mouseClick(s.canvas, Qt::LeftButton, modifiers, s.at(b));
         QCOMPARE(s.bytes(), afterTheCommand(s.f.files, command));
         QCOMPARE(dynamic_cast<LinkTool&>(s.canvas->tool()).chosen(), std::nullopt);
         QVERIFY(s.status().startsWith("A click chooses point A"));
         s.undo()->trigger();
-        QCOMPARE(s.bytes(), fivePoints());
+        QCOMPARE(s.bytes(), fiveLinkedPoints());
     }
 
     void ctrlClickOnALineWritesWhatUnlinkWrites_data() {
@@ -243,13 +195,13 @@ class MapMoveLinkTest : public QObject {
                           s.alongLine(near, other, 0.3, offset));
         QVERIFY(closer.seen().empty());
         if (command.isEmpty()) {
-            QCOMPARE(s.bytes(), fivePoints());
+            QCOMPARE(s.bytes(), fiveLinkedPoints());
             QVERIFY(!s.undo()->isEnabled());
             return;
         }
         QCOMPARE(s.bytes(), afterTheCommand(s.f.files, command));
         s.undo()->trigger();
-        QCOMPARE(s.bytes(), fivePoints());
+        QCOMPARE(s.bytes(), fiveLinkedPoints());
     }
 
     void refusalsAreSaidAsTheWindowSaysThem_data() {
@@ -289,7 +241,7 @@ class MapMoveLinkTest : public QObject {
         QTRY_COMPARE(closer.seen().size(), std::size_t(1));
         QCOMPARE(closer.seen()[0].caption, caption);
         QCOMPARE(closer.seen()[0].text, text);
-        QCOMPARE(s.bytes(), fivePoints());
+        QCOMPARE(s.bytes(), fiveLinkedPoints());
     }
 
     void escDropsTheChosenPointThenLeavesTheTool() {
@@ -306,7 +258,7 @@ class MapMoveLinkTest : public QObject {
         s.key(Qt::Key_Escape);
         s.key(Qt::Key_Escape);
         QCOMPARE(s.map->currentTool(), MapWindow::Tool::Browse);
-        QCOMPARE(s.bytes(), fivePoints());
+        QCOMPARE(s.bytes(), fiveLinkedPoints());
     }
 
     void theRoutesOpenSlotIsNoLink() {
