@@ -3,12 +3,15 @@
 #include "lang/ui_texts.h"
 #include "map/browse_tool.h"
 #include "map/faults_pane.h"
+#include "map/route_tool.h"
 #include "map/select_tool.h"
+#include "lang/route_texts.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <map>
@@ -40,8 +43,18 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_browse->setObjectName("mapToolBrowse");
     m_select = new QPushButton(this);
     m_select->setObjectName("mapToolSelect");
+    m_route = new QPushButton(this);
+    m_route->setObjectName("mapToolRoute");
+    m_routeYLabel = new QLabel(this);
+    m_routeY = new QLineEdit(this);
+    m_routeY->setObjectName("mapRouteY");
+    m_routeY->setMaxLength(9); // what the Y box of Add takes
+    m_routeY->setFixedWidth(80);
+    m_routeYLabel->setBuddy(m_routeY);
+    m_routeYLabel->hide();
+    m_routeY->hide();
     auto* tools = new QButtonGroup(this);
-    for (QPushButton* button : {m_browse, m_select}) {
+    for (QPushButton* button : {m_browse, m_select, m_route}) {
         button->setCheckable(true);
         button->setFocusPolicy(Qt::NoFocus);
         tools->addButton(button);
@@ -59,6 +72,9 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_browse);
     buttons->addWidget(m_select);
+    buttons->addWidget(m_route);
+    buttons->addWidget(m_routeYLabel);
+    buttons->addWidget(m_routeY);
     buttons->addSpacing(12);
     buttons->addWidget(m_fitAll);
     buttons->addWidget(m_centre);
@@ -83,6 +99,7 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_canvas, &MapCanvas::selectionChanged, this, &MapWindow::showSelection);
     connect(m_browse, &QPushButton::clicked, this, [this] { setTool(Tool::Browse); });
     connect(m_select, &QPushButton::clicked, this, [this] { setTool(Tool::Select); });
+    connect(m_route, &QPushButton::clicked, this, [this] { setTool(Tool::Route); });
     connect(m_canvas, &MapCanvas::dataReplaced, m_picture, &PicturePanel::networkChanged);
     connect(m_picture, &PicturePanel::statusChanged, m_status, &QLabel::setText);
     connect(m_faults, &FaultsPane::pointActivated, this, [this](std::int32_t point) {
@@ -136,6 +153,9 @@ void MapWindow::setMarkers(std::vector<MapMarker> markers) {
 
 void MapWindow::setRoute(std::optional<QPointF> from) {
     m_canvas->setRoute(from);
+    if (auto* route = dynamic_cast<RouteTool*>(&m_canvas->tool())) {
+        route->refreshStatus();
+    }
 }
 
 void MapWindow::setOpenSlot(std::optional<LinkSlot> slot) {
@@ -168,11 +188,18 @@ void MapWindow::centreOnCurrent() {
 void MapWindow::setTool(Tool tool) {
     if (tool == Tool::Select) {
         m_canvas->setTool(std::make_unique<SelectTool>(*m_canvas));
+    } else if (tool == Tool::Route) {
+        m_canvas->setTool(std::make_unique<RouteTool>(
+            *m_canvas, m_routeY, [this](const QString& status) { m_toolStatus->setText(status); }));
     } else {
         m_canvas->setTool(std::make_unique<BrowseTool>(*m_canvas));
     }
     m_tool = tool;
-    (tool == Tool::Select ? m_select : m_browse)->setChecked(true);
+    (tool == Tool::Select ? m_select : tool == Tool::Route ? m_route : m_browse)
+        ->setChecked(true);
+    m_canvas->setRouteToCursor(tool == Tool::Route);
+    m_routeYLabel->setVisible(tool == Tool::Route);
+    m_routeY->setVisible(tool == Tool::Route);
     m_canvas->update();
     applyTexts();
 }
@@ -190,6 +217,9 @@ void MapWindow::keyPressEvent(QKeyEvent* event) {
         break;
     case Qt::Key_S:
         setTool(Tool::Select);
+        break;
+    case Qt::Key_R:
+        setTool(Tool::Route);
         break;
     default:
         QWidget::keyPressEvent(event);
@@ -230,7 +260,19 @@ void MapWindow::applyTexts() {
     m_select->setText(text(MapText::ToolSelect, m_language));
     m_toolStatus->setText(
         text(m_tool == Tool::Select ? MapText::StatusSelect : MapText::StatusBrowse, m_language));
+    applyRouteTexts();
     showSelection();
+}
+
+void MapWindow::applyRouteTexts() {
+    const auto route = [this](RouteText t) { return QString::fromUtf8(routeText(t, m_language)); };
+    m_route->setText(route(RouteText::Tool));
+    m_routeYLabel->setText(route(RouteText::FixedYLabel));
+    m_routeY->setPlaceholderText(route(RouteText::FixedYHint));
+    m_routeY->setToolTip(route(RouteText::FixedYTooltip));
+    if (auto* tool = dynamic_cast<RouteTool*>(&m_canvas->tool())) {
+        m_toolStatus->setText(tool->statusText());
+    }
 }
 
 } // namespace trovela

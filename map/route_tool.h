@@ -1,0 +1,46 @@
+#pragma once
+
+// The map's Route tool: each left click on the ground adds the next point of a route
+// where it lands, as Add does with the coordinates of the click in its boxes (the first
+// click the Start, the next ones Middle points, Shift+click the End); a click on a point
+// of the file while a route is open joins the route to it. The Y of a new point is the
+// Y typed in the tool's box, or the nearest point's. A dashed line runs from the route's
+// last point to the cursor; a drag pans and the wheel zooms as when browsing.
+
+#include "map/browse_tool.h"
+
+#include <QString>
+#include <functional>
+
+class QLineEdit;
+
+namespace trovela {
+
+class RouteTool : public BrowseTool {
+  public:
+    /// fixedY is the tool's box of a fixed Y (null for none); status shows what the tool
+    /// has to say on the status line.
+    RouteTool(MapCanvas& canvas, const QLineEdit* fixedY,
+              std::function<void(const QString&)> status);
+
+    void mouseMoved(QMouseEvent& event) override;
+    void mouseReleased(QMouseEvent& event) override;
+
+    /// Says again what the next click does, after the editor or the language changed.
+    void refreshStatus();
+    /// What the status line says now: why the last click did nothing, if it did nothing,
+    /// then what the next click does.
+    QString statusText() const;
+
+  protected:
+    void clicked(const QPointF& position) override;
+
+  private:
+    const QLineEdit* m_fixedY;
+    std::function<void(const QString&)> m_status;
+    bool m_shift = false;  ///< the click under way is a Shift+click
+    QString m_refusal;     ///< why the last click did nothing; empty when it did something
+    QString m_shown;       ///< the status last shown
+};
+
+} // namespace trovela
