@@ -5,12 +5,19 @@
 
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QTimer>
 
 namespace trovela {
 
 RouteTool::RouteTool(MapCanvas& canvas, const QLineEdit* fixedY,
                      std::function<void(const QString&)> status)
-    : BrowseTool(canvas), m_fixedY(fixedY), m_status(std::move(status)) {}
+    : BrowseTool(canvas), m_fixedY(fixedY), m_status(std::move(status)),
+      m_ready(std::make_unique<QTimer>()) {
+    m_ready->setInterval(5);
+    QObject::connect(m_ready.get(), &QTimer::timeout, m_ready.get(), [this] { stepWhenReady(); });
+}
+
+RouteTool::~RouteTool() = default;
 
 void RouteTool::mouseMoved(QMouseEvent& event) {
     BrowseTool::mouseMoved(event);
@@ -24,21 +31,46 @@ void RouteTool::mouseReleased(QMouseEvent& event) {
 }
 
 void RouteTool::clicked(const QPointF& position) {
+    MapCanvas& map = canvas();
+    const Click click{map.viewport().toWorld(position, map.size()), m_shift};
+    if (map.isBusy() || !m_waiting.empty()) {
+        m_waiting.push_back(click);
+        m_ready->start();
+        return;
+    }
+    step(click);
+}
+
+void RouteTool::stepWhenReady() {
+    if (canvas().isBusy()) {
+        return;
+    }
+    if (m_waiting.empty()) {
+        m_ready->stop();
+        return;
+    }
+    const Click click = m_waiting.front();
+    m_waiting.pop_front();
+    step(click);
+}
+
+void RouteTool::step(const Click& click) {
     MapRequests* editor = requests();
     if (!editor) {
         return;
     }
     MapCanvas& map = canvas();
     const RouteContext context = editor->routeContext();
+    const QPointF position = map.viewport().toScreen(click.ground.x(), click.ground.y(), map.size());
     if (const auto point = map.pointAt(position)) {
         m_refusal = context.routeOpen ? editor->joinRouteTo(*point)
                                       : QString::fromUtf8(routeText(RouteText::StartOnPoint,
                                                                     map.language()));
     } else {
-        const QPointF ground = map.viewport().toWorld(position, map.size());
-        RouteClick click{ground.x(), ground.y(), map.nearestY(ground),
-                         m_fixedY ? m_fixedY->text().trimmed() : QString(), m_shift};
-        m_refusal = editor->addRoutePoint(click);
+        const QPointF& ground = click.ground;
+        m_refusal = editor->addRoutePoint({ground.x(), ground.y(), map.nearestY(ground),
+                                           m_fixedY ? m_fixedY->text().trimmed() : QString(),
+                                           click.shift});
     }
     m_shown.clear();
     refreshStatus();

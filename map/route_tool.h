@@ -10,9 +10,12 @@
 #include "map/browse_tool.h"
 
 #include <QString>
+#include <deque>
 #include <functional>
+#include <memory>
 
 class QLineEdit;
+class QTimer;
 
 namespace trovela {
 
@@ -22,6 +25,7 @@ class RouteTool : public BrowseTool {
     /// has to say on the status line.
     RouteTool(MapCanvas& canvas, const QLineEdit* fixedY,
               std::function<void(const QString&)> status);
+    ~RouteTool() override;
 
     void mouseMoved(QMouseEvent& event) override;
     void mouseReleased(QMouseEvent& event) override;
@@ -36,11 +40,25 @@ class RouteTool : public BrowseTool {
     void clicked(const QPointF& position) override;
 
   private:
+    struct Click {
+        QPointF ground; ///< X and Z
+        bool shift = false;
+    };
+    /// Adds or joins at a place on the ground, the map up to date with the file.
+    void step(const Click& click);
+    /// Makes the clicks that waited for the map, one each time it is up to date again.
+    void stepWhenReady();
+
     const QLineEdit* m_fixedY;
     std::function<void(const QString&)> m_status;
     bool m_shift = false;  ///< the click under way is a Shift+click
     QString m_refusal;     ///< why the last click did nothing; empty when it did something
     QString m_shown;       ///< the status last shown
+    /// Clicks made while the map was reading the file again after a write: their points'
+    /// indexes and the nearest Y are the file's only once it is read. Dropped with the
+    /// tool (Esc), nothing written.
+    std::deque<Click> m_waiting;
+    std::unique_ptr<QTimer> m_ready;
 };
 
 } // namespace trovela
