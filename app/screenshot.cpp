@@ -48,14 +48,14 @@ void waitForMap(const trovela::MapWindow& map) {
     QApplication::processEvents();
 }
 
-/// Draws a route with the Route tool, the view zoomed in on the middle: four clicks on
+/// Draws a route with the Route tool, the view zoomed in 3x on the middle: four clicks on
 /// the ground from left to right, the cursor then further on, where the dashed line
 /// runs to.
 void drawRoute(trovela::MapWindow& map) {
     map.setTool(trovela::MapWindow::Tool::Route);
     trovela::MapCanvas& canvas = *map.canvas();
     canvas.setLegendShown(false);
-    canvas.zoomAt(QPointF(canvas.width() / 2.0, canvas.height() / 2.0), 2.0);
+    canvas.zoomAt(QPointF(canvas.width() / 2.0, canvas.height() / 2.0), 3.0);
     waitForMap(map);
     const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
         QMouseEvent event(type, at, canvas.mapToGlobal(at),
