@@ -62,6 +62,11 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_browse->setChecked(true);
     m_toolStatus = new QLabel(this);
     m_toolStatus->setObjectName("mapToolStatus");
+    // Two lines, whatever the text and the language: a longer text would widen the
+    // window, or a wrapped one shrink the map, moving the points under the cursor.
+    m_toolStatus->setWordWrap(true);
+    m_toolStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_toolStatus->setFixedHeight(2 * m_toolStatus->fontMetrics().lineSpacing() + 2);
     m_selected = new QLabel(this);
     m_selected->setObjectName("mapSelection");
     m_selected->setWordWrap(true);

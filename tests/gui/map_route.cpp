@@ -4,6 +4,7 @@
 // the N.P. type write nothing and say why; Esc goes back to browsing, drops a click that
 // waited for the map and leaves the route open; the dashed line runs to the cursor.
 
+#include "lang/route_texts.h"
 #include "map/map_painter.h"
 #include "map/map_window.h"
 #include "support/message_boxes.h"
@@ -283,6 +284,28 @@ class MapRouteTest : public QObject {
         s.click(s.at(4, 30, 40));
         QCOMPARE(s.bytes(), afterEsc);
         QVERIFY(s.f.get<QRadioButton>("Option2")->isChecked());
+    }
+
+    void theStatusLineSpeaksTheInterfacesLanguage_data() {
+        QTest::addColumn<char>("code");
+        QTest::newRow("English") << 'e';
+        QTest::newRow("Russian") << 'r';
+        QTest::newRow("French") << 'f';
+    }
+    void theStatusLineSpeaksTheInterfacesLanguage() {
+        QFETCH(char, code);
+        Session s;
+        clickOption(s.f.window, languageOption(code));
+        const auto said = [code](RouteText text) { return QString::fromUtf8(routeText(text, code)); };
+        QCOMPARE(s.status(), said(RouteText::NextStart));
+        QCOMPARE(s.map->findChild<QPushButton*>("mapToolRoute")->text(), said(RouteText::Tool));
+        s.click(s.at(0, 30, -40));
+        QCOMPARE(s.status(), said(RouteText::NextMiddle));
+        // The map keeps its size whatever the status says, so the Start is where it was
+        // clicked. A refusal comes first, then what the next click does.
+        s.click(s.at(0, 30, -40));
+        QCOMPARE(s.status(), said(RouteText::JoinPrevious).arg(s.editor().routeState().prevIndex) +
+                                 "  " + said(RouteText::NextMiddle));
     }
 
     void theDashedLineFollowsTheCursor() {
