@@ -6,9 +6,8 @@
 
 #include "lang/route_texts.h"
 #include "map/map_painter.h"
-#include "map/map_window.h"
+#include "support/map_fixture.h"
 #include "support/message_boxes.h"
-#include "support/window_fixtures.h"
 #include "waypoint/route_join.h"
 
 #include <QAction>
@@ -47,22 +46,9 @@ Bytes fivePoints(bool fullPoint = false) {
     return buildFile(points);
 }
 
-struct Session {
-    WindowFixture f;
-    std::filesystem::path path;
-    MapWindow* map = nullptr;
-    MapCanvas* canvas = nullptr;
-
-    explicit Session(const Bytes& bytes = fivePoints()) {
-        path = f.files.write("check.bin", bytes);
-        f.open(path);
-        f.get<QAction>("mapItem")->trigger();
-        map = f.window.findChild<MapWindow*>("mapWindow");
-        map->resize(700, 480);
-        map->show();
-        canvas = map->canvas();
-        canvas->fitAll();
-        canvas->setFocus();
+/// The map open on a file, the Route tool in hand.
+struct Session : MapFixture {
+    explicit Session(const Bytes& bytes = fivePoints()) : MapFixture(bytes) {
         QTest::keyClick(canvas, Qt::Key_R);
     }
     /// Where point k of the file as first written is drawn, moved by (dx, dy) pixels.
@@ -78,7 +64,6 @@ struct Session {
     }
     QString status() const { return map->findChild<QLabel*>("mapToolStatus")->text(); }
     const Editor& editor() const { return f.window.editor(); }
-    Bytes bytes() const { return readBytes(path); }
 };
 
 /// What a click left in Add's boxes and options.

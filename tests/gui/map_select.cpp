@@ -3,8 +3,7 @@
 // on the selection from the map's menu, each writing what trovela-cli or the core edit
 // writes, one undo step taking it back.
 
-#include "map/map_window.h"
-#include "support/window_fixtures.h"
+#include "support/map_fixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,23 +42,8 @@ Bytes fivePoints() {
     return buildFile(points);
 }
 
-struct Session {
-    WindowFixture f;
-    std::filesystem::path path;
-    MapWindow* map = nullptr;
-    MapCanvas* canvas = nullptr;
-
-    Session() {
-        path = f.files.write("check.bin", fivePoints());
-        f.open(path);
-        f.get<QAction>("mapItem")->trigger();
-        map = f.window.findChild<MapWindow*>("mapWindow");
-        map->resize(700, 480);
-        map->show();
-        canvas = map->canvas();
-        canvas->fitAll();
-        canvas->setFocus();
-    }
+struct Session : MapFixture {
+    Session() : MapFixture(fivePoints()) {}
     QPoint at(int k) const {
         const auto& p = map->data().points[static_cast<std::size_t>(k)];
         return canvas->viewport().toScreen(p.x, p.z, QSizeF(canvas->size())).toPoint();
@@ -91,7 +75,6 @@ struct Session {
         });
         timer->start();
     }
-    Bytes bytes() const { return readBytes(path); }
     std::vector<std::int32_t> selection() const { return canvas->selection(); }
 };
 
