@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -87,11 +86,7 @@ QString checkedRouteOption(const WindowFixture& f) {
 class MapRouteTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() {
-        defaultReplaceOptions().flush = false;
-        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    }
-    void cleanup() { QLocale::setDefault(QLocale::c()); }
+    void init() { defaultReplaceOptions().flush = false; }
 
     void clicksWriteWhatAddWritesWithTheSameTexts() {
         Session s;
