@@ -3,6 +3,8 @@
 #include "lang/ui_texts.h"
 #include "map/browse_tool.h"
 #include "map/faults_pane.h"
+#include "map/link_tool.h"
+#include "map/move_tool.h"
 #include "map/route_tool.h"
 #include "map/select_tool.h"
 #include "lang/route_texts.h"
@@ -53,8 +55,12 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_routeYLabel->setBuddy(m_routeY);
     m_routeYLabel->hide();
     m_routeY->hide();
+    m_move = new QPushButton(this);
+    m_move->setObjectName("mapToolMove");
+    m_link = new QPushButton(this);
+    m_link->setObjectName("mapToolLink");
     auto* tools = new QButtonGroup(this);
-    for (QPushButton* button : {m_browse, m_select, m_route}) {
+    for (QPushButton* button : {m_browse, m_select, m_route, m_move, m_link}) {
         button->setCheckable(true);
         button->setFocusPolicy(Qt::NoFocus);
         tools->addButton(button);
@@ -80,6 +86,8 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     buttons->addWidget(m_route);
     buttons->addWidget(m_routeYLabel);
     buttons->addWidget(m_routeY);
+    buttons->addWidget(m_move);
+    buttons->addWidget(m_link);
     buttons->addSpacing(12);
     buttons->addWidget(m_fitAll);
     buttons->addWidget(m_centre);
@@ -105,6 +113,9 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_browse, &QPushButton::clicked, this, [this] { setTool(Tool::Browse); });
     connect(m_select, &QPushButton::clicked, this, [this] { setTool(Tool::Select); });
     connect(m_route, &QPushButton::clicked, this, [this] { setTool(Tool::Route); });
+    connect(m_move, &QPushButton::clicked, this, [this] { setTool(Tool::Move); });
+    connect(m_link, &QPushButton::clicked, this, [this] { setTool(Tool::Link); });
+    connect(m_canvas, &MapCanvas::toolStatusChanged, this, &MapWindow::showToolStatus);
     connect(m_canvas, &MapCanvas::dataReplaced, m_picture, &PicturePanel::networkChanged);
     connect(m_picture, &PicturePanel::statusChanged, m_status, &QLabel::setText);
     connect(m_faults, &FaultsPane::pointActivated, this, [this](std::int32_t point) {
@@ -158,9 +169,7 @@ void MapWindow::setMarkers(std::vector<MapMarker> markers) {
 
 void MapWindow::setRoute(std::optional<QPointF> from) {
     m_canvas->setRoute(from);
-    if (auto* route = dynamic_cast<RouteTool*>(&m_canvas->tool())) {
-        route->refreshStatus();
-    }
+    showToolStatus(); // the Route tool's next click does another thing
 }
 
 void MapWindow::setOpenSlot(std::optional<LinkSlot> slot) {
@@ -191,17 +200,29 @@ void MapWindow::centreOnCurrent() {
 }
 
 void MapWindow::setTool(Tool tool) {
-    if (tool == Tool::Select) {
+    switch (tool) {
+    case Tool::Select:
         m_canvas->setTool(std::make_unique<SelectTool>(*m_canvas));
-    } else if (tool == Tool::Route) {
-        m_canvas->setTool(std::make_unique<RouteTool>(
-            *m_canvas, m_routeY, [this](const QString& status) { m_toolStatus->setText(status); }));
-    } else {
+        m_select->setChecked(true);
+        break;
+    case Tool::Route:
+        m_canvas->setTool(std::make_unique<RouteTool>(*m_canvas, m_routeY));
+        m_route->setChecked(true);
+        break;
+    case Tool::Move:
+        m_canvas->setTool(std::make_unique<MoveTool>(*m_canvas));
+        m_move->setChecked(true);
+        break;
+    case Tool::Link:
+        m_canvas->setTool(std::make_unique<LinkTool>(*m_canvas));
+        m_link->setChecked(true);
+        break;
+    case Tool::Browse:
         m_canvas->setTool(std::make_unique<BrowseTool>(*m_canvas));
+        m_browse->setChecked(true);
+        break;
     }
     m_tool = tool;
-    (tool == Tool::Select ? m_select : tool == Tool::Route ? m_route : m_browse)
-        ->setChecked(true);
     m_canvas->setRouteToCursor(tool == Tool::Route);
     m_routeYLabel->setVisible(tool == Tool::Route);
     m_routeY->setVisible(tool == Tool::Route);
@@ -225,6 +246,12 @@ void MapWindow::keyPressEvent(QKeyEvent* event) {
         break;
     case Qt::Key_R:
         setTool(Tool::Route);
+        break;
+    case Qt::Key_M:
+        setTool(Tool::Move);
+        break;
+    case Qt::Key_L:
+        setTool(Tool::Link);
         break;
     default:
         QWidget::keyPressEvent(event);
@@ -263,9 +290,10 @@ void MapWindow::applyTexts() {
     m_legend->setText(text(MapText::Legend, m_language));
     m_browse->setText(text(MapText::ToolBrowse, m_language));
     m_select->setText(text(MapText::ToolSelect, m_language));
-    m_toolStatus->setText(
-        text(m_tool == Tool::Select ? MapText::StatusSelect : MapText::StatusBrowse, m_language));
+    m_move->setText(text(MapText::ToolMove, m_language));
+    m_link->setText(text(MapText::ToolLink, m_language));
     applyRouteTexts();
+    showToolStatus();
     showSelection();
 }
 
@@ -275,9 +303,24 @@ void MapWindow::applyRouteTexts() {
     m_routeYLabel->setText(route(RouteText::FixedYLabel));
     m_routeY->setPlaceholderText(route(RouteText::FixedYHint));
     m_routeY->setToolTip(route(RouteText::FixedYTooltip));
-    if (auto* tool = dynamic_cast<RouteTool*>(&m_canvas->tool())) {
-        m_toolStatus->setText(tool->statusText());
+}
+
+void MapWindow::showToolStatus() {
+    QString shown = m_canvas->tool().status();
+    if (shown.isEmpty()) {
+        switch (m_tool) {
+        case Tool::Select:
+            shown = text(MapText::StatusSelect, m_language);
+            break;
+        case Tool::Move:
+            shown = text(MapText::StatusMove, m_language);
+            break;
+        default:
+            shown = text(MapText::StatusBrowse, m_language);
+            break;
+        }
     }
+    m_toolStatus->setText(shown);
 }
 
 } // namespace trovela

@@ -58,7 +58,7 @@ class MapWindow : public QWidget {
     void setRequests(MapRequests* requests);
 
     /// The map's tools, each with its key.
-    enum class Tool { Browse, Select, Route };
+    enum class Tool { Browse, Select, Route, Move, Link };
     void setTool(Tool tool);
     Tool currentTool() const { return m_tool; }
 
@@ -69,6 +69,8 @@ class MapWindow : public QWidget {
     void applyTexts();
     /// The Route tool's texts, and what its next click does.
     void applyRouteTexts();
+    /// What the tool's next click does, in the status line.
+    void showToolStatus();
     /// The selection's count, by type, in the side panel.
     void showSelection();
     /// Lists the file's findings in the interface language.
@@ -85,6 +87,8 @@ class MapWindow : public QWidget {
     QPushButton* m_route = nullptr;
     QLineEdit* m_routeY = nullptr; ///< the Route tool's fixed Y, empty for the nearest point's
     QLabel* m_routeYLabel = nullptr;
+    QPushButton* m_move = nullptr;
+    QPushButton* m_link = nullptr;
     QLabel* m_toolStatus = nullptr; ///< what the next click does
     QLabel* m_selected = nullptr; ///< the selection's count by type
     Tool m_tool = Tool::Browse;

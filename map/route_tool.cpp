@@ -9,10 +9,8 @@
 
 namespace trovela {
 
-RouteTool::RouteTool(MapCanvas& canvas, const QLineEdit* fixedY,
-                     std::function<void(const QString&)> status)
-    : BrowseTool(canvas), m_fixedY(fixedY), m_status(std::move(status)),
-      m_ready(std::make_unique<QTimer>()) {
+RouteTool::RouteTool(MapCanvas& canvas, const QLineEdit* fixedY)
+    : BrowseTool(canvas), m_fixedY(fixedY), m_ready(std::make_unique<QTimer>()) {
     m_ready->setInterval(5);
     QObject::connect(m_ready.get(), &QTimer::timeout, m_ready.get(), [this] { stepWhenReady(); });
 }
@@ -33,7 +31,9 @@ void RouteTool::mouseReleased(QMouseEvent& event) {
 void RouteTool::clicked(const QPointF& position) {
     MapCanvas& map = canvas();
     const Click click{map.viewport().toWorld(position, map.size()), m_shift};
-    if (map.isBusy() || !m_waiting.empty()) {
+    // While the map reads the file again its indexes and heights may be those before
+    // the last write: the click waits for it.
+    if (map.isReading() || !m_waiting.empty()) {
         m_waiting.push_back(click);
         m_ready->start();
         return;
@@ -42,7 +42,7 @@ void RouteTool::clicked(const QPointF& position) {
 }
 
 void RouteTool::stepWhenReady() {
-    if (canvas().isBusy()) {
+    if (canvas().isReading()) {
         return;
     }
     if (m_waiting.empty()) {
@@ -76,7 +76,7 @@ void RouteTool::step(const Click& click) {
     refreshStatus();
 }
 
-QString RouteTool::statusText() const {
+QString RouteTool::status() const {
     const char code = canvas().language();
     const RouteContext context = requests() ? requests()->routeContext() : RouteContext{};
     const RouteText next = !context.document  ? RouteText::NoFile
@@ -91,10 +91,10 @@ QString RouteTool::statusText() const {
 }
 
 void RouteTool::refreshStatus() {
-    const QString text = statusText();
-    if (text != m_shown && m_status) {
+    const QString text = status();
+    if (text != m_shown) {
         m_shown = text;
-        m_status(text);
+        emit canvas().toolStatusChanged();
     }
 }
 

@@ -11,7 +11,6 @@
 
 #include <QString>
 #include <deque>
-#include <functional>
 #include <memory>
 
 class QLineEdit;
@@ -21,20 +20,15 @@ namespace trovela {
 
 class RouteTool : public BrowseTool {
   public:
-    /// fixedY is the tool's box of a fixed Y (null for none); status shows what the tool
-    /// has to say on the status line.
-    RouteTool(MapCanvas& canvas, const QLineEdit* fixedY,
-              std::function<void(const QString&)> status);
+    /// fixedY is the tool's box of a fixed Y (null for none).
+    RouteTool(MapCanvas& canvas, const QLineEdit* fixedY);
     ~RouteTool() override;
 
     void mouseMoved(QMouseEvent& event) override;
     void mouseReleased(QMouseEvent& event) override;
 
-    /// Says again what the next click does, after the editor or the language changed.
-    void refreshStatus();
-    /// What the status line says now: why the last click did nothing, if it did nothing,
-    /// then what the next click does.
-    QString statusText() const;
+    /// Why the last click did nothing, if it did nothing, then what the next click does.
+    QString status() const override;
 
   protected:
     void clicked(const QPointF& position) override;
@@ -49,8 +43,10 @@ class RouteTool : public BrowseTool {
     /// Makes the clicks that waited for the map, one each time it is up to date again.
     void stepWhenReady();
 
+    /// Tells the canvas when the status changed.
+    void refreshStatus();
+
     const QLineEdit* m_fixedY;
-    std::function<void(const QString&)> m_status;
     bool m_shift = false;  ///< the click under way is a Shift+click
     QString m_refusal;     ///< why the last click did nothing; empty when it did something
     QString m_shown;       ///< the status last shown

@@ -76,6 +76,9 @@ class MapPresenter : public EditorListener, public MapRequests {
     RouteContext routeContext() const override;
     QString addRoutePoint(const RouteClick& click) override;
     QString joinRouteTo(std::int32_t point) override;
+    void movePoint(std::int32_t point, double x, double z) override;
+    void addLink(std::int32_t from, std::int32_t to, bool bothWays) override;
+    void deleteLinks(std::int32_t from, std::int32_t to, bool bothWays) override;
 
   private:
     /// The map reads the document again (or shows none), with the route being built.

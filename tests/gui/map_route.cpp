@@ -6,7 +6,7 @@
 
 #include "lang/route_texts.h"
 #include "map/map_painter.h"
-#include "support/map_fixture.h"
+#include "support/map_session.h"
 #include "support/message_boxes.h"
 #include "waypoint/route_join.h"
 
@@ -21,38 +21,23 @@ using namespace trovela::test;
 
 namespace {
 
-/// Five points on a line, 100 apart in X, their Y 0, 1.5, 3, 4.5, 6; 0 <-> 1 <-> 2 <-> 3 <-> 4.
-/// With fullPoint, point 4 has 255 links to point 3.
-Bytes fivePoints(bool fullPoint = false) {
-    std::vector<FixturePoint> points;
-    for (int k = 0; k < 5; ++k) {
-        points.push_back({point(100.0f * k, 1.5f * k, k % 2 == 0 ? 0.0f : 60.0f), {}});
-    }
-    for (std::int16_t k = 0; k < 5; ++k) {
-        if (k > 0) {
-            points[k].links.push_back({static_cast<std::int16_t>(k - 1), 1, 116});
-        }
-        if (k < 4) {
-            points[k].links.push_back({static_cast<std::int16_t>(k + 1), 1, 116});
-        }
-    }
-    if (fullPoint) {
-        points[4].links.assign(255, LinkRecord{3, 1, 116});
-    }
-    for (auto& p : points) {
-        p.record.linkCount2 = static_cast<std::uint8_t>(p.links.size());
-    }
+/// fiveLinkedPoints() with 255 links of point 4 to point 3.
+Bytes withAFullPoint() {
+    auto points = decodeFile(fiveLinkedPoints());
+    points[4].links.assign(255, LinkRecord{3, 2, 116});
+    points[4].record.linkCount2 = 255;
     return buildFile(points);
 }
 
 /// The map open on a file, the Route tool in hand.
-struct Session : MapFixture {
-    explicit Session(const Bytes& bytes = fivePoints()) : MapFixture(bytes) {
+struct Session : MapSession {
+    explicit Session(const Bytes& bytes = fiveLinkedPoints()) : MapSession(bytes) {
         QTest::keyClick(canvas, Qt::Key_R);
     }
-    /// Where point k of the file as first written is drawn, moved by (dx, dy) pixels.
+    /// Where point k of the file as first written is drawn, moved by (dx, dy) pixels: the
+    /// points the tool adds take indexes of the file's own.
     QPoint at(int k, int dx = 0, int dy = 0) const {
-        const PointRecord p = decodeFile(fivePoints())[static_cast<std::size_t>(k)].record;
+        const PointRecord p = decodeFile(fiveLinkedPoints())[static_cast<std::size_t>(k)].record;
         return canvas->viewport().toScreen(p.x, p.z, QSizeF(canvas->size())).toPoint() +
                QPoint(dx, dy);
     }
@@ -126,7 +111,7 @@ class MapRouteTest : public QObject {
 
         // The same texts typed and Add pressed in another window write the same bytes.
         WindowFixture g;
-        g.open(g.files.write("check.bin", fivePoints()));
+        g.open(g.files.write("check.bin", fiveLinkedPoints()));
         clickOption(g.window, "Option5");
         for (const Step& step : steps) {
             g.typeCoordinates(step.x, step.y, step.z);
@@ -146,7 +131,7 @@ class MapRouteTest : public QObject {
             QCOMPARE(s.bytes(), steps[static_cast<std::size_t>(k)].bytes);
             s.f.get<QAction>("undo")->trigger();
         }
-        QCOMPARE(s.bytes(), fivePoints());
+        QCOMPARE(s.bytes(), fiveLinkedPoints());
     }
 
     void aClickOnAPointJoinsTheRoute() {
@@ -176,11 +161,11 @@ class MapRouteTest : public QObject {
     }
 
     void refusedJoinsWriteNothingAndSayWhy() {
-        Session s(fivePoints(true));
+        Session s(withAFullPoint());
         clickOption(s.f.window, "Option5");
         // With no route open a click on a point starts nothing.
         s.click(s.at(2));
-        QCOMPARE(s.bytes(), fivePoints(true));
+        QCOMPARE(s.bytes(), withAFullPoint());
         QVERIFY(s.status().startsWith("A route starts on the ground"));
 
         s.click(s.at(0, 30, -40));
@@ -226,7 +211,7 @@ class MapRouteTest : public QObject {
         QVERIFY(y->isVisible());
         y->setText("abc");
         s.click(s.at(0, 30, -40));
-        QCOMPARE(s.bytes(), fivePoints());
+        QCOMPARE(s.bytes(), fiveLinkedPoints());
         QVERIFY(s.status().startsWith("The Y in the tool's box is no number"));
         y->setText("7,25");
         s.click(s.at(0, 30, -40));
