@@ -32,4 +32,8 @@ inline constexpr std::size_t textPadding = 16;
 
 Result<std::vector<std::uint8_t>, TextFormError> readTextForm(std::string text);
 
+/// The same as readTextForm, from the full JSON reader alone, which readTextForm leaves
+/// plain documents to a quicker scanner: the two give the same for every text.
+Result<std::vector<std::uint8_t>, TextFormError> readTextFormFully(std::string text);
+
 } // namespace trovela::cli
