@@ -1,7 +1,6 @@
 #include "cli/text_form_reader_builder.h"
 
 #include "cli/text_form.h"
-#include "cli/text_form_reader_numbers.h"
 
 #include <charconv>
 #include <initializer_list>
@@ -200,8 +199,17 @@ bool TextFormBuilder::key(std::string_view name) {
     return true;
 }
 
-template <typename T> bool TextFormBuilder::integer(std::string_view text, T& to) {
-    if (const auto quick = quickInteger(text);
+template <typename T>
+bool TextFormBuilder::integer(std::string_view text, const DecimalNumber* decimal, T& to) {
+    if (decimal != nullptr && decimal->whole && decimal->significand < 1'000'000'000'000'000'000) {
+        const auto value = static_cast<std::int64_t>(decimal->significand);
+        const std::int64_t signedValue = decimal->negative ? -value : value;
+        if (signedValue >= std::numeric_limits<T>::min() &&
+            signedValue <= std::numeric_limits<T>::max()) {
+            to = static_cast<T>(signedValue);
+            return true;
+        }
+    } else if (const auto quick = quickInteger(text);
         quick && *quick >= std::numeric_limits<T>::min() &&
         *quick <= std::numeric_limits<T>::max()) {
         to = static_cast<T>(*quick);
@@ -222,8 +230,9 @@ template <typename T> bool TextFormBuilder::integer(std::string_view text, T& to
     return true;
 }
 
-bool TextFormBuilder::floatNumber(std::string_view text, float& to) {
-    if (const auto quick = quickFloat(text)) {
+bool TextFormBuilder::floatNumber(std::string_view text, const DecimalNumber* decimal,
+                                  float& to) {
+    if (const auto quick = decimal != nullptr ? quickFloat(*decimal) : quickFloat(text)) {
         to = *quick;
         return true;
     }
@@ -239,14 +248,14 @@ bool TextFormBuilder::floatNumber(std::string_view text, float& to) {
     return true;
 }
 
-bool TextFormBuilder::number(std::string_view text) {
+bool TextFormBuilder::number(std::string_view text, const DecimalNumber* decimal) {
     if (!m_haveField) {
         return wrongKind(text);
     }
     switch (m_field) {
     case Field::Format: {
         std::int32_t format = 0;
-        if (!integer(text, format)) {
+        if (!integer(text, decimal, format)) {
             return false;
         }
         if (format != textFormVersion) {
@@ -258,48 +267,48 @@ bool TextFormBuilder::number(std::string_view text) {
     }
     case Field::PointCount: {
         std::int32_t count = 0;
-        if (!integer(text, count)) {
+        if (!integer(text, decimal, count)) {
             return false;
         }
         m_pointCount = count;
         return true;
     }
     case Field::Index:
-        return integer(text, m_givenIndex);
+        return integer(text, decimal, m_givenIndex);
     case Field::X:
-        return floatNumber(text, m_point.x);
+        return floatNumber(text, decimal, m_point.x);
     case Field::Y:
-        return floatNumber(text, m_point.y);
+        return floatNumber(text, decimal, m_point.y);
     case Field::Z:
-        return floatNumber(text, m_point.z);
+        return floatNumber(text, decimal, m_point.z);
     case Field::Type:
-        return integer(text, m_point.type);
+        return integer(text, decimal, m_point.type);
     case Field::Np:
-        return integer(text, m_point.np);
+        return integer(text, decimal, m_point.np);
     case Field::Nen1:
-        return integer(text, m_point.nen1);
+        return integer(text, decimal, m_point.nen1);
     case Field::Nen2:
-        return integer(text, m_point.nen2);
+        return integer(text, decimal, m_point.nen2);
     case Field::Nen31:
-        return integer(text, m_point.nen31);
+        return integer(text, decimal, m_point.nen31);
     case Field::Nen32:
-        return integer(text, m_point.nen32);
+        return integer(text, decimal, m_point.nen32);
     case Field::Nen4:
-        return integer(text, m_point.nen4);
+        return integer(text, decimal, m_point.nen4);
     case Field::Nen5:
-        return integer(text, m_point.nen5);
+        return integer(text, decimal, m_point.nen5);
     case Field::Nen6:
-        return integer(text, m_point.nen6);
+        return integer(text, decimal, m_point.nen6);
     case Field::LinkCount:
-        return integer(text, m_givenLinkCount);
+        return integer(text, decimal, m_givenLinkCount);
     case Field::LinkCount2:
-        return integer(text, m_point.linkCount2);
+        return integer(text, decimal, m_point.linkCount2);
     case Field::Target:
-        return integer(text, m_link.target);
+        return integer(text, decimal, m_link.target);
     case Field::LinkType:
-        return integer(text, m_link.linkType);
+        return integer(text, decimal, m_link.linkType);
     case Field::Distance:
-        return floatNumber(text, m_link.distance);
+        return floatNumber(text, decimal, m_link.distance);
     default:
         return wrongKind("a number");
     }

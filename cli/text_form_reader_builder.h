@@ -7,6 +7,7 @@
 // integer is never rounded through double.
 
 #include "cli/text_form_reader.h"
+#include "cli/text_form_reader_numbers.h"
 #include "waypoint/waypoint_file.h"
 
 #include <array>
@@ -66,7 +67,9 @@ class TextFormBuilder {
     bool null() { return wrongKind("null"); }
     bool boolean() { return wrongKind("true or false"); }
     bool key(std::string_view name);
-    bool number(std::string_view text);
+    /// decimal: the number as a scanner already read it, when it has at most 19
+    /// significant digits.
+    bool number(std::string_view text, const DecimalNumber* decimal = nullptr);
     bool string(std::string_view text);
     bool startObject();
     bool endObject();
@@ -92,8 +95,8 @@ class TextFormBuilder {
     std::string_view fieldName() const;
     std::string_view expected() const;
 
-    template <typename T> bool integer(std::string_view text, T& to);
-    bool floatNumber(std::string_view text, float& to);
+    template <typename T> bool integer(std::string_view text, const DecimalNumber* decimal, T& to);
+    bool floatNumber(std::string_view text, const DecimalNumber* decimal, float& to);
 
     /// Whether the object just read gave every field of required; else says which not.
     bool hasRequired(std::span<const TextFormFieldName> table, std::uint32_t required);

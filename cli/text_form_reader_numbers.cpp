@@ -19,24 +19,6 @@ constexpr std::array<double, 23> exactPowers{1e0,  1e1,  1e2,  1e3,  1e4,  1e5, 
 
 } // namespace
 
-std::optional<std::int64_t> quickInteger(std::string_view text) {
-    std::size_t at = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    at += negative ? 1 : 0;
-    const std::size_t digits = text.size() - at;
-    if (digits == 0 || digits > 18) {
-        return std::nullopt;
-    }
-    std::int64_t value = 0;
-    for (; at < text.size(); ++at) {
-        if (!isDigit(text[at])) {
-            return std::nullopt;
-        }
-        value = value * 10 + (text[at] - '0');
-    }
-    return negative ? -value : value;
-}
-
 std::optional<float> quickFloat(std::string_view text) {
     const char* p = text.data();
     const char* const end = p + text.size();
@@ -86,6 +68,13 @@ std::optional<float> quickFloat(std::string_view text) {
     if (p != end || digits > 19) {
         return std::nullopt;
     }
+    return quickFloat(DecimalNumber{significand, exponent, negative, false});
+}
+
+std::optional<float> quickFloat(const DecimalNumber& number) {
+    const std::uint64_t significand = number.significand;
+    const int exponent = number.exponent;
+    const bool negative = number.negative;
     if (significand == 0) {
         return negative ? -0.0f : 0.0f;
     }

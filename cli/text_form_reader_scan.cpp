@@ -3,6 +3,9 @@
 #include "cli/text_form_reader_builder.h"
 
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace trovela::cli {
 
@@ -24,8 +27,25 @@ const char* skipSpace(const char* p) {
 }
 
 /// From just after a string's opening quote: its closing quote, or nullptr when the
-/// string holds anything but printable ASCII other than a backslash.
+/// string holds anything but printable ASCII other than a backslash. Reads up to 15
+/// bytes past the closing quote or the NUL after the text: the text's padding.
 const char* stringEnd(const char* p) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    for (;; p += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Below 0x20 as signed bytes: the control characters and every byte above 127.
+        const int stops = _mm_movemask_epi8(_mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+            _mm_cmplt_epi8(bytes, space)));
+        if (stops != 0) {
+            const char* const stop = p + __builtin_ctz(static_cast<unsigned>(stops));
+            return *stop == '"' ? stop : nullptr;
+        }
+    }
+#else
     for (;; ++p) {
         const auto c = static_cast<unsigned char>(*p);
         if (c == '"') {
@@ -35,43 +55,63 @@ const char* stringEnd(const char* p) {
             return nullptr;
         }
     }
+#endif
 }
 
-/// From a number's first character: just past its end, or nullptr when it is no JSON
-/// number or one left to the full reader. Short numbers with exponents of two digits
-/// at most are all the full reader takes without a complaint of its own.
-const char* numberEnd(const char* p) {
+/// From a number's first character: just past its end, with its value in number and
+/// quick telling whether it has at most 19 significant digits; nullptr when it is no
+/// JSON number or one left to the full reader. Short numbers with exponents of two
+/// digits at most are all the full reader takes without a complaint of its own.
+const char* readNumber(const char* p, DecimalNumber& number, bool& quick) {
     const char* const start = p;
-    p += *p == '-' ? 1 : 0;
+    number.negative = *p == '-';
+    p += number.negative ? 1 : 0;
+    std::uint64_t significand = 0;
+    int digits = 0;
     if (*p == '0') {
         ++p;
     } else if (isDigit(*p)) {
-        while (isDigit(*p)) {
-            ++p;
+        for (; isDigit(*p); ++p) {
+            significand = significand * 10 + static_cast<unsigned>(*p - '0');
+            ++digits;
         }
     } else {
         return nullptr;
     }
+    int exponent = 0;
+    number.whole = *p != '.' && *p != 'e' && *p != 'E';
     if (*p == '.') {
         ++p;
         if (!isDigit(*p)) {
             return nullptr;
         }
-        while (isDigit(*p)) {
-            ++p;
+        for (; isDigit(*p); ++p) {
+            if (digits > 0 || *p != '0') {
+                significand = significand * 10 + static_cast<unsigned>(*p - '0');
+                ++digits;
+            }
+            --exponent;
         }
     }
     if (*p == 'e' || *p == 'E') {
         ++p;
+        const bool down = *p == '-';
         p += (*p == '+' || *p == '-') ? 1 : 0;
-        const char* const digits = p;
-        while (isDigit(*p)) {
-            ++p;
-        }
-        if (p == digits || p - digits > 2) {
+        if (!isDigit(*p)) {
             return nullptr;
         }
+        int given = *p++ - '0';
+        if (isDigit(*p)) {
+            given = given * 10 + (*p++ - '0');
+        }
+        if (isDigit(*p)) {
+            return nullptr;
+        }
+        exponent += down ? -given : given;
     }
+    number.significand = significand;
+    number.exponent = exponent;
+    quick = digits <= 19;
     return p - start > 100 ? nullptr : p;
 }
 
@@ -138,8 +178,11 @@ bool scanPlainDocument(std::string_view text, TextFormBuilder& builder) {
                 }
                 p = end + 1;
             } else {
-                const char* const end = numberEnd(p);
-                if (end == nullptr || !builder.number(std::string_view(p, end))) {
+                DecimalNumber decimal;
+                bool quick = false;
+                const char* const end = readNumber(p, decimal, quick);
+                if (end == nullptr ||
+                    !builder.number(std::string_view(p, end), quick ? &decimal : nullptr)) {
                     return false;
                 }
                 p = end;
