@@ -3,6 +3,9 @@
 #include "cli/text_form.h"
 
 #include <charconv>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <initializer_list>
 #include <limits>
 
@@ -13,29 +16,37 @@ namespace {
 using Field = TextFormField;
 using FieldName = TextFormFieldName;
 
+constexpr FieldName named(std::string_view name, Field field) {
+    FieldName entry{name, field};
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        entry.padded[i] = name[i];
+    }
+    return entry;
+}
+
 constexpr std::array documentFields{
-    FieldName{"format", Field::Format}, FieldName{"signature", Field::Signature},
-    FieldName{"pointCount", Field::PointCount}, FieldName{"points", Field::Points},
-    FieldName{"tail", Field::Tail}};
-constexpr std::array pointFields{FieldName{"index", Field::Index},
-                                 FieldName{"x", Field::X},
-                                 FieldName{"y", Field::Y},
-                                 FieldName{"z", Field::Z},
-                                 FieldName{"type", Field::Type},
-                                 FieldName{"np", Field::Np},
-                                 FieldName{"nen1", Field::Nen1},
-                                 FieldName{"nen2", Field::Nen2},
-                                 FieldName{"nen31", Field::Nen31},
-                                 FieldName{"nen32", Field::Nen32},
-                                 FieldName{"nen4", Field::Nen4},
-                                 FieldName{"nen5", Field::Nen5},
-                                 FieldName{"nen6", Field::Nen6},
-                                 FieldName{"linkCount", Field::LinkCount},
-                                 FieldName{"linkCount2", Field::LinkCount2},
-                                 FieldName{"links", Field::Links}};
-constexpr std::array linkFields{FieldName{"target", Field::Target},
-                                FieldName{"linkType", Field::LinkType},
-                                FieldName{"distance", Field::Distance}};
+    named("format", Field::Format), named("signature", Field::Signature),
+    named("pointCount", Field::PointCount), named("points", Field::Points),
+    named("tail", Field::Tail)};
+constexpr std::array pointFields{named("index", Field::Index),
+                                 named("x", Field::X),
+                                 named("y", Field::Y),
+                                 named("z", Field::Z),
+                                 named("type", Field::Type),
+                                 named("np", Field::Np),
+                                 named("nen1", Field::Nen1),
+                                 named("nen2", Field::Nen2),
+                                 named("nen31", Field::Nen31),
+                                 named("nen32", Field::Nen32),
+                                 named("nen4", Field::Nen4),
+                                 named("nen5", Field::Nen5),
+                                 named("nen6", Field::Nen6),
+                                 named("linkCount", Field::LinkCount),
+                                 named("linkCount2", Field::LinkCount2),
+                                 named("links", Field::Links)};
+constexpr std::array linkFields{named("target", Field::Target),
+                                named("linkType", Field::LinkType),
+                                named("distance", Field::Distance)};
 
 constexpr std::uint32_t bit(Field field) {
     return std::uint32_t{1} << static_cast<int>(field);
@@ -68,18 +79,27 @@ std::string quoted(std::string_view text) {
     return joined({"\"", text, "\""});
 }
 
-/// a == b for the short names of fields, without a call to memcmp, which took a
-/// tenth of the time of build.
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
+/// Whether name is entry's, without a call to memcmp, which took a tenth of the time
+/// of build: 16 bytes at once where the processor can, of which those past the name
+/// (readable, as key() asks) are left out.
+bool sameName(const FieldName& entry, std::string_view name) {
+    if (entry.name.size() != name.size()) {
         return false;
     }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) {
+#if defined(__SSE2__)
+    const __m128i given = _mm_loadu_si128(reinterpret_cast<const __m128i*>(name.data()));
+    const __m128i wanted = _mm_loadu_si128(reinterpret_cast<const __m128i*>(entry.padded.data()));
+    const auto same = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(given, wanted)));
+    const unsigned mask = (1u << name.size()) - 1; // every name is shorter than 16
+    return (same & mask) == mask;
+#else
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (entry.name[i] != name[i]) {
             return false;
         }
     }
     return true;
+#endif
 }
 
 } // namespace
@@ -177,11 +197,11 @@ bool TextFormBuilder::key(std::string_view name) {
     }
     // The fields come in the dump's order, most often: the one after the last is
     // tried first.
-    std::size_t at = m_nextField < table.size() && sameName(table[m_nextField].name, name)
+    std::size_t at = m_nextField < table.size() && sameName(table[m_nextField], name)
                          ? m_nextField
                          : table.size();
     for (std::size_t i = 0; at == table.size() && i < table.size(); ++i) {
-        if (sameName(table[i].name, name)) {
+        if (sameName(table[i], name)) {
             at = i;
         }
     }

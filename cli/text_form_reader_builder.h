@@ -54,6 +54,8 @@ enum class TextFormField {
 struct TextFormFieldName {
     std::string_view name;
     TextFormField field;
+    /// name and NULs after it, to be compared 16 bytes at once.
+    std::array<char, 16> padded{};
 };
 
 /// The pieces of one document in the order they stand in it. Each call returns false
@@ -66,6 +68,7 @@ class TextFormBuilder {
 
     bool null() { return wrongKind("null"); }
     bool boolean() { return wrongKind("true or false"); }
+    /// name: followed by at least 16 bytes that may be read, as the text is.
     bool key(std::string_view name);
     /// decimal: the number as a scanner already read it, when it has at most 19
     /// significant digits.
