@@ -64,18 +64,18 @@ std::string position(std::string_view text, std::size_t offset) {
 }
 
 /// The document read by RapidJSON, which knows every kind of JSON and says where and
-/// why text is none. text is followed by textPadding NULs.
-Result<std::vector<std::uint8_t>, TextFormError> readFully(std::string& text, std::size_t size) {
+/// why text is none. The size bytes at text are followed by textPadding NULs.
+Result<std::vector<std::uint8_t>, TextFormError> readFully(char* text, std::size_t size) {
     // Read in place: strings are unescaped where they stand, and each gets a NUL after
     // it. Only an escape changes what the lines and columns of an error count, so
     // a text with one is kept as it was for them.
-    const std::string_view inPlace(text.data(), size);
+    const std::string_view inPlace(text, size);
     const std::string asGiven =
         inPlace.find('\\') == std::string_view::npos ? std::string() : std::string(inPlace);
     const std::string_view original = asGiven.empty() ? inPlace : std::string_view(asGiven);
     TextFormBuilder builder(size);
     FullReaderPieces pieces{builder};
-    rapidjson::InsituStringStream stream(text.data());
+    rapidjson::InsituStringStream stream(text);
     rapidjson::Reader reader;
     constexpr unsigned flags = rapidjson::kParseNumbersAsStringsFlag |
                                rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseInsituFlag;
@@ -108,24 +108,33 @@ std::optional<TextFormError> nulInside(std::string_view text) {
     return std::nullopt;
 }
 
-} // namespace
-
-Result<std::vector<std::uint8_t>, TextFormError> readTextForm(std::string text) {
-    if (auto nul = nulInside(text)) {
-        return std::move(*nul);
-    }
-    const std::size_t size = text.size();
-    text.append(textPadding, '\0');
-    // Most documents are plain JSON, which the quick scanner reads whole. Any other,
-    // and any that makes no check.bin, is read again by the full reader, which alone
-    // says what is wrong and where.
+/// The document at text, of size bytes and textPadding NULs after them.
+Result<std::vector<std::uint8_t>, TextFormError> readPadded(char* text, std::size_t size) {
+    // Most documents are plain JSON, which the quick scanner reads whole (it takes no
+    // NUL). Any other, and any that makes no check.bin, is read again by the full
+    // reader, which alone says what is wrong and where.
     {
         TextFormBuilder builder(size);
-        if (scanPlainDocument(std::string_view(text.data(), size), builder)) {
+        if (scanPlainDocument(std::string_view(text, size), builder)) {
             return builder.image();
         }
     }
+    if (auto nul = nulInside(std::string_view(text, size))) {
+        return std::move(*nul);
+    }
     return readFully(text, size);
+}
+
+} // namespace
+
+Result<std::vector<std::uint8_t>, TextFormError> readTextForm(std::string text) {
+    const std::size_t size = text.size();
+    text.append(textPadding, '\0');
+    return readPadded(text.data(), size);
+}
+
+Result<std::vector<std::uint8_t>, TextFormError> readTextForm(TextFormInput text) {
+    return readPadded(text.data(), text.size());
 }
 
 Result<std::vector<std::uint8_t>, TextFormError> readTextFormFully(std::string text) {
@@ -134,7 +143,7 @@ Result<std::vector<std::uint8_t>, TextFormError> readTextFormFully(std::string t
     }
     const std::size_t size = text.size();
     text.append(textPadding, '\0');
-    return readFully(text, size);
+    return readFully(text.data(), size);
 }
 
 } // namespace trovela::cli
