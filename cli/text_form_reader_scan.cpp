@@ -1,8 +1,11 @@
 #include "cli/text_form_reader_scan.h"
 
 #include "cli/text_form_reader_builder.h"
+#include "cli/text_form_reader_numbers.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -20,6 +23,10 @@ bool isDigit(char c) {
 }
 
 const char* skipSpace(const char* p) {
+    // Most often there is none.
+    if (static_cast<unsigned char>(*p) > ' ') {
+        return p;
+    }
     while (isSpace(*p)) {
         ++p;
     }
@@ -58,22 +65,59 @@ const char* stringEnd(const char* p) {
 #endif
 }
 
+/// The run of digits at p, of which it takes 8 at most: how many, with their value
+/// added to significand. Reads 8 bytes, which the text's padding allows.
+unsigned addDigits(const char* p, std::uint64_t& significand) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // All 8 at once: the first character in the lowest byte.
+    std::uint64_t bytes = 0;
+    std::memcpy(&bytes, p, sizeof bytes);
+    // A digit's high half is 3, and stays 3 when 6 is added. (A carry out of a byte
+    // only spoils the bytes after it, which come after a byte that is no digit.)
+    constexpr std::uint64_t highHalves = 0xF0F0F0F0F0F0F0F0;
+    constexpr std::uint64_t threes = 0x3030303030303030;
+    const std::uint64_t notDigit =
+        ((bytes & highHalves) ^ threes) | (((bytes + 0x0606060606060606) & highHalves) ^ threes);
+    const unsigned count = notDigit == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(notDigit)) / 8;
+    if (count == 0) {
+        return 0;
+    }
+    // The digits to the top, zeros below them as leading zeros, then pairs, fours and
+    // eights of them joined.
+    std::uint64_t value = (bytes - threes) << (8 * (8 - count));
+    value = value * 10 + (value >> 8);
+    value = ((value & 0x000000FF000000FF) * (100 + (std::uint64_t{1000000} << 32)) +
+             ((value >> 16) & 0x000000FF000000FF) * (1 + (std::uint64_t{10000} << 32))) >>
+            32;
+    static constexpr std::array<std::uint64_t, 9> scale{1,      10,      100,      1000,     10000,
+                                                        100000, 1000000, 10000000, 100000000};
+    significand = significand * scale[count] + static_cast<std::uint32_t>(value);
+    return count;
+#else
+    unsigned count = 0;
+    for (; count < 8 && isDigit(p[count]); ++count) {
+        significand = significand * 10 + static_cast<unsigned>(p[count] - '0');
+    }
+    return count;
+#endif
+}
+
 /// From a number's first character: just past its end, with its value in number and
-/// quick telling whether it has at most 19 significant digits; nullptr when it is no
-/// JSON number or one left to the full reader. Short numbers with exponents of two
-/// digits at most are all the full reader takes without a complaint of its own.
+/// quick telling whether it has at most 19 digits; nullptr when it is no JSON number
+/// or one left to the full reader. Short numbers with exponents of two digits at most
+/// are all the full reader takes without a complaint of its own.
 const char* readNumber(const char* p, DecimalNumber& number, bool& quick) {
     const char* const start = p;
     number.negative = *p == '-';
     p += number.negative ? 1 : 0;
     std::uint64_t significand = 0;
-    int digits = 0;
+    unsigned digits = 0;
     if (*p == '0') {
         ++p;
     } else if (isDigit(*p)) {
-        for (; isDigit(*p); ++p) {
-            significand = significand * 10 + static_cast<unsigned>(*p - '0');
-            ++digits;
+        for (unsigned run = 8; run == 8; p += run) {
+            run = addDigits(p, significand);
+            digits += run;
         }
     } else {
         return nullptr;
@@ -85,12 +129,10 @@ const char* readNumber(const char* p, DecimalNumber& number, bool& quick) {
         if (!isDigit(*p)) {
             return nullptr;
         }
-        for (; isDigit(*p); ++p) {
-            if (digits > 0 || *p != '0') {
-                significand = significand * 10 + static_cast<unsigned>(*p - '0');
-                ++digits;
-            }
-            --exponent;
+        for (unsigned run = 8; run == 8; p += run) {
+            run = addDigits(p, significand);
+            digits += run;
+            exponent -= static_cast<int>(run);
         }
     }
     if (*p == 'e' || *p == 'E') {
@@ -111,6 +153,7 @@ const char* readNumber(const char* p, DecimalNumber& number, bool& quick) {
     }
     number.significand = significand;
     number.exponent = exponent;
+    // Past 19 digits the significand has wrapped: the text is converted instead.
     quick = digits <= 19;
     return p - start > 100 ? nullptr : p;
 }

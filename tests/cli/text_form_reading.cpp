@@ -190,6 +190,13 @@ class TextFormReaderTest : public QObject {
         row("an exponent too large for a double", onePoint("1e400"), false);
         row("an exponent of three digits", onePoint("1e038"), true);
         row("a number of 120 digits", onePoint("1" + std::string(119, '0')), false);
+        row("a number of 25 digits", onePoint("1234567890123456789012345"), true);
+        row("a fraction of 25 digits", onePoint("0.1234567890123456789012345"), true);
+        row("digits 8 at a time", onePoint("12345678.12345678"), true);
+        row("a type of 20 digits",
+            R"({"points":[{"x":1,"y":2,"z":3,"type":12345678901234567890,"links":[]}]})", false);
+        row("a type of 18 digits",
+            R"({"points":[{"x":1,"y":2,"z":3,"type":-123456789012345678,"links":[]}]})", false);
         row("a fraction of 120 digits", onePoint("1." + std::string(118, '5')), true);
         row("a leading zero", onePoint("01"), false);
         row("a bare point", onePoint("1."), false);
