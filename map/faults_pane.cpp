@@ -92,12 +92,17 @@ FaultsPane::FaultsPane(QWidget* parent) : QWidget(parent) {
 
 void FaultsPane::setFindings(std::vector<Finding> findings, std::optional<LinkSlot> openSlot,
                              char code) {
-    m_language = code;
     if (openSlot) {
         std::erase_if(findings, [&](const Finding& f) {
             return f.point == openSlot->point && f.linkRow == openSlot->row;
         });
     }
+    // The same findings in the same language, after an edit that changed none of them:
+    // the list stays as it is, its row selected too.
+    if (findings == m_findings && code == m_language && m_list->count() > 0) {
+        return;
+    }
+    m_language = code;
     m_findings = std::move(findings);
     applyTexts();
     rebuildKindsMenu();
@@ -128,18 +133,44 @@ void FaultsPane::setKindHidden(std::string_view name, bool hidden) {
 
 void FaultsPane::fill() {
     const int row = m_list->currentRow();
-    m_list->clear();
-    m_listed.clear();
+    std::vector<Finding> listed;
     for (const Finding& f : m_findings) {
         if (!m_hidden.contains(kindName(f.kind))) {
-            m_listed.push_back(f);
+            listed.push_back(f);
         }
     }
-    for (std::size_t i = 0; i < m_listed.size(); ++i) {
+    // The rows of the findings before and after those that changed stay: an edit changes
+    // a few findings of a long list, and laying out every row's text again would cost
+    // far more than the edit. A language of its own fills the list afresh.
+    std::size_t same = 0, sameAtEnd = 0;
+    const bool rowsListed = !m_listed.empty() && !listed.empty() &&
+                            m_list->count() == static_cast<int>(m_listed.size()) &&
+                            m_listedLanguage == m_language;
+    if (rowsListed) {
+        const std::size_t shorter = std::min(m_listed.size(), listed.size());
+        while (same < shorter && m_listed[same] == listed[same]) {
+            ++same;
+        }
+        while (sameAtEnd < shorter - same &&
+               m_listed[m_listed.size() - 1 - sameAtEnd] == listed[listed.size() - 1 - sameAtEnd]) {
+            ++sameAtEnd;
+        }
+        for (auto k = m_listed.size() - sameAtEnd; k > same; --k) {
+            delete m_list->takeItem(static_cast<int>(k - 1));
+        }
+    } else {
+        m_list->clear();
+    }
+    m_listed = std::move(listed);
+    m_listedLanguage = m_language;
+    for (std::size_t i = same; i < m_listed.size() - sameAtEnd; ++i) {
         auto* item = new QListWidgetItem(
-            QString::fromStdString(describeFinding(m_listed[i], m_language)), m_list);
+            QString::fromStdString(describeFinding(m_listed[i], m_language)));
         item->setData(Qt::UserRole, m_listed[i].point);
-        item->setData(findingRole, static_cast<int>(i));
+        m_list->insertItem(static_cast<int>(i), item);
+    }
+    for (std::size_t i = same; i < m_listed.size(); ++i) {
+        m_list->item(static_cast<int>(i))->setData(findingRole, static_cast<int>(i));
     }
     if (m_findings.empty()) {
         auto* item = new QListWidgetItem(text(MapText::NoFindings, m_language), m_list);

@@ -55,6 +55,7 @@ class FaultsPane : public QWidget {
     char m_language = 'e';
     std::vector<Finding> m_findings; ///< every finding of the file, the open slot's left out
     std::vector<Finding> m_listed;   ///< those of the kinds shown
+    char m_listedLanguage = 0;       ///< the language their rows are in
     std::set<std::string, std::less<>> m_hidden;
     QLabel* m_title = nullptr;
     QToolButton* m_kinds = nullptr;
