@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,6 +31,26 @@ QString nameOf(FindingKind kind) {
 /// The role of an item's index among the findings listed.
 constexpr int findingRole = Qt::UserRole + 1;
 
+/// The list of findings, each row's height worked out once, when it is added: the list
+/// lays out every row again after each change, and laying out the wrapped text of a
+/// file's thousand findings each time would cost more than the edit that changed one.
+class FindingsList : public QListWidget {
+  public:
+    explicit FindingsList(QWidget* parent) : QListWidget(parent) {
+        // Always there, so that the text wraps at the same width however many rows.
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    }
+    /// The size the list's own layout gives the row's wrapped text.
+    QSize rowSize(int row) const {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QModelIndex index = model()->index(row, 0);
+        option.rect = QRect(
+            0, 0, width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width(), 1);
+        return itemDelegateForIndex(index)->sizeHint(option, index);
+    }
+};
+
 } // namespace
 
 FaultsPane::FaultsPane(QWidget* parent) : QWidget(parent) {
@@ -40,7 +61,7 @@ FaultsPane::FaultsPane(QWidget* parent) : QWidget(parent) {
     m_kinds->setObjectName("mapKinds");
     m_kinds->setPopupMode(QToolButton::InstantPopup);
     m_kinds->setMenu(new QMenu(m_kinds));
-    m_list = new QListWidget(this);
+    m_list = new FindingsList(this);
     m_list->setObjectName("mapFindings");
     m_list->setFixedWidth(300);
     m_list->setWordWrap(true);
@@ -168,6 +189,7 @@ void FaultsPane::fill() {
             QString::fromStdString(describeFinding(m_listed[i], m_language)));
         item->setData(Qt::UserRole, m_listed[i].point);
         m_list->insertItem(static_cast<int>(i), item);
+        item->setSizeHint(static_cast<const FindingsList*>(m_list)->rowSize(static_cast<int>(i)));
     }
     for (std::size_t i = same; i < m_listed.size(); ++i) {
         m_list->item(static_cast<int>(i))->setData(findingRole, static_cast<int>(i));
