@@ -106,6 +106,8 @@ class MapCanvas : public QWidget {
     bool networkSharp() const;
     /// How often the network was painted whole, and strips of it painted for pans.
     int networkPaints() const { return m_networkPaints; }
+    /// The network's picture on show.
+    const NetworkLayer& layer() const { return m_layer; }
     int stripPaints() const { return m_stripsBefore + m_layer.stripsPainted(); }
 
   signals:

@@ -48,6 +48,7 @@ class NetworkLayer {
     bool repaint(std::shared_ptr<const MapData> data, const MapDelta& delta);
 
     const MapViewport& view() const { return m_view; }
+    const QImage& image() const { return m_image; }
     const std::shared_ptr<const MapData>& data() const { return m_data; }
     /// Strips painted by pans since the picture was painted whole.
     int stripsPainted() const { return m_strips; }
