@@ -181,50 +181,80 @@ std::optional<MapPatch> patchMapData(const MapData& map, std::span<const std::ui
             }
         }
     }
+    // The segments of the points between those redrawn are copied a run at a time.
     const std::vector<std::int32_t>& oldStart = map.grid.segmentStart();
     std::vector<std::int32_t> segmentStart(static_cast<std::size_t>(count) + 1);
     data.segments.reserve(map.segments.size() + 16);
+    data.danglingLinks.reserve(map.danglingLinks.size());
+    MapDelta& delta = patch.delta;
     auto oldDangling = map.danglingLinks.begin();
-    for (std::int32_t from = 0; from < count; ++from) {
-        const auto at = static_cast<std::size_t>(from);
-        segmentStart[at] = static_cast<std::int32_t>(data.segments.size());
-        const auto keptEnd = std::find_if(oldDangling, map.danglingLinks.end(),
-                                          [&](const auto& link) { return link.first != from; });
-        if (redrawn[at]) {
-            segmentsOf(*now, from, data.segments, data.danglingLinks);
-        } else {
-            data.segments.insert(data.segments.end(), map.segments.begin() + oldStart[at],
-                                 map.segments.begin() + oldStart[at + 1]);
-            data.danglingLinks.insert(data.danglingLinks.end(), oldDangling, keptEnd);
+    std::int32_t kept = 0; // the first point whose segments are neither copied nor made
+    auto copyUpTo = [&](std::int32_t end) {
+        const std::int32_t last = std::min(end, old->count);
+        if (kept >= last) {
+            return;
         }
-        oldDangling = keptEnd;
+        const std::int32_t shift =
+            static_cast<std::int32_t>(data.segments.size()) - oldStart[static_cast<std::size_t>(kept)];
+        for (std::int32_t k = kept; k < last; ++k) {
+            segmentStart[static_cast<std::size_t>(k)] = oldStart[static_cast<std::size_t>(k)] + shift;
+        }
+        data.segments.insert(data.segments.end(),
+                             map.segments.begin() + oldStart[static_cast<std::size_t>(kept)],
+                             map.segments.begin() + oldStart[static_cast<std::size_t>(last)]);
+        for (; oldDangling != map.danglingLinks.end() && oldDangling->first < last; ++oldDangling) {
+            data.danglingLinks.push_back(*oldDangling);
+        }
+    };
+    for (std::int32_t from = 0; from < count; ++from) {
+        if (!redrawn[static_cast<std::size_t>(from)]) {
+            continue;
+        }
+        copyUpTo(from);
+        if (from < old->count) {
+            delta.removed.insert(delta.removed.end(),
+                                 map.segments.begin() + oldStart[static_cast<std::size_t>(from)],
+                                 map.segments.begin() + oldStart[static_cast<std::size_t>(from) + 1]);
+        }
+        for (; oldDangling != map.danglingLinks.end() && oldDangling->first <= from; ++oldDangling) {
+        }
+        const auto first = data.segments.size();
+        segmentStart[static_cast<std::size_t>(from)] = static_cast<std::int32_t>(first);
+        segmentsOf(*now, from, data.segments, data.danglingLinks);
+        delta.added.insert(delta.added.end(), data.segments.begin() + static_cast<std::ptrdiff_t>(first),
+                           data.segments.end());
+        kept = from + 1;
     }
+    copyUpTo(count);
     segmentStart.back() = static_cast<std::int32_t>(data.segments.size());
 
     takeFindings(data, checkWaypointImage(parseWaypointImage(after)));
     data.grid.build(data.points, data.segments, segmentStart, data.bounds);
 
-    // What looks otherwise: the points moved or added, those ringed or no longer, the
-    // segments made anew and those that end at a point moved.
-    MapDelta& delta = patch.delta;
+    // What looks otherwise besides: the points moved or added, those ringed or no longer,
+    // and the segments kept that end at a point moved.
     std::vector<std::int32_t> ringed;
     std::set_symmetric_difference(map.faultyPoints.begin(), map.faultyPoints.end(),
                                   data.faultyPoints.begin(), data.faultyPoints.end(),
                                   std::back_inserter(ringed));
+    bool oldMoved = false;
     for (std::int32_t k = 0; k < count; ++k) {
-        if (moved[static_cast<std::size_t>(k)] ||
-            std::binary_search(ringed.begin(), ringed.end(), k)) {
+        const bool isMoved = moved[static_cast<std::size_t>(k)];
+        oldMoved = oldMoved || (isMoved && k < old->count);
+        if (isMoved || std::binary_search(ringed.begin(), ringed.end(), k)) {
             delta.points.push_back(k);
         }
     }
-    auto touched = [&](const MapSegment& s) {
-        return redrawn[static_cast<std::size_t>(s.from)] ||
-               moved[static_cast<std::size_t>(s.from)] || moved[static_cast<std::size_t>(s.to)];
-    };
-    std::copy_if(map.segments.begin(), map.segments.end(), std::back_inserter(delta.removed),
-                 touched);
-    std::copy_if(data.segments.begin(), data.segments.end(), std::back_inserter(delta.added),
-                 touched);
+    if (oldMoved) {
+        auto touched = [&](const MapSegment& s) {
+            return !redrawn[static_cast<std::size_t>(s.from)] &&
+                   (moved[static_cast<std::size_t>(s.from)] || moved[static_cast<std::size_t>(s.to)]);
+        };
+        std::copy_if(map.segments.begin(), map.segments.end(), std::back_inserter(delta.removed),
+                     touched);
+        std::copy_if(data.segments.begin(), data.segments.end(), std::back_inserter(delta.added),
+                     touched);
+    }
     return patch;
 }
 
