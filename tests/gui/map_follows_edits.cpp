@@ -6,6 +6,7 @@
 
 #include "editor/editor.h"
 #include "support/fixtures.h"
+#include "support/map_findings.h"
 #include "support/recording_feedback.h"
 #include "window/main_window_map.h"
 
@@ -56,15 +57,6 @@ Bytes network() {
 
 AddInput added(double x, double z, PointKind kind, RoutePosition position) {
     return {x, 1, z, kind, position};
-}
-
-QStringList listed(const MapWindow& map) {
-    auto* list = map.findChild<QListWidget*>("mapFindings");
-    QStringList lines;
-    for (int i = 0; i < list->count(); ++i) {
-        lines << list->item(i)->text();
-    }
-    return lines;
 }
 
 } // namespace
