@@ -31,6 +31,29 @@ QString nameOf(FindingKind kind) {
 /// The role of an item's index among the findings listed.
 constexpr int findingRole = Qt::UserRole + 1;
 
+/// Makes into the findings that from points to by replacing only those between the
+/// ones they start and end with alike; returns how many of those there are at each end.
+std::pair<std::size_t, std::size_t> splice(std::vector<Finding>& into,
+                                           const std::vector<const Finding*>& from) {
+    const std::size_t shorter = std::min(into.size(), from.size());
+    std::size_t same = 0, sameAtEnd = 0;
+    while (same < shorter && into[same] == *from[same]) {
+        ++same;
+    }
+    while (sameAtEnd < shorter - same &&
+           into[into.size() - 1 - sameAtEnd] == *from[from.size() - 1 - sameAtEnd]) {
+        ++sameAtEnd;
+    }
+    std::vector<Finding> middle;
+    for (std::size_t k = same; k < from.size() - sameAtEnd; ++k) {
+        middle.push_back(*from[k]);
+    }
+    const auto at = into.erase(into.begin() + static_cast<std::ptrdiff_t>(same),
+                               into.end() - static_cast<std::ptrdiff_t>(sameAtEnd));
+    into.insert(at, std::make_move_iterator(middle.begin()), std::make_move_iterator(middle.end()));
+    return {same, sameAtEnd};
+}
+
 /// The list of findings, each row's height worked out once, when it is added: the list
 /// lays out every row again after each change, and laying out the wrapped text of a
 /// file's thousand findings each time would cost more than the edit that changed one.
@@ -111,20 +134,24 @@ FaultsPane::FaultsPane(QWidget* parent) : QWidget(parent) {
     updateButtons();
 }
 
-void FaultsPane::setFindings(std::vector<Finding> findings, std::optional<LinkSlot> openSlot,
-                             char code) {
-    if (openSlot) {
-        std::erase_if(findings, [&](const Finding& f) {
-            return f.point == openSlot->point && f.linkRow == openSlot->row;
-        });
+void FaultsPane::setFindings(const std::vector<Finding>& findings,
+                             std::optional<LinkSlot> openSlot, char code) {
+    std::vector<const Finding*> kept;
+    kept.reserve(findings.size());
+    for (const Finding& f : findings) {
+        if (!openSlot || f.point != openSlot->point || f.linkRow != openSlot->row) {
+            kept.push_back(&f);
+        }
     }
+    const std::size_t before = m_findings.size();
+    const auto [same, sameAtEnd] = splice(m_findings, kept);
     // The same findings in the same language, after an edit that changed none of them:
     // the list stays as it is, its row selected too.
-    if (findings == m_findings && code == m_language && m_list->count() > 0) {
+    if (same + sameAtEnd == before && before == m_findings.size() && code == m_language &&
+        m_list->count() > 0) {
         return;
     }
     m_language = code;
-    m_findings = std::move(findings);
     applyTexts();
     rebuildKindsMenu();
     fill();
@@ -154,35 +181,28 @@ void FaultsPane::setKindHidden(std::string_view name, bool hidden) {
 
 void FaultsPane::fill() {
     const int row = m_list->currentRow();
-    std::vector<Finding> listed;
+    std::vector<const Finding*> listed;
+    listed.reserve(m_findings.size());
     for (const Finding& f : m_findings) {
         if (!m_hidden.contains(kindName(f.kind))) {
-            listed.push_back(f);
+            listed.push_back(&f);
         }
     }
     // The rows of the findings before and after those that changed stay: an edit changes
     // a few findings of a long list, and laying out every row's text again would cost
     // far more than the edit. A language of its own fills the list afresh.
-    std::size_t same = 0, sameAtEnd = 0;
     const bool rowsListed = !m_listed.empty() && !listed.empty() &&
                             m_list->count() == static_cast<int>(m_listed.size()) &&
                             m_listedLanguage == m_language;
-    if (rowsListed) {
-        const std::size_t shorter = std::min(m_listed.size(), listed.size());
-        while (same < shorter && m_listed[same] == listed[same]) {
-            ++same;
-        }
-        while (sameAtEnd < shorter - same &&
-               m_listed[m_listed.size() - 1 - sameAtEnd] == listed[listed.size() - 1 - sameAtEnd]) {
-            ++sameAtEnd;
-        }
-        for (auto k = m_listed.size() - sameAtEnd; k > same; --k) {
-            delete m_list->takeItem(static_cast<int>(k - 1));
-        }
-    } else {
+    if (!rowsListed) {
         m_list->clear();
+        m_listed.clear();
     }
-    m_listed = std::move(listed);
+    const std::size_t before = m_listed.size();
+    const auto [same, sameAtEnd] = splice(m_listed, listed);
+    for (auto k = before - sameAtEnd; k > same; --k) {
+        delete m_list->takeItem(static_cast<int>(k - 1));
+    }
     m_listedLanguage = m_language;
     for (std::size_t i = same; i < m_listed.size() - sameAtEnd; ++i) {
         auto* item = new QListWidgetItem(

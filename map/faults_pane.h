@@ -28,7 +28,8 @@ class FaultsPane : public QWidget {
 
     /// Lists findings in the language of code. The open slot of a route being built is
     /// the route's: a finding about it is left out.
-    void setFindings(std::vector<Finding> findings, std::optional<LinkSlot> openSlot, char code);
+    void setFindings(const std::vector<Finding>& findings, std::optional<LinkSlot> openSlot,
+                     char code);
     /// Lists nothing: there is no file to check.
     void clear();
     /// Leaves the findings of a kind (by its name) out of the list, or lists them again.
