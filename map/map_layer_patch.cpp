@@ -42,13 +42,15 @@ bool NetworkLayer::repaint(std::shared_ptr<const MapData> data, const MapDelta& 
             places.push_back(box);
         }
     };
-    for (const std::int32_t k : delta.points) {
-        for (const MapData* in : {m_data.get(), data.get()}) {
-            if (finite(*in, k)) {
-                place(QRectF(screen(*in, k), QSizeF(0, 0)));
+    auto placePoints = [&](const MapData& in, const std::vector<std::int32_t>& points) {
+        for (const std::int32_t k : points) {
+            if (finite(in, k)) {
+                place(QRectF(screen(in, k), QSizeF(0, 0)));
             }
         }
-    }
+    };
+    placePoints(*m_data, delta.pointsBefore);
+    placePoints(*data, delta.points);
     auto placeSegments = [&](const MapData& in, const std::vector<MapSegment>& segments) {
         for (const MapSegment& s : segments) {
             if (finite(in, s.from) && finite(in, s.to)) {

@@ -59,12 +59,16 @@ bool sameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
-bool sameTargets(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+/// Whether the links a and b lead to the same points, a's targets taken to the points
+/// they are now by renumbered.
+template <typename Renumbered>
+bool sameTargets(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
+                 Renumbered&& renumbered) {
     if (a.size() != b.size()) {
         return false;
     }
     for (std::size_t at = layout::linkTarget; at < a.size(); at += layout::linkRecordSize) {
-        if (a[at] != b[at] || a[at + 1] != b[at + 1]) {
+        if (renumbered(loadInt16(a.data() + at)) != loadInt16(b.data() + at)) {
             return false;
         }
     }
@@ -113,13 +117,39 @@ std::optional<MapPatch> patchMapData(const MapData& map, std::span<const std::ui
         return std::nullopt;
     }
     const std::int32_t count = now->count;
+    // One point more is a point inserted where the drawn records first differ (Add puts
+    // a point in its place in the X order): the points after it are the old ones,
+    // renumbered, and so are the links to them. Any other change keeps the numbers.
+    std::int32_t inserted = -1;
+    if (count == old->count + 1) {
+        inserted = 0;
+        while (inserted < old->count &&
+               std::memcmp(old->record(inserted), now->record(inserted), drawnBytes) == 0) {
+            ++inserted;
+        }
+    }
+    auto oldOf = [&](std::int32_t k) -> std::int32_t {
+        if (inserted >= 0) {
+            return k < inserted ? k : k == inserted ? -1 : k - 1;
+        }
+        return k < old->count ? k : -1;
+    };
+    auto newOf = [&](std::int32_t k) { return inserted >= 0 && k >= inserted ? k + 1 : k; };
+    // As Add raises them: every target from the new point's index up, those that lead to
+    // no point as well.
+    auto renumbered = [&](std::int16_t target) {
+        return inserted >= 0 && target >= inserted ? static_cast<std::int16_t>(target + 1)
+                                                   : target;
+    };
+
     // Which points differ: in what is drawn, in their links' targets, and in anything the
     // checker reads (every byte but the seven fields it never looks at).
     std::vector<bool> moved(static_cast<std::size_t>(count)), relinked(moved);
     std::int32_t changed = 0;
     bool checked = now->count != old->count;
     const auto tableBytes = static_cast<std::size_t>(pointOffset(old->count) - layout::headerSize);
-    const bool sameTable = std::memcmp(old->record(0), now->record(0), tableBytes) == 0;
+    const bool sameTable =
+        inserted < 0 && std::memcmp(old->record(0), now->record(0), tableBytes) == 0;
     const auto oldLinks = before.subspan(static_cast<std::size_t>(old->offsets.front()));
     const bool sameLinks =
         sameTable && sameBytes(oldLinks, after.subspan(static_cast<std::size_t>(
@@ -127,17 +157,18 @@ std::optional<MapPatch> patchMapData(const MapData& map, std::span<const std::ui
                                                        oldLinks.size()));
     for (std::int32_t k = 0; k < count; ++k) {
         const auto at = static_cast<std::size_t>(k);
-        if (k >= old->count) {
+        const std::int32_t o = oldOf(k);
+        if (o < 0) {
             moved[at] = relinked[at] = true;
         } else if (!sameLinks) {
-            const std::uint8_t* a = old->record(k);
+            const std::uint8_t* a = old->record(o);
             const std::uint8_t* b = now->record(k);
             moved[at] = std::memcmp(a, b, drawnBytes) != 0;
             checked = checked || moved[at] || a[layout::pointLinkCount] != b[layout::pointLinkCount] ||
                       a[layout::pointLinkCount2] != b[layout::pointLinkCount2];
-            if (!sameBytes(old->links(k), now->links(k))) {
+            if (inserted >= 0 || !sameBytes(old->links(o), now->links(k))) {
                 checked = true;
-                relinked[at] = !sameTargets(old->links(k), now->links(k));
+                relinked[at] = !sameTargets(old->links(o), now->links(k), renumbered);
             }
         }
         changed += moved[at] || relinked[at];
@@ -152,14 +183,14 @@ std::optional<MapPatch> patchMapData(const MapData& map, std::span<const std::ui
     }
 
     MapData& data = patch.data;
-    data.points = map.points;
     data.points.resize(static_cast<std::size_t>(count));
     for (std::int32_t k = 0; k < count; ++k) {
-        if (moved[static_cast<std::size_t>(k)]) {
-            data.points[static_cast<std::size_t>(k)] =
-                mapPointOf(decodePoint(std::span<const std::uint8_t, layout::pointRecordSize>(
-                    now->record(k), layout::pointRecordSize)));
-        }
+        const std::int32_t o = oldOf(k);
+        data.points[static_cast<std::size_t>(k)] =
+            moved[static_cast<std::size_t>(k)]
+                ? mapPointOf(decodePoint(std::span<const std::uint8_t, layout::pointRecordSize>(
+                      now->record(k), layout::pointRecordSize)))
+                : map.points[static_cast<std::size_t>(o)];
     }
 
     // A point's segments depend on its own links and on whether their targets link
@@ -181,79 +212,84 @@ std::optional<MapPatch> patchMapData(const MapData& map, std::span<const std::ui
             }
         }
     }
-    // The segments of the points between those redrawn are copied a run at a time.
+
+    // The segments of the other points are kept, renumbered.
     const std::vector<std::int32_t>& oldStart = map.grid.segmentStart();
     std::vector<std::int32_t> segmentStart(static_cast<std::size_t>(count) + 1);
     data.segments.reserve(map.segments.size() + 16);
     data.danglingLinks.reserve(map.danglingLinks.size());
     MapDelta& delta = patch.delta;
     auto oldDangling = map.danglingLinks.begin();
-    std::int32_t kept = 0; // the first point whose segments are neither copied nor made
-    auto copyUpTo = [&](std::int32_t end) {
-        const std::int32_t last = std::min(end, old->count);
-        if (kept >= last) {
-            return;
-        }
-        const std::int32_t shift =
-            static_cast<std::int32_t>(data.segments.size()) - oldStart[static_cast<std::size_t>(kept)];
-        for (std::int32_t k = kept; k < last; ++k) {
-            segmentStart[static_cast<std::size_t>(k)] = oldStart[static_cast<std::size_t>(k)] + shift;
-        }
-        data.segments.insert(data.segments.end(),
-                             map.segments.begin() + oldStart[static_cast<std::size_t>(kept)],
-                             map.segments.begin() + oldStart[static_cast<std::size_t>(last)]);
-        for (; oldDangling != map.danglingLinks.end() && oldDangling->first < last; ++oldDangling) {
-            data.danglingLinks.push_back(*oldDangling);
-        }
-    };
     for (std::int32_t from = 0; from < count; ++from) {
-        if (!redrawn[static_cast<std::size_t>(from)]) {
-            continue;
-        }
-        copyUpTo(from);
-        if (from < old->count) {
-            delta.removed.insert(delta.removed.end(),
-                                 map.segments.begin() + oldStart[static_cast<std::size_t>(from)],
-                                 map.segments.begin() + oldStart[static_cast<std::size_t>(from) + 1]);
-        }
-        for (; oldDangling != map.danglingLinks.end() && oldDangling->first <= from; ++oldDangling) {
-        }
+        const std::int32_t o = oldOf(from);
         const auto first = data.segments.size();
         segmentStart[static_cast<std::size_t>(from)] = static_cast<std::int32_t>(first);
-        segmentsOf(*now, from, data.segments, data.danglingLinks);
-        delta.added.insert(delta.added.end(), data.segments.begin() + static_cast<std::ptrdiff_t>(first),
-                           data.segments.end());
-        kept = from + 1;
+        const auto oldBegin = o < 0 ? map.segments.end()
+                                    : map.segments.begin() + oldStart[static_cast<std::size_t>(o)];
+        const auto oldEnd = o < 0 ? map.segments.end()
+                                  : map.segments.begin() + oldStart[static_cast<std::size_t>(o) + 1];
+        auto danglingEnd = oldDangling;
+        while (o >= 0 && danglingEnd != map.danglingLinks.end() && danglingEnd->first == o) {
+            ++danglingEnd;
+        }
+        if (redrawn[static_cast<std::size_t>(from)]) {
+            delta.removed.insert(delta.removed.end(), oldBegin, oldEnd);
+            segmentsOf(*now, from, data.segments, data.danglingLinks);
+            delta.added.insert(delta.added.end(),
+                               data.segments.begin() + static_cast<std::ptrdiff_t>(first),
+                               data.segments.end());
+        } else {
+            for (auto s = oldBegin; s != oldEnd; ++s) {
+                data.segments.push_back({from, newOf(s->to), s->oneWay});
+            }
+            for (auto d = oldDangling; d != danglingEnd; ++d) {
+                data.danglingLinks.emplace_back(from, d->second);
+            }
+        }
+        oldDangling = danglingEnd;
     }
-    copyUpTo(count);
     segmentStart.back() = static_cast<std::int32_t>(data.segments.size());
 
     takeFindings(data, checkWaypointImage(parseWaypointImage(after)));
     data.grid.build(data.points, data.segments, segmentStart, data.bounds);
 
     // What looks otherwise besides: the points moved or added, those ringed or no longer,
-    // and the segments kept that end at a point moved.
+    // and the segments kept that end at a point moved; the points as numbered before and
+    // after.
+    std::vector<std::int32_t> wasRinged;
+    for (const std::int32_t k : map.faultyPoints) {
+        wasRinged.push_back(newOf(k));
+    }
     std::vector<std::int32_t> ringed;
-    std::set_symmetric_difference(map.faultyPoints.begin(), map.faultyPoints.end(),
-                                  data.faultyPoints.begin(), data.faultyPoints.end(),
-                                  std::back_inserter(ringed));
+    std::set_symmetric_difference(wasRinged.begin(), wasRinged.end(), data.faultyPoints.begin(),
+                                  data.faultyPoints.end(), std::back_inserter(ringed));
     bool oldMoved = false;
     for (std::int32_t k = 0; k < count; ++k) {
+        const std::int32_t o = oldOf(k);
         const bool isMoved = moved[static_cast<std::size_t>(k)];
-        oldMoved = oldMoved || (isMoved && k < old->count);
+        oldMoved = oldMoved || (isMoved && o >= 0);
         if (isMoved || std::binary_search(ringed.begin(), ringed.end(), k)) {
             delta.points.push_back(k);
+            if (o >= 0) {
+                delta.pointsBefore.push_back(o);
+            }
         }
     }
     if (oldMoved) {
-        auto touched = [&](const MapSegment& s) {
-            return !redrawn[static_cast<std::size_t>(s.from)] &&
-                   (moved[static_cast<std::size_t>(s.from)] || moved[static_cast<std::size_t>(s.to)]);
+        auto touched = [&](std::int32_t from, std::int32_t to) {
+            return !redrawn[static_cast<std::size_t>(from)] &&
+                   (moved[static_cast<std::size_t>(from)] || moved[static_cast<std::size_t>(to)]);
         };
-        std::copy_if(map.segments.begin(), map.segments.end(), std::back_inserter(delta.removed),
-                     touched);
-        std::copy_if(data.segments.begin(), data.segments.end(), std::back_inserter(delta.added),
-                     touched);
+        for (const MapSegment& s : map.segments) {
+            if (touched(newOf(s.from), newOf(s.to))) {
+                delta.removed.push_back(s);
+            }
+        }
+        for (const MapSegment& s : data.segments) {
+            if (touched(s.from, s.to)) {
+                delta.added.push_back(s);
+            }
+        }
     }
     return patch;
 }

@@ -2,7 +2,7 @@
 
 // The map of a file brought up to date after an edit, from the image it was built from
 // and the image written: only the points whose records or links differ are read again,
-// their segments made anew and the rest kept, and the checker runs only when a byte it
+// their segments made anew and the rest kept (renumbered after a point inserted), and the checker runs only when a byte it
 // reads has changed. What it cannot patch (points taken out, which renumbers the rest; a
 // file that is not well formed; a change to much of the file) is left to buildMapData.
 
@@ -18,11 +18,13 @@ namespace trovela {
 /// What a patch changed in what the map draws, so that only that is painted again.
 struct MapDelta {
     /// Points drawn elsewhere or otherwise (moved, retyped, added, ringed or no longer
-    /// ringed as faulty), ascending, each once.
+    /// ringed as faulty), ascending, each once, as numbered now; and those of them that
+    /// were there before, as numbered then (an inserted point renumbers those after it).
     std::vector<std::int32_t> points;
-    /// Segments drawn before and no more, or drawn elsewhere since (ends as before).
+    std::vector<std::int32_t> pointsBefore;
+    /// Segments drawn before and no more, or drawn elsewhere since (numbered as before).
     std::vector<MapSegment> removed;
-    /// Segments drawn now that were not, or drawn elsewhere (ends as now).
+    /// Segments drawn now that were not, or drawn elsewhere (numbered as now).
     std::vector<MapSegment> added;
 };
 

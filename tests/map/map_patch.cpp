@@ -11,6 +11,7 @@
 #include <QTest>
 #include <algorithm>
 #include <functional>
+#include <tuple>
 
 using namespace trovela;
 using namespace trovela::test;
@@ -54,47 +55,41 @@ AddInput added(double x, double z, PointKind kind, RoutePosition position) {
 
 const std::vector<std::int32_t> firstThree{0, 1, 2};
 
-template <typename T> bool sameSet(std::vector<T> a, std::vector<T> b) {
-    auto less = [](const T& l, const T& r) { return std::memcmp(&l, &r, sizeof(T)) < 0; };
-    std::sort(a.begin(), a.end(), less);
-    std::sort(b.begin(), b.end(), less);
-    return a == b;
+/// What a map draws, leaving out the points and segments given: each point's place,
+/// colour and ring, and each segment's ends and kind, in an order of their own.
+using DrawnPoint = std::tuple<float, float, int, bool, bool>;
+using DrawnSegment = std::tuple<float, float, float, float, bool>;
+std::pair<std::vector<DrawnPoint>, std::vector<DrawnSegment>>
+drawnBesides(const MapData& map, const std::vector<std::int32_t>& points,
+             const std::vector<MapSegment>& segments) {
+    std::pair<std::vector<DrawnPoint>, std::vector<DrawnSegment>> drawn;
+    for (std::size_t k = 0; k < map.points.size(); ++k) {
+        const auto index = static_cast<std::int32_t>(k);
+        if (std::find(points.begin(), points.end(), index) == points.end()) {
+            const MapPoint& p = map.points[k];
+            drawn.first.emplace_back(p.x, p.z, p.category, p.finite,
+                                     std::binary_search(map.faultyPoints.begin(),
+                                                        map.faultyPoints.end(), index));
+        }
+    }
+    for (const MapSegment& s : map.segments) {
+        if (std::find(segments.begin(), segments.end(), s) == segments.end()) {
+            const MapPoint& a = map.points[std::size_t(s.from)];
+            const MapPoint& b = map.points[std::size_t(s.to)];
+            drawn.second.emplace_back(a.x, a.z, b.x, b.z, s.oneWay);
+        }
+    }
+    std::sort(drawn.first.begin(), drawn.first.end());
+    std::sort(drawn.second.begin(), drawn.second.end());
+    return drawn;
 }
 
-/// Whether the delta names every point and segment that map and patched draw otherwise.
+/// Whether all that the delta leaves out is drawn alike before and after: painting only
+/// the places it names makes the new picture.
 bool deltaCovers(const MapData& map, const MapData& patched, const MapDelta& delta) {
-    for (std::size_t k = 0; k < patched.points.size(); ++k) {
-        const auto index = static_cast<std::int32_t>(k);
-        const bool ringed = std::binary_search(patched.faultyPoints.begin(),
-                                               patched.faultyPoints.end(), index);
-        const bool wasRinged =
-            std::binary_search(map.faultyPoints.begin(), map.faultyPoints.end(), index);
-        const bool differs = k >= map.points.size() || !(map.points[k] == patched.points[k]) ||
-                             ringed != wasRinged;
-        if (differs && !std::binary_search(delta.points.begin(), delta.points.end(), index)) {
-            return false;
-        }
-    }
-    auto drawn = [](const std::vector<MapSegment>& all, const std::vector<MapSegment>& without) {
-        std::vector<MapSegment> left;
-        for (const MapSegment& s : all) {
-            if (std::find(without.begin(), without.end(), s) == without.end()) {
-                left.push_back(s);
-            }
-        }
-        return left;
-    };
-    // What is left once the delta's segments are taken out is drawn alike before and
-    // after, at the same ends.
-    const auto keptBefore = drawn(map.segments, delta.removed);
-    const auto keptAfter = drawn(patched.segments, delta.added);
-    if (!sameSet(keptBefore, keptAfter)) {
-        return false;
-    }
-    return std::all_of(keptAfter.begin(), keptAfter.end(), [&](const MapSegment& s) {
-        return map.points[std::size_t(s.from)] == patched.points[std::size_t(s.from)] &&
-               map.points[std::size_t(s.to)] == patched.points[std::size_t(s.to)];
-    });
+    return std::is_sorted(delta.points.begin(), delta.points.end()) &&
+           drawnBesides(map, delta.pointsBefore, delta.removed) ==
+               drawnBesides(patched, delta.points, delta.added);
 }
 
 } // namespace
@@ -108,6 +103,7 @@ class MapPatchTest : public QObject {
 
     void patchedMapIsTheMapOfTheBytes_data();
     void patchedMapIsTheMapOfTheBytes();
+    void aPointInsertedRenumbersTheRestWithoutRedrawingThem();
     void changesNoOneSeesLeaveTheMapAlone();
     void filesItCannotPatchAreBuiltAfresh_data();
     void filesItCannotPatchAreBuiltAfresh();
@@ -239,9 +235,29 @@ void MapPatchTest::patchedMapIsTheMapOfTheBytes() {
         QVERIFY(data.bounds == built.bounds);
         QVERIFY(data.grid == built.grid);
         QVERIFY(data == built);
-        QVERIFY(std::is_sorted(patch->delta.points.begin(), patch->delta.points.end()));
         QVERIFY(deltaCovers(map, data, patch->delta));
     }
+}
+
+void MapPatchTest::aPointInsertedRenumbersTheRestWithoutRedrawingThem() {
+    // Add puts a point in its place in the X order: every point after it and every link
+    // to one of them is renumbered, yet only the new point is drawn anew.
+    TempFolder folder;
+    const auto path = folder.write("check.bin", network());
+    Editor editor;
+    RecordingFeedback feedback;
+    editor.resetRouteOptions();
+    QCOMPARE(editor.open(path).status, OpenStatus::Opened);
+    const Bytes before = readBytes(path);
+    QVERIFY(editor.add(added(15, 3, PointKind::Np, RoutePosition::Start), feedback).inserted);
+    const Bytes after = readBytes(path);
+    const MapData map = buildMapData(before);
+    const auto patch = patchMapData(map, before, after);
+    QVERIFY(patch && !patch->unchanged);
+    QVERIFY(patch->data == buildMapData(after));
+    QCOMPARE(patch->delta.points, std::vector<std::int32_t>{2});
+    QVERIFY(patch->delta.pointsBefore.empty());
+    QVERIFY(patch->delta.removed.empty() && patch->delta.added.empty());
 }
 
 void MapPatchTest::changesNoOneSeesLeaveTheMapAlone() {
