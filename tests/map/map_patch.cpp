@@ -49,6 +49,20 @@ Bytes network() {
     return buildFile(points);
 }
 
+/// The network written and open in an editor, point shown on show.
+struct OpenNetwork {
+    explicit OpenNetwork(std::int32_t shown = 0) {
+        editor.resetRouteOptions();
+        opened = editor.open(path).status == OpenStatus::Opened;
+        editor.showIndex(shown);
+    }
+    TempFolder folder;
+    std::filesystem::path path = folder.write("check.bin", network());
+    Editor editor;
+    RecordingFeedback feedback;
+    bool opened = false;
+};
+
 AddInput added(double x, double z, PointKind kind, RoutePosition position) {
     return {x, 2.5, z, kind, position};
 }
@@ -190,13 +204,11 @@ void MapPatchTest::patchedMapIsTheMapOfTheBytes() {
     QFETCH(Action, before);
     QFETCH(Action, action);
     QFETCH(bool, patched);
-    TempFolder folder;
-    const auto path = folder.write("check.bin", network());
-    Editor editor;
-    RecordingFeedback feedback;
-    editor.resetRouteOptions();
-    QCOMPARE(editor.open(path).status, OpenStatus::Opened);
-    editor.showIndex(1);
+    OpenNetwork open(1);
+    QVERIFY(open.opened);
+    Editor& editor = open.editor;
+    RecordingFeedback& feedback = open.feedback;
+    const auto& path = open.path;
     before(editor, feedback);
 
     // The edit, its undo and its redo, each from the bytes before it to those after.
@@ -242,15 +254,12 @@ void MapPatchTest::patchedMapIsTheMapOfTheBytes() {
 void MapPatchTest::aPointInsertedRenumbersTheRestWithoutRedrawingThem() {
     // Add puts a point in its place in the X order: every point after it and every link
     // to one of them is renumbered, yet only the new point is drawn anew.
-    TempFolder folder;
-    const auto path = folder.write("check.bin", network());
-    Editor editor;
-    RecordingFeedback feedback;
-    editor.resetRouteOptions();
-    QCOMPARE(editor.open(path).status, OpenStatus::Opened);
-    const Bytes before = readBytes(path);
-    QVERIFY(editor.add(added(15, 3, PointKind::Np, RoutePosition::Start), feedback).inserted);
-    const Bytes after = readBytes(path);
+    OpenNetwork open;
+    QVERIFY(open.opened);
+    const Bytes before = readBytes(open.path);
+    QVERIFY(open.editor.add(added(15, 3, PointKind::Np, RoutePosition::Start), open.feedback)
+                .inserted);
+    const Bytes after = readBytes(open.path);
     const MapData map = buildMapData(before);
     const auto patch = patchMapData(map, before, after);
     QVERIFY(patch && !patch->unchanged);
@@ -263,15 +272,11 @@ void MapPatchTest::aPointInsertedRenumbersTheRestWithoutRedrawingThem() {
 void MapPatchTest::changesNoOneSeesLeaveTheMapAlone() {
     // The fields the map draws nothing of and the checker never reads: no new map, no
     // check. The same bytes again are no change either.
-    TempFolder folder;
-    const auto path = folder.write("check.bin", network());
-    Editor editor;
-    editor.resetRouteOptions();
-    QCOMPARE(editor.open(path).status, OpenStatus::Opened);
-    editor.showIndex(4);
-    const Bytes before = readBytes(path);
-    QVERIFY(editor.saveNen({1, 2, 3, 4, 5, 6, 7}).ok());
-    const Bytes after = readBytes(path);
+    OpenNetwork open(4);
+    QVERIFY(open.opened);
+    const Bytes before = readBytes(open.path);
+    QVERIFY(open.editor.saveNen({1, 2, 3, 4, 5, 6, 7}).ok());
+    const Bytes after = readBytes(open.path);
     QVERIFY(after != before);
     const auto patch = patchMapData(buildMapData(before), before, after);
     QVERIFY(patch && patch->unchanged);
