@@ -119,6 +119,21 @@ StructuralOutcome Editor::deleteLink(std::int32_t row) {
     if (row < 0 || row >= m_shownLinkRows) {
         return refused({EditRefusal::NoSuchLink, m_currentPoint});
     }
+    return deleteLinkOfPointOnShow(row);
+}
+
+StructuralOutcome Editor::deleteLinkAt(std::int32_t row) {
+    const Announcement announcement(*this);
+    if (!showsPoint()) {
+        return failed(StructuralStatus::NoDocument);
+    }
+    if (row < 0 || (row == 0 && openSlot() == m_currentPoint)) {
+        return refused({EditRefusal::NoSuchLink, m_currentPoint});
+    }
+    return deleteLinkOfPointOnShow(row);
+}
+
+StructuralOutcome Editor::deleteLinkOfPointOnShow(std::int32_t row) {
     const std::int32_t point = m_currentPoint;
     auto image = readDocumentForRewrite(0);
     if (!image) {
@@ -222,6 +237,7 @@ void Editor::showAfterRewrite(std::int32_t show) {
     m_currentPointOffset = pointOffset(show);
     m_currentFirstLinkOffset = -1;
     m_shownLinkRows = 0;
+    m_shownRecord.reset();
 }
 
 void Editor::followStructuralEdit(EditKind kind, const StructuralEdit& edit) {

@@ -5,6 +5,7 @@
 #include "window/main_window_map.h"
 #include "window/about_window.h"
 #include "window/edit_menu.h"
+#include "window/link_list_dialog.h"
 #include "lang/ui_texts.h"
 #include "widgets/artwork.h"
 #include "widgets/digit_only_filter.h"
@@ -137,6 +138,9 @@ MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
     m_editMenu = std::make_unique<EditMenu>(
         m_editor, EditMenu::Items{m_ui.undo, m_ui.redo, m_ui.deletePoint, m_ui.addLink,
                                   m_ui.movePoint, m_ui.endRoute});
+    m_moreLinks = std::make_unique<MoreLinks>(
+        m_editor, *makeMoreLinksNote(*control<QWidget>(QStringLiteral("Frame8"))),
+        *m_ui.deleteLinks);
     // Last: the map and the menu are up to date when the window brings a point on show.
     m_editor.addListener(*this);
 
@@ -250,6 +254,7 @@ void MainWindow::applyLanguage() {
     }
     m_map->languageChanged(code);
     m_editMenu->show();
+    m_moreLinks->languageChanged();
 }
 
 void MainWindow::onLanguageChosen(char code) {

@@ -39,6 +39,7 @@ class EditMenu;
 class LocationListModel;
 class MapPresenter;
 class MessageBoxFeedback;
+class MoreLinks;
 class Vvod;
 
 /// Title of the open dialog for check.bin files in the given language.
@@ -224,6 +225,8 @@ class MainWindow : public QMainWindow, private EditorListener {
     QPointer<AboutWindow> m_about;
     std::unique_ptr<MapPresenter> m_map;
     std::unique_ptr<EditMenu> m_editMenu;
+    /// The note under the grid and Edit > Delete link…, for the links past its rows.
+    std::unique_ptr<MoreLinks> m_moreLinks;
     LocationListModel* m_locationNames = nullptr; ///< List1's rows
     LocationFileChooser m_chooseLocationFile;
     std::filesystem::path m_lastLocationFile; ///< CommonDialog2's last chosen file

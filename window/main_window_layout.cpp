@@ -204,6 +204,7 @@ const std::vector<MenuSpec>& mainWindowMenus() {
         // Enabled while a point is on show.
         {"deletePoint", "edit", "Удалить точку", nullptr, false},
         {"addLink", "edit", "Добавить связь…", nullptr, false},
+        {"deleteLinks", "edit", "Удалить связь…", nullptr, false},
         {"movePoint", "edit", "Переместить точку…", "Ctrl+Shift+M", false},
         // Enabled while a route is being built.
         {"endRoute", "edit", "Закончить маршрут здесь", nullptr, false},
