@@ -28,9 +28,9 @@ std::optional<std::vector<ListedLink>> Editor::linksOfPointOnShow() {
     std::vector<ListedLink> listed;
     listed.reserve(static_cast<std::size_t>(whole));
     for (std::int32_t r = openSlotHere ? 1 : 0; r < whole; ++r) {
-        listed.push_back({r, decodeLink(std::span<const std::uint8_t, layout::linkRecordSize>(
-                                 bytes->data() + r * layout::linkRecordSize,
-                                 layout::linkRecordSize))});
+        listed.push_back(
+            {r, decodeLink(std::span<const std::uint8_t, layout::linkRecordSize>(
+                    bytes->data() + r * layout::linkRecordSize, layout::linkRecordSize))});
     }
     return listed;
 }

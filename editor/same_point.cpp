@@ -7,9 +7,8 @@ namespace trovela {
 
 SamePoint findSamePoint(const PointBytes& shown, std::int32_t before,
                         std::span<const std::uint8_t> records, std::int32_t pointCount) {
-    const auto whole = static_cast<std::int32_t>(
-        std::min<std::int64_t>(pointCount, static_cast<std::int64_t>(records.size()) /
-                                               layout::pointRecordSize));
+    const auto whole = static_cast<std::int32_t>(std::min<std::int64_t>(
+        pointCount, static_cast<std::int64_t>(records.size()) / layout::pointRecordSize));
     const auto holdsShown = [&](std::int64_t k) {
         return k >= 0 && k < whole &&
                std::memcmp(records.data() + k * layout::pointRecordSize, shown.data(),

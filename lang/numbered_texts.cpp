@@ -104,8 +104,7 @@ std::string linkListText(LinkListText text, char code,
                  "%1 : vers le point %2, distance %3"};
         break;
     case LinkListText::NoLinks:
-        texts = {"У точки %1 нет связей.", "Point %1 has no links.",
-                 "Le point %1 n'a aucun lien."};
+        texts = {"У точки %1 нет связей.", "Point %1 has no links.", "Le point %1 n'a aucun lien."};
         break;
     }
     return filled(texts, code, arguments);

@@ -33,12 +33,14 @@ std::string linksShownText(std::int64_t shown, std::int64_t total, char code);
 enum class LinkListText {
     Title,   ///< caption of the list's window
     Prompt,  ///< above the list: %1 the point on show
-    Row,     ///< one link: %1 its place among the point's links (from 1), %2 its target, %3 its distance
+    Row,     ///< one link: %1 its place among the point's links (from 1), %2 its target, %3 its
+             ///< distance
     NoLinks, ///< the list of a point without links: %1 the point
 };
 
 /// A text of the link list with %1, %2, ... replaced by the arguments in turn.
-std::string linkListText(LinkListText text, char code, std::initializer_list<std::string> arguments = {});
+std::string linkListText(LinkListText text, char code,
+                         std::initializer_list<std::string> arguments = {});
 
 /// What the window says of the point it shows after another program changed the file.
 enum class SamePointText {

@@ -1,10 +1,10 @@
 #include "window/link_list_dialog.h"
 
-#include "window/dialog_buttons.h"
 #include "lang/numbered_texts.h"
 #include "lang/ui_texts.h"
 #include "widgets/fonts.h"
 #include "widgets/number_text.h"
+#include "window/dialog_buttons.h"
 
 #include <QAction>
 #include <QLabel>
@@ -28,10 +28,10 @@ LinkListDialog::LinkListDialog(std::int32_t point, const std::vector<ListedLink>
     m_list = new QListWidget(this);
     m_list->setObjectName(QStringLiteral("linkList"));
     for (const ListedLink& listed : links) {
-        auto* item = new QListWidgetItem(QString::fromStdString(linkListText(
-            LinkListText::Row, languageCode,
-            {std::to_string(listed.row + 1), std::to_string(listed.link.target),
-             formatFloat(listed.link.distance).toStdString()})));
+        auto* item = new QListWidgetItem(QString::fromStdString(
+            linkListText(LinkListText::Row, languageCode,
+                         {std::to_string(listed.row + 1), std::to_string(listed.link.target),
+                          formatFloat(listed.link.distance).toStdString()})));
         item->setData(Qt::UserRole, listed.row);
         m_list->addItem(item);
     }
