@@ -131,7 +131,8 @@ MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
     m_ui.scrollBar->setSingleStep(1);
     m_ui.scrollBar->setPageStep(1);
     m_map = std::make_unique<MapPresenter>(
-        *this, m_editor, MapPresenter::ProbeBoxes{m_ui.x, m_ui.y, m_ui.z, m_ui.range},
+        *this, m_editor, MapPresenter::ProbeBoxes{m_ui.x, m_ui.y, m_ui.z, m_ui.range,
+                                           m_ui.routeCover->parentWidget()},
         [this](std::int32_t point) { goToIndex(point); },
         [this]() -> Feedback& { return actionFeedback(); });
 
