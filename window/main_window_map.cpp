@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QScreen>
-#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -63,17 +62,13 @@ void MapPresenter::place() {
         return QRect(w.mapToGlobal(QPoint(0, 0)), w.size());
     };
     const QRect add = onScreen(*m_probe.x->parentWidget()) | onScreen(*m_probe.addOptions);
-    const QRect available = screen->availableGeometry();
     const QRect mainFrame = m_window.frameGeometry();
-    const QRect placed = mapFramePlacement(available, mainFrame, add);
     // The map's title bar and borders take as much as the main window's.
     const QSize decorations = mainFrame.size() - m_window.size();
-    const QSize size = (placed.size() - decorations).expandedTo(m_map->minimumSizeHint());
-    m_map->resize(size);
-    // A map wider than the free part stays on the screen, its left edge as far right as
-    // that lets it be.
-    const int right = available.right() + 1 - (size + decorations).width();
-    m_map->move(std::max(std::min(placed.left(), right), available.left()), placed.top());
+    const QRect placed = mapFramePlacement(screen->availableGeometry(), mainFrame, add,
+                                           m_map->minimumSizeHint() + decorations);
+    m_map->resize(placed.size() - decorations);
+    m_map->move(placed.topLeft()); // where its frame goes
 }
 
 void MapPresenter::shareKeys(QList<QAction*> actions) {
