@@ -26,10 +26,12 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
 class QMenu;
+class QRadioButton;
 
 namespace trovela {
 
@@ -176,6 +178,9 @@ class MainWindow : public QMainWindow, private EditorListener {
 
     /// Ctrl+Enter for Add, and the Tab order of Add's controls.
     void wireRouteKeys();
+    /// Tab stops at the selected option of group, and at no other of it: Qt sees to that
+    /// when the user picks one, not when the window selects it.
+    static void keepSelectedOnTab(std::initializer_list<QRadioButton*> group);
     // ----- undo and redo (main_window_history.cpp)
     /// Gives Undo and Redo their keys, everywhere in the window.
     void wireHistory();

@@ -184,8 +184,8 @@ const std::vector<ControlSpec>& mainWindowLayout() {
 }
 
 const std::vector<std::string>& mainWindowTabOrder() {
-    static const std::vector<std::string> frames{"Frame1", "Frame3", "Frame5", "Frame8",
-                                                 "Frame9", "Frame4", "Frame2"};
+    static const std::vector<std::string> frames{"Frame8", "Frame9", "Frame1", "Frame4",
+                                                 "Frame2", "Frame3", "Frame5"};
     return frames;
 }
 
