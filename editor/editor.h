@@ -312,6 +312,9 @@ class Editor {
     /// reads it and the change is told; an action that reads goes on with the handle,
     /// one that writes gets FileChanged and writes nothing.
     Result<WaypointFile> openDocument(Access access);
+    /// The document opened to read the point on show; nothing when none is on show, or
+    /// the document is gone or was read again with fewer points.
+    std::optional<WaypointFile> openForPointOnShow();
     /// showIndex without telling the listeners.
     PointView readPoint(std::int32_t index);
     /// showIndex's reading, on a handle already compared with what was last seen.

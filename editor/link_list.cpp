@@ -1,17 +1,26 @@
-// Every link of the point on show, also those past the link grid's 16 rows.
+// Reading the point on show, and every link of it, also those past the link grid's 16
+// rows.
 
 #include "editor/editor.h"
 
 namespace trovela {
 
-std::optional<std::vector<ListedLink>> Editor::linksOfPointOnShow() {
-    const Announcement announcement(*this);
+std::optional<WaypointFile> Editor::openForPointOnShow() {
     if (!showsPoint()) {
         return std::nullopt;
     }
     auto file = openDocument(Access::Read);
     if (!file || !showsPoint()) {
         return std::nullopt; // gone, or read again with fewer points
+    }
+    return std::move(*file);
+}
+
+std::optional<std::vector<ListedLink>> Editor::linksOfPointOnShow() {
+    const Announcement announcement(*this);
+    auto file = openForPointOnShow();
+    if (!file) {
+        return std::nullopt;
     }
     auto position = file->firstLinkOffset(m_currentPoint, m_pointCount);
     if (!position) {

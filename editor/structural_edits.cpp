@@ -313,12 +313,9 @@ void Editor::explain(Explanation explanation, std::initializer_list<std::int64_t
 
 std::optional<PointRecord> Editor::pointToMove() {
     const Announcement announcement(*this);
-    if (!showsPoint()) {
+    auto file = openForPointOnShow();
+    if (!file) {
         return std::nullopt;
-    }
-    auto file = openDocument(Access::Read);
-    if (!file || !showsPoint()) {
-        return std::nullopt; // gone, or read again with fewer points
     }
     auto record = file->readPoint(m_currentPoint);
     if (!record) {

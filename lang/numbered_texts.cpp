@@ -90,59 +90,42 @@ std::string linksShownText(std::int64_t shown, std::int64_t total, char code) {
 
 std::string linkListText(LinkListText text, char code,
                          std::initializer_list<std::string> arguments) {
-    LanguageTexts texts;
-    switch (text) {
-    case LinkListText::Title:
-        texts = {"Удаление связи", "Delete link", "Suppression d'un lien"};
-        break;
-    case LinkListText::Prompt:
-        texts = {"Какую связь точки %1 удалить?", "Which link of point %1 shall be deleted?",
-                 "Quel lien du point %1 faut-il supprimer ?"};
-        break;
-    case LinkListText::Row:
-        texts = {"%1: в точку %2, расстояние %3", "%1: to point %2, distance %3",
-                 "%1 : vers le point %2, distance %3"};
-        break;
-    case LinkListText::NoLinks:
-        texts = {"У точки %1 нет связей.", "Point %1 has no links.", "Le point %1 n'a aucun lien."};
-        break;
-    }
-    return filled(texts, code, arguments);
+    // In the order of LinkListText.
+    static constexpr LanguageTexts texts[] = {
+        {"Удаление связи", "Delete link", "Suppression d'un lien"},
+        {"Какую связь точки %1 удалить?", "Which link of point %1 shall be deleted?",
+         "Quel lien du point %1 faut-il supprimer ?"},
+        {"%1: в точку %2, расстояние %3", "%1: to point %2, distance %3",
+         "%1 : vers le point %2, distance %3"},
+        {"У точки %1 нет связей.", "Point %1 has no links.", "Le point %1 n'a aucun lien."},
+    };
+    return filled(texts[static_cast<std::size_t>(text)], code, arguments);
 }
 
 std::string samePointText(SamePointText text, char code, std::int64_t before, std::int64_t now) {
-    LanguageTexts texts;
-    switch (text) {
-    case SamePointText::Kept:
-        texts = {"Точка %1 осталась на своём месте.", "Point %1 is still point %1.",
-                 "Le point %1 est toujours le point %1."};
-        break;
-    case SamePointText::Moved:
-        texts = {"Точка %1 теперь точка %2.", "Point %1 is now point %2.",
-                 "Le point %1 est maintenant le point %2."};
-        break;
-    case SamePointText::Lost:
-        texts = {"Точки %1 в прежнем виде рядом больше нет: показана точка %2.",
-                 "Point %1 as it was is no longer near its place: point %2 is shown.",
-                 "Le point %1 tel qu'il était n'est plus près de sa place : le point %2 est "
-                 "affiché."};
-        break;
-    }
-    return filled(texts, code, {std::to_string(before), std::to_string(now)});
+    // In the order of SamePointText.
+    static constexpr LanguageTexts texts[] = {
+        {"Точка %1 осталась на своём месте.", "Point %1 is still point %1.",
+         "Le point %1 est toujours le point %1."},
+        {"Точка %1 теперь точка %2.", "Point %1 is now point %2.",
+         "Le point %1 est maintenant le point %2."},
+        {"Точки %1 в прежнем виде рядом больше нет: показана точка %2.",
+         "Point %1 as it was is no longer near its place: point %2 is shown.",
+         "Le point %1 tel qu'il était n'est plus près de sa place : le point %2 est affiché."},
+    };
+    return filled(texts[static_cast<std::size_t>(text)], code,
+                  {std::to_string(before), std::to_string(now)});
 }
 
 std::string mapMenuText(MapMenuText text, char code, std::int64_t first, std::int64_t second) {
-    LanguageTexts texts;
-    switch (text) {
-    case MapMenuText::ShowPoint:
-        texts = {"Показать точку %1", "Show point %1", "Afficher le point %1"};
-        break;
-    case MapMenuText::AddLinkHere:
-        texts = {"Добавить связь из точки %1 в точку %2", "Add link from point %1 to point %2",
-                 "Ajouter un lien du point %1 au point %2"};
-        break;
-    }
-    return filled(texts, code, {std::to_string(first), std::to_string(second)});
+    // In the order of MapMenuText.
+    static constexpr LanguageTexts texts[] = {
+        {"Показать точку %1", "Show point %1", "Afficher le point %1"},
+        {"Добавить связь из точки %1 в точку %2", "Add link from point %1 to point %2",
+         "Ajouter un lien du point %1 au point %2"},
+    };
+    return filled(texts[static_cast<std::size_t>(text)], code,
+                  {std::to_string(first), std::to_string(second)});
 }
 
 } // namespace trovela
