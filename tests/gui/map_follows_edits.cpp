@@ -103,10 +103,11 @@ void MapFollowsEdits::theMapIsWhatAFreshOpenShows() {
     TempFolder folder;
     const auto path = folder.write("check.bin", network());
     QWidget window;
-    QLineEdit x, y, z, range;
+    QLineEdit x(&window), y(&window), z(&window), range(&window);
+    QWidget options(&window);
     Editor editor;
     RecordingFeedback feedback;
-    MapPresenter presenter(window, editor, {&x, &y, &z, &range}, [](std::int32_t) {},
+    MapPresenter presenter(window, editor, {&x, &y, &z, &range, &options}, [](std::int32_t) {},
                            [&]() -> Feedback& { return feedback; });
     editor.resetRouteOptions();
     QCOMPARE(editor.open(path).status, OpenStatus::Opened);
