@@ -63,17 +63,16 @@ std::pair<std::size_t, std::size_t> splice(std::vector<Finding>& into,
 /// file's thousand findings each time would cost more than the edit that changed one.
 class FindingsList : public QListWidget {
   public:
-    explicit FindingsList(QWidget* parent) : QListWidget(parent) {
-        // Always there, so that the text wraps at the same width however many rows.
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    }
-    /// The size the list's own layout gives the row's wrapped text.
+    using QListWidget::QListWidget;
+    /// The size the list's own layout gives the row's wrapped text at its full width,
+    /// where it lists findings with its scroll bar always there (see showCount), so that
+    /// the text wraps at the same width however many rows.
     QSize rowSize(int row) const {
         QStyleOptionViewItem option;
         initViewItemOption(&option);
         const QModelIndex index = model()->index(row, 0);
         option.rect = QRect(
-            0, 0, width() - 2 * frameWidth() - verticalScrollBar()->sizeHint().width(), 1);
+            0, 0, fullListWidth - 2 * frameWidth() - verticalScrollBar()->sizeHint().width(), 1);
         return itemDelegateForIndex(index)->sizeHint(option, index);
     }
 };
@@ -250,6 +249,7 @@ void FaultsPane::showCount() {
     m_kinds->setVisible(!nothing);
     m_fix->setVisible(!nothing);
     m_fixAll->setVisible(!nothing);
+    m_list->setVerticalScrollBarPolicy(nothing ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
     if (nothing) {
         const int frame = 2 * m_list->frameWidth();
         const int line = m_list->count() > 0 ? m_list->sizeHintForRow(0) : fontMetrics().height();

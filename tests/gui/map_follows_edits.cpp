@@ -69,6 +69,7 @@ class MapFollowsEdits : public QObject {
     void init() { defaultReplaceOptions().flush = false; }
     void theMapIsWhatAFreshOpenShows_data();
     void theMapIsWhatAFreshOpenShows();
+    void eachFindingsRowIsAsHighAsItsWrappedText();
 };
 
 void MapFollowsEdits::theMapIsWhatAFreshOpenShows_data() {
@@ -143,6 +144,31 @@ void MapFollowsEdits::theMapIsWhatAFreshOpenShows() {
     showsTheFile("after its undo");
     QVERIFY(editor.redo().done);
     showsTheFile("after its redo");
+}
+
+void MapFollowsEdits::eachFindingsRowIsAsHighAsItsWrappedText() {
+    // The list works out each row's height once; a list that lays its rows out itself,
+    // as wide and with the same texts, gives every row the same place.
+    TempFolder folder;
+    MapWindow map;
+    map.loadFile(folder.write("check.bin", network()));
+    map.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&map));
+    auto* list = map.findChild<QListWidget*>("mapFindings");
+    QVERIFY(list->count() > 10);
+    QListWidget plain;
+    plain.setFixedSize(list->size());
+    plain.setWordWrap(true);
+    plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    for (int row = 0; row < list->count(); ++row) {
+        plain.addItem(list->item(row)->text());
+    }
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    for (int row = 0; row < list->count(); ++row) {
+        QCOMPARE(list->visualItemRect(list->item(row)).size(),
+                 plain.visualItemRect(plain.item(row)).size());
+    }
 }
 
 QTEST_MAIN(MapFollowsEdits)
