@@ -93,14 +93,14 @@ std::string typeCategoryLabel(int category, char languageCode) {
            std::to_string(pointTypeTable[index].shown) + ")";
 }
 
-MapData buildMapData(std::span<const std::uint8_t> bytes) {
+MapData buildMapData(std::span<const std::uint8_t> bytes, const CheckOptions& options) {
     // The checker's reading of the file gives the findings and everything drawn: the
     // points and the links' targets, packed. The look-ups for links back below jump
     // about the file, and the packed targets are small enough to stay in the
     // processor's cache while they do.
     const WaypointImage image = parseWaypointImage(bytes);
     MapData map;
-    map.findings = checkWaypointImage(image);
+    map.findings = checkWaypointImage(image, options);
     const auto count = static_cast<std::int32_t>(
         std::min<std::size_t>(image.points.size(), layout::maxBrowsablePoints));
     map.points.resize(static_cast<std::size_t>(count));
@@ -124,6 +124,16 @@ MapData buildMapData(std::span<const std::uint8_t> bytes) {
         }
     }
     firstTarget[static_cast<std::size_t>(count)] = static_cast<std::uint32_t>(targets.size());
+    // The open slot's target (a placeholder) becomes one that no link back matches; the
+    // loop below passes over it where it would count it as leading nowhere.
+    const std::int32_t openPoint = options.openSlot ? options.openSlot->point : -1;
+    const std::int32_t openRow = options.openSlot ? options.openSlot->row : -1;
+    if (openPoint >= 0 && openPoint < count && openRow >= 0 &&
+        firstTarget[static_cast<std::size_t>(openPoint)] + static_cast<std::uint32_t>(openRow) <
+            firstTarget[static_cast<std::size_t>(openPoint) + 1]) {
+        targets[firstTarget[static_cast<std::size_t>(openPoint)] +
+                static_cast<std::uint32_t>(openRow)] = -1;
+    }
     map.bounds = boundsWithinBulk(map.points, map.findings);
     for (const Finding& finding : map.findings) {
         if (finding.point >= 0 && finding.point < count) {
@@ -157,6 +167,9 @@ MapData buildMapData(std::span<const std::uint8_t> bytes) {
         for (std::size_t row = 0; row < n; ++row) {
             const std::int32_t to = targets[first + row];
             if (to < 0 || to >= count) {
+                if (from == openPoint && static_cast<std::int32_t>(row) == openRow) {
+                    continue;
+                }
                 map.danglingLinks.emplace_back(from, static_cast<std::int32_t>(row));
                 continue;
             }
@@ -181,12 +194,12 @@ MapData buildMapData(std::span<const std::uint8_t> bytes) {
     return map;
 }
 
-Result<MapData> loadMapData(const std::filesystem::path& path) {
+Result<MapData> loadMapData(const std::filesystem::path& path, const CheckOptions& options) {
     auto bytes = readWholeFile(path);
     if (!bytes) {
         return bytes.error();
     }
-    return buildMapData(*bytes);
+    return buildMapData(*bytes, options);
 }
 
 int MapGrid::cellOf(float value, float min, float size, int count) const {

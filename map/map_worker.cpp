@@ -32,20 +32,21 @@ void MapWorker::run(std::function<std::function<void()>()> job) {
 }
 
 void MapWorker::load(std::filesystem::path path, ViewFor viewFor, QSize size, qreal dpr,
-                     MapBackground background) {
+                     MapBackground background, CheckOptions check, MapShowOptions show) {
     const auto ticket = ++m_loads;
     ++m_paints; // a paint asked before shows the old map
     run([this, path = std::move(path), viewFor = std::move(viewFor), size, dpr,
-         background = std::move(background), ticket]() -> std::function<void()> {
+         background = std::move(background), check, show, ticket]() -> std::function<void()> {
         if (ticket != m_loads) {
             return {};
         }
-        auto read = loadMapData(path);
+        auto read = loadMapData(path, check);
         std::shared_ptr<const MapData> data =
             read ? std::make_shared<const MapData>(std::move(*read)) : nullptr;
         NetworkLayer layer;
         if (data && ticket == m_loads) {
-            layer = NetworkLayer::render(data, viewFor(*data), size, dpr, background);
+            layer = NetworkLayer::render(data, viewFor(*data), size, dpr, background,
+                                         makeNetworkStyle(*data, show));
         }
         return [this, ticket, data, layer] {
             if (ticket == m_loads) {
@@ -56,14 +57,14 @@ void MapWorker::load(std::filesystem::path path, ViewFor viewFor, QSize size, qr
 }
 
 void MapWorker::paint(std::shared_ptr<const MapData> data, MapViewport view, QSize size, qreal dpr,
-                      MapBackground background) {
+                      MapBackground background, std::shared_ptr<const NetworkStyle> style) {
     const auto ticket = ++m_paints;
     run([this, data = std::move(data), view, size, dpr, background = std::move(background),
-         ticket]() -> std::function<void()> {
+         style = std::move(style), ticket]() -> std::function<void()> {
         if (ticket != m_paints) {
             return {};
         }
-        NetworkLayer layer = NetworkLayer::render(data, view, size, dpr, background);
+        NetworkLayer layer = NetworkLayer::render(data, view, size, dpr, background, style);
         return [this, ticket, layer] {
             if (ticket == m_paints) {
                 m_painted(layer);

@@ -31,15 +31,16 @@ class MapWorker : public QObject {
     MapWorker(const MapWorker&) = delete;
     MapWorker& operator=(const MapWorker&) = delete;
 
-    /// Reads path, builds its map and paints it for a canvas of size at ratio dpr in
-    /// the view viewFor gives, over background. A later load makes an earlier one give
-    /// nothing.
+    /// Reads path, builds its map (leaving out the open slot of check) and paints it for
+    /// a canvas of size at ratio dpr in the view viewFor gives, over background, as show
+    /// asks (the layer delivered holds the style made for it). A later load makes an
+    /// earlier one give nothing.
     void load(std::filesystem::path path, ViewFor viewFor, QSize size, qreal dpr,
-              MapBackground background = {});
-    /// Paints data's network in view over background. A later paint, or load, makes it
-    /// give nothing.
+              MapBackground background = {}, CheckOptions check = {}, MapShowOptions show = {});
+    /// Paints data's network in view over background in style. A later paint, or load,
+    /// makes it give nothing.
     void paint(std::shared_ptr<const MapData> data, MapViewport view, QSize size, qreal dpr,
-               MapBackground background = {});
+               MapBackground background = {}, std::shared_ptr<const NetworkStyle> style = {});
     /// Whether something asked is not yet delivered.
     bool isBusy() const { return m_pending > 0; }
 
