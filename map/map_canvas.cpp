@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -413,11 +414,18 @@ void MapCanvas::paintSelection(QPainter& painter, const QRect& area) const {
     if (m_selection.empty() || !m_data) {
         return;
     }
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(QColor(255, 200, 0), 2));
-    painter.setBrush(Qt::NoBrush);
+    // One square outline, stamped at every selected point: ten thousand outlines
+    // stroked one by one would take a frame and more.
+    if (m_selectionStamp.isNull()) {
+        m_selectionStamp = QPixmap(10, 10);
+        m_selectionStamp.fill(Qt::transparent);
+        QPainter stamp(&m_selectionStamp);
+        stamp.setPen(QPen(QColor(255, 200, 0), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        stamp.drawRect(QRectF(1, 1, 8, 8));
+    }
     const QRectF within = QRectF(area).adjusted(-6, -6, 6, 6);
+    thread_local QList<QPainter::PixmapFragment> stamps;
+    stamps.clear();
     for (const std::int32_t k : m_selection) {
         if (k < 0 || k >= static_cast<std::int32_t>(m_data->points.size())) {
             continue;
@@ -425,10 +433,11 @@ void MapCanvas::paintSelection(QPainter& painter, const QRect& area) const {
         const MapPoint& p = m_data->points[static_cast<std::size_t>(k)];
         const QPointF at = m_viewport.toScreen(p.x, p.z, size());
         if (p.finite && within.contains(at)) {
-            painter.drawRect(QRectF(at - QPointF(4, 4), QSizeF(8, 8)));
+            stamps.append(QPainter::PixmapFragment::create(at, QRectF(0, 0, 10, 10)));
         }
     }
-    painter.restore();
+    painter.drawPixmapFragments(stamps.constData(), static_cast<int>(stamps.size()),
+                                m_selectionStamp);
 }
 
 void MapCanvas::setSelection(std::vector<std::int32_t> points) {

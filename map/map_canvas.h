@@ -10,6 +10,7 @@
 #include "map/map_tool.h"
 #include "map/map_worker.h"
 
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
@@ -178,6 +179,7 @@ class MapCanvas : public QWidget {
     int m_stripsBefore = 0; ///< strips of the layers replaced
     MapRequests* m_requests = nullptr;
     std::vector<std::int32_t> m_selection;
+    mutable QPixmap m_selectionStamp; ///< the square drawn at each selected point
     std::unique_ptr<MapTool> m_tool;
     MapWorker m_worker; ///< last: its jobs end before the rest goes
 };
