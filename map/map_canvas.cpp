@@ -100,8 +100,13 @@ void MapCanvas::restyle() {
 void MapCanvas::updateCurrentLinks() {
     const QRect before =
         currentLinksArea(data(), m_overlay, m_viewport, size()).toAlignedRect();
-    m_overlay.currentLinks = m_data ? segmentsOf(*m_data, m_overlay.currentPoint, m_show)
-                                    : std::vector<std::int32_t>{};
+    if (m_data && m_segmentsIndexed.lock() != m_data) {
+        m_segmentIndex = SegmentIndex(*m_data);
+        m_segmentsIndexed = m_data;
+    }
+    m_overlay.currentLinks = m_data
+                                 ? m_segmentIndex.segmentsOf(*m_data, m_overlay.currentPoint, m_show)
+                                 : std::vector<std::int32_t>{};
     update(before | currentLinksArea(data(), m_overlay, m_viewport, size()).toAlignedRect());
 }
 

@@ -172,6 +172,8 @@ class MapCanvas : public QWidget {
     CheckOptions m_loadCheck;                         ///< and its open slot
     MapShowOptions m_show;
     std::shared_ptr<const NetworkStyle> m_style; ///< for m_data and m_show
+    SegmentIndex m_segmentIndex;                 ///< of the map at m_segmentsIndexed
+    std::weak_ptr<const MapData> m_segmentsIndexed;
     MapLegend* m_legend = nullptr;
     char m_language = 'e';
     bool m_legendShown = true;

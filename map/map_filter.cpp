@@ -84,21 +84,42 @@ std::shared_ptr<const NetworkStyle> makeNetworkStyle(const MapData& data,
     return style;
 }
 
-std::vector<std::int32_t> segmentsOf(const MapData& data, std::int32_t point,
-                                     const MapShowOptions& options) {
+SegmentIndex::SegmentIndex(const MapData& data) : m_start(data.points.size() + 1, 0) {
+    // A counting sort of the segments by each of their two ends.
+    for (const MapSegment& s : data.segments) {
+        ++m_start[static_cast<std::size_t>(s.from) + 1];
+        ++m_start[static_cast<std::size_t>(s.to) + 1];
+    }
+    for (std::size_t k = 1; k < m_start.size(); ++k) {
+        m_start[k] += m_start[k - 1];
+    }
+    m_items.resize(static_cast<std::size_t>(m_start.back()));
+    std::vector<std::int32_t> fill(m_start.begin(), m_start.end() - 1);
+    for (std::size_t i = 0; i < data.segments.size(); ++i) {
+        const MapSegment& s = data.segments[i];
+        m_items[static_cast<std::size_t>(fill[static_cast<std::size_t>(s.from)]++)] =
+            static_cast<std::int32_t>(i);
+        m_items[static_cast<std::size_t>(fill[static_cast<std::size_t>(s.to)]++)] =
+            static_cast<std::int32_t>(i);
+    }
+}
+
+std::vector<std::int32_t> SegmentIndex::segmentsOf(const MapData& data, std::int32_t point,
+                                                   const MapShowOptions& options) const {
     std::vector<std::int32_t> found;
     const auto shown = [&](std::int32_t k) {
         return k >= 0 && k < std::int32_t(data.points.size()) &&
                options.shows(data.points[static_cast<std::size_t>(k)]);
     };
-    if (!shown(point)) {
+    if (!shown(point) || static_cast<std::size_t>(point) + 1 >= m_start.size()) {
         return found;
     }
-    for (std::size_t s = 0; s < data.segments.size(); ++s) {
-        const MapSegment& segment = data.segments[s];
-        if ((segment.from == point && shown(segment.to)) ||
-            (segment.to == point && shown(segment.from))) {
-            found.push_back(static_cast<std::int32_t>(s));
+    for (auto i = m_start[static_cast<std::size_t>(point)];
+         i < m_start[static_cast<std::size_t>(point) + 1]; ++i) {
+        const std::int32_t s = m_items[static_cast<std::size_t>(i)];
+        const MapSegment& segment = data.segments[static_cast<std::size_t>(s)];
+        if (shown(segment.from == point ? segment.to : segment.from)) {
+            found.push_back(s);
         }
     }
     return found;

@@ -70,10 +70,20 @@ struct NetworkStyle {
 std::shared_ptr<const NetworkStyle> makeNetworkStyle(const MapData& data,
                                                      const MapShowOptions& options);
 
-/// The segments of data that lead into or out of point, as indexes into data.segments;
-/// the ones whose other end options hide are left out, and all of them when point is
-/// hidden itself.
-std::vector<std::int32_t> segmentsOf(const MapData& data, std::int32_t point,
-                                     const MapShowOptions& options);
+/// The segments that touch each point of a map, found without looking through them all.
+class SegmentIndex {
+  public:
+    SegmentIndex() = default;
+    explicit SegmentIndex(const MapData& data);
+    /// The segments of data that lead into or out of point, as indexes into
+    /// data.segments, ascending; the ones whose other end options hide are left out, and
+    /// all of them when point is hidden itself. data is the map the index was made of.
+    std::vector<std::int32_t> segmentsOf(const MapData& data, std::int32_t point,
+                                         const MapShowOptions& options) const;
+
+  private:
+    std::vector<std::int32_t> m_start; ///< per point, where its segments begin in m_items
+    std::vector<std::int32_t> m_items;
+};
 
 } // namespace trovela

@@ -127,6 +127,11 @@ void MapFilterTest::hiddenTypesTakeTheirLinks() {
         }
         return found;
     };
+    const SegmentIndex index(map);
+    const auto segmentsOf = [&](const MapData& data, std::int32_t point,
+                                const MapShowOptions& options) {
+        return index.segmentsOf(data, point, options);
+    };
     MapShowOptions options;
     QCOMPARE(ends(segmentsOf(map, 1, options)), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}}));
     QCOMPARE(ends(segmentsOf(map, 0, options)), (std::vector<std::pair<int, int>>{{0, 1}, {6, 0}}));
