@@ -66,6 +66,8 @@ def map_open_rows(platform, group, where):
             f"map_open/styled_zoom_frame/{platform}", "", "time", 16000),
         Row(group, f"window, map open: a rectangle selecting 10 000 points, release to drawn, "
             f"{where}", f"map_open/select_frame/{platform}", "", "time", 16000),
+        Row(group, f"window, map open: a drag frame of the Move tool, {where}",
+            f"map_open/move_frame/{platform}", "", "time", 16000),
         Row(group, f"window, map open: the sharp image after a zoom, from its last wheel step, "
             f"{where}", f"map_open/zoom_sharp/{platform}", "", "time", 100000),
         Row(group, f"window, map open over a 16384 x 16384 picture: a pan frame, {where}",

@@ -117,6 +117,7 @@ const MapData& MapCanvas::data() const {
 
 void MapCanvas::setData(std::shared_ptr<const MapData> data) {
     m_data = std::move(data);
+    m_reading = false;
     m_style.reset();
     restyle();
     setLayer({});
@@ -131,6 +132,7 @@ void MapCanvas::setData(std::shared_ptr<const MapData> data) {
 void MapCanvas::loadInBackground(const std::filesystem::path& path, bool fit,
                                  CheckOptions check) {
     m_fitLoaded = m_fitLoaded || fit || !m_fitted;
+    m_reading = true;
     // Begun once the event loop is free again: the edit that wrote the file is shown
     // in the main window first, without the reading beside it.
     const bool waiting = m_loadAsked.has_value();
@@ -155,6 +157,7 @@ void MapCanvas::loadInBackground(const std::filesystem::path& path, bool fit,
 
 void MapCanvas::adoptLoaded(std::shared_ptr<const MapData> data, NetworkLayer layer) {
     m_data = std::move(data);
+    m_reading = false;
     // The style the layer was painted in, unless the options changed since it was asked.
     m_style = layer.style() && layer.style()->options == m_show ? layer.style() : nullptr;
     restyle();

@@ -40,6 +40,9 @@ class MapCanvas : public QWidget {
     const MapData& data() const;
     /// Whether a load or a painting is under way in the background.
     bool isBusy() const { return m_loadAsked.has_value() || m_worker.isBusy(); }
+    /// Whether the file is being read again in the background: until it is shown, the
+    /// data on show may be that of the file before its last write.
+    bool isReading() const { return m_reading; }
 
     /// The picture under the network; painted with it, so that a pan or a zoom costs
     /// what it costs without one.
@@ -128,6 +131,8 @@ class MapCanvas : public QWidget {
     void selectionChanged();
     /// The type filter, the colours or the marks changed.
     void showOptionsChanged();
+    /// What the tool's next click does changed (see MapTool::status).
+    void toolStatusChanged();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -175,6 +180,7 @@ class MapCanvas : public QWidget {
     SegmentIndex m_segmentIndex;                 ///< of the map at m_segmentsIndexed
     std::weak_ptr<const MapData> m_segmentsIndexed;
     MapLegend* m_legend = nullptr;
+    bool m_reading = false; ///< a load asked for and not yet shown
     char m_language = 'e';
     bool m_legendShown = true;
     int m_networkPaints = 0;

@@ -6,7 +6,7 @@
 #include "lang/map_view_texts.h"
 #include "map/map_legend.h"
 #include "map/map_window.h"
-#include "support/window_fixtures.h"
+#include "support/map_session.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -22,45 +22,14 @@ using namespace trovela::test;
 
 namespace {
 
-/// Five points on a zigzag with Y 0, 1.5, 3, 4.5, 6: 0 and 1 pedestrian, 2 to 4 AI
-/// traffic; 0 <-> 1, 1 -> 2, 2 <-> 3, 3 -> 4.
-Bytes fivePoints() {
-    std::vector<FixturePoint> points;
-    for (int k = 0; k < 5; ++k) {
-        PointRecord p = point(100.0f * k, 1.5f * k, k % 2 == 0 ? 0.0f : 60.0f);
-        p.type = k < 2 ? 1 : 2;
-        points.push_back({p, {}});
-    }
-    points[0].links = {{1, 1, 116}};
-    points[1].links = {{0, 1, 116}, {2, 1, 116}};
-    points[2].links = {{3, 2, 116}};
-    points[3].links = {{2, 2, 116}, {4, 2, 116}};
-    for (auto& p : points) {
-        p.record.linkCount2 = static_cast<std::uint8_t>(p.links.size());
-    }
-    return buildFile(points);
-}
-
 const int pedestrians = typeCategory(1);
 const int traffic = typeCategory(2);
 
-struct Session {
-    WindowFixture f;
-    std::filesystem::path path;
-    MapWindow* map = nullptr;
-    MapCanvas* canvas = nullptr;
+/// The map of fiveLinkedPoints() (Y 0, 1.5, 3, 4.5, 6; 0 and 1 pedestrian, 2 to 4 AI
+/// traffic), or of another file, with the legend's controls at hand.
+struct Session : MapSession {
+    using MapSession::MapSession;
 
-    explicit Session(const Bytes& bytes = fivePoints()) {
-        path = f.files.write("check.bin", bytes);
-        f.open(path);
-        f.get<QAction>("mapItem")->trigger();
-        map = f.window.findChild<MapWindow*>("mapWindow");
-        map->resize(900, 600);
-        map->show();
-        canvas = map->canvas();
-        canvas->fitAll();
-        canvas->setFocus();
-    }
     template <typename T> T* get(const QString& name) const {
         auto* found = map->findChild<T*>(name);
         if (!found) {
@@ -74,17 +43,12 @@ struct Session {
     static void click(QCheckBox* box) {
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     }
-    QPointF at(int k) const {
-        const auto& p = map->data().points[static_cast<std::size_t>(k)];
-        return canvas->viewport().toScreen(p.x, p.z, QSizeF(canvas->size()));
-    }
     QString shownInMainWindow() const { return f.get<QLabel>("Label8(0)")->text(); }
     QImage picture() const { return canvas->grab().toImage(); }
 };
 
-/// Whether a pixel of colour lies within radius of at.
-bool colourNear(const QImage& image, const QPointF& at, const QColor& colour, int radius = 1) {
-    const QPoint c = at.toPoint();
+/// Whether a pixel of colour lies within radius of c.
+bool colourNear(const QImage& image, const QPoint& c, const QColor& colour, int radius = 1) {
     for (int y = c.y() - radius; y <= c.y() + radius; ++y) {
         for (int x = c.x() - radius; x <= c.x() + radius; ++x) {
             if (image.rect().contains(x, y) && image.pixelColor(x, y) == colour) {
@@ -159,11 +123,11 @@ class MapViewTest : public QObject {
             QVERIFY2(!colourNear(after, s.at(k), colourOf(traffic), 2), qPrintable(QString::number(k)));
         }
         QVERIFY(colourNear(after, s.at(1), colourOf(pedestrians)));
-        const QPointF between = (s.at(2) + s.at(3)) / 2; // the two-way link 2 <-> 3
-        QCOMPARE(after.pixelColor(between.toPoint()), mapBackground());
+        const QPoint between = (s.at(2) + s.at(3)) / 2; // the two-way link 2 <-> 3
+        QCOMPARE(after.pixelColor(between), mapBackground());
 
         // Select: a click, a rectangle over everything and Ctrl+A find only the shown.
-        QTest::mouseClick(s.canvas, Qt::LeftButton, {}, s.at(3).toPoint());
+        QTest::mouseClick(s.canvas, Qt::LeftButton, {}, s.at(3));
         QVERIFY(s.canvas->selection().empty());
         QTest::mousePress(s.canvas, Qt::LeftButton, {}, QPoint(1, 1));
         QTest::mouseMove(s.canvas, QPoint(s.canvas->width() - 2, s.canvas->height() - 2));
@@ -176,20 +140,35 @@ class MapViewTest : public QObject {
 
         // Browse: no click, hover or right click finds a hidden point.
         s.map->setTool(MapWindow::Tool::Browse);
-        QTest::mouseClick(s.canvas, Qt::LeftButton, {}, s.at(4).toPoint());
+        QTest::mouseClick(s.canvas, Qt::LeftButton, {}, s.at(4));
         QCOMPARE(s.shownInMainWindow(), QStringLiteral("0"));
-        QVERIFY(s.canvas->hoverTextAt(s.at(4)).isEmpty());
-        std::unique_ptr<QMenu> menu(s.canvas->menuAt(s.at(4)));
+        QVERIFY(s.canvas->hoverTextAt(QPointF(s.at(4))).isEmpty());
+        std::unique_ptr<QMenu> menu(s.canvas->menuAt(QPointF(s.at(4))));
         QVERIFY(!menu || !menu->actions().value(0) ||
                 menu->actions()[0]->text() != QStringLiteral("Show"));
-        QTest::mouseClick(s.canvas, Qt::LeftButton, {}, s.at(1).toPoint());
+        QTest::mouseClick(s.canvas, Qt::LeftButton, {}, s.at(1));
         QCOMPARE(s.shownInMainWindow(), QStringLiteral("1"));
+
+        // Nor do the Move and Link tools: a drag of a hidden point pans, a click on one
+        // links nothing, and a Ctrl+click on a hidden link unlinks nothing.
+        s.key(Qt::Key_M);
+        QTest::mousePress(s.canvas, Qt::LeftButton, {}, s.at(4));
+        QTest::mouseMove(s.canvas, s.at(4) + QPoint(30, 20));
+        QTest::mouseRelease(s.canvas, Qt::LeftButton, {}, s.at(4) + QPoint(30, 20));
+        s.canvas->fitAll();
+        s.key(Qt::Key_L);
+        QTest::mouseClick(s.canvas, Qt::LeftButton, {}, s.at(0));
+        QTest::mouseClick(s.canvas, Qt::LeftButton, {}, s.at(3));
+        QTest::mouseClick(s.canvas, Qt::LeftButton, Qt::ControlModifier, (s.at(2) + s.at(3)) / 2);
+        QCOMPARE(s.bytes(), fiveLinkedPoints());
+        s.key(Qt::Key_Escape);
+        s.key(Qt::Key_B);
 
         // Shown again, they can be picked again.
         Session::click(s.typeBox(traffic));
-        QTest::mouseClick(s.canvas, Qt::LeftButton, {}, s.at(4).toPoint());
+        QTest::mouseClick(s.canvas, Qt::LeftButton, {}, s.at(4));
         QCOMPARE(s.shownInMainWindow(), QStringLiteral("4"));
-        QCOMPARE(readBytes(s.path), fivePoints());
+        QCOMPARE(readBytes(s.path), fiveLinkedPoints());
     }
 
     void colourByHeightShowsItsScale() {
