@@ -59,6 +59,9 @@ class HeightBar : public QWidget {
     }
 };
 
+/// Whether the last legend was folded: the next map window opens its legend so.
+bool lastFolded = false;
+
 } // namespace
 
 MapLegend::MapLegend(QWidget* parent) : QFrame(parent) {
@@ -169,6 +172,9 @@ MapLegend::MapLegend(QWidget* parent) : QFrame(parent) {
     layout->addWidget(m_title);
     layout->addWidget(m_body);
     applyTexts();
+    if (lastFolded) {
+        setFolded(true);
+    }
 }
 
 void MapLegend::setCategories(const std::vector<int>& categories) {
@@ -233,6 +239,7 @@ void MapLegend::setLanguage(char code) {
 
 void MapLegend::setFolded(bool folded) {
     m_folded = folded;
+    lastFolded = folded;
     m_body->setVisible(!folded);
     m_title->setArrowType(folded ? Qt::RightArrow : Qt::DownArrow);
     fitSize();

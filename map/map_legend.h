@@ -36,6 +36,8 @@ class MapLegend : public QFrame {
     void setLanguage(char code);
 
     bool isFolded() const { return m_folded; }
+    /// Folds the legend to its title, or unfolds it; a legend made later (the next map
+    /// window) starts as the last one was left.
     void setFolded(bool folded);
 
   signals:

@@ -94,6 +94,18 @@ class MapViewTest : public QObject {
         QVERIFY(legend->isFolded());
         QVERIFY(!body->isVisible());
         QVERIFY(legend->height() < unfolded / 2);
+        // The next map window opens its legend folded too.
+        s.map->close();
+        QTRY_VERIFY(!s.f.window.findChild<MapWindow*>("mapWindow"));
+        s.f.get<QAction>("mapItem")->trigger();
+        s.map = s.f.window.findChild<MapWindow*>("mapWindow");
+        s.canvas = s.map->canvas();
+        QTRY_VERIFY(s.map->isVisible());
+        legend = s.canvas->legend();
+        QVERIFY(legend->isFolded());
+        fold = s.get<QToolButton>("mapLegendFold");
+        body = s.get<QWidget>("mapLegendBody");
+        QVERIFY(!body->isVisible());
         QTest::mouseClick(fold, Qt::LeftButton);
         QVERIFY(!legend->isFolded());
         QVERIFY(body->isVisible());
