@@ -328,9 +328,14 @@ QRectF routeArea(const MapOverlay& overlay, const MapViewport& viewport, const Q
     return area;
 }
 
-QRectF currentLinksArea(const MapData& data, const MapOverlay& overlay,
-                        const MapViewport& viewport, const QSizeF& size) {
-    QRectF area;
+namespace {
+
+/// The lines of the links of the point on show, on the canvas, each with its segment.
+std::vector<std::pair<QLineF, const MapSegment*>> currentLinkLines(const MapData& data,
+                                                                   const MapOverlay& overlay,
+                                                                   const MapViewport& viewport,
+                                                                   const QSizeF& size) {
+    std::vector<std::pair<QLineF, const MapSegment*>> lines;
     for (const std::int32_t s : overlay.currentLinks) {
         if (s < 0 || s >= std::int32_t(data.segments.size())) {
             continue;
@@ -338,9 +343,26 @@ QRectF currentLinksArea(const MapData& data, const MapOverlay& overlay,
         const MapSegment& segment = data.segments[static_cast<std::size_t>(s)];
         const auto& a = data.points[static_cast<std::size_t>(segment.from)];
         const auto& b = data.points[static_cast<std::size_t>(segment.to)];
-        area |= QRectF(viewport.toScreen(a.x, a.z, size), viewport.toScreen(b.x, b.z, size))
-                    .normalized()
-                    .adjusted(-arrowSize - 2, -arrowSize - 2, arrowSize + 2, arrowSize + 2);
+        lines.emplace_back(
+            QLineF(viewport.toScreen(a.x, a.z, size), viewport.toScreen(b.x, b.z, size)),
+            &segment);
+    }
+    return lines;
+}
+
+/// The canvas area a link's line covers, its arrow included.
+QRectF lineArea(const QLineF& line) {
+    const double reach = arrowSize + 2;
+    return QRectF(line.p1(), line.p2()).normalized().adjusted(-reach, -reach, reach, reach);
+}
+
+} // namespace
+
+QRectF currentLinksArea(const MapData& data, const MapOverlay& overlay,
+                        const MapViewport& viewport, const QSizeF& size) {
+    QRectF area;
+    for (const auto& [line, segment] : currentLinkLines(data, overlay, viewport, size)) {
+        area |= lineArea(line);
     }
     return area;
 }
@@ -352,20 +374,12 @@ void paintOverlay(QPainter& painter, const QSizeF& size, const MapData& data,
     if (!overlay.currentLinks.empty()) {
         // Over every other link, thicker and dark, with the arrows of the one-way ones.
         QList<QLineF> lines, arrows;
-        for (const std::int32_t s : overlay.currentLinks) {
-            if (s < 0 || s >= std::int32_t(data.segments.size())) {
-                continue;
-            }
-            const MapSegment& segment = data.segments[static_cast<std::size_t>(s)];
-            const auto& a = data.points[static_cast<std::size_t>(segment.from)];
-            const auto& b = data.points[static_cast<std::size_t>(segment.to)];
-            const QLineF line(viewport.toScreen(a.x, a.z, size), viewport.toScreen(b.x, b.z, size));
-            if (!QRectF(line.p1(), line.p2()).normalized().adjusted(-9, -9, 9, 9).intersects(area)) {
-                continue;
-            }
-            lines.append(line);
-            if (segment.oneWay) {
-                addArrow(arrows, line.p1(), line.p2());
+        for (const auto& [line, segment] : currentLinkLines(data, overlay, viewport, size)) {
+            if (lineArea(line).intersects(area)) {
+                lines.append(line);
+                if (segment->oneWay) {
+                    addArrow(arrows, line.p1(), line.p2());
+                }
             }
         }
         painter.setPen(QPen(currentLinkColour, 2.5, Qt::SolidLine, Qt::RoundCap));
