@@ -30,16 +30,16 @@ inline Bytes fiveLinkedPoints() {
     return buildFile(points);
 }
 
-/// A file (fiveLinkedPoints() unless another is given) open in the window, its map
-/// shown whole with the keyboard.
+/// A file, fiveLinkedPoints() unless given, open in the window, its map shown whole with
+/// the keyboard.
 struct MapSession {
     WindowFixture f;
     std::filesystem::path path;
     MapWindow* map = nullptr;
     MapCanvas* canvas = nullptr;
 
-    explicit MapSession(const Bytes& file = fiveLinkedPoints()) {
-        path = f.files.write("check.bin", file);
+    explicit MapSession(const Bytes& bytes = fiveLinkedPoints()) {
+        path = f.files.write("check.bin", bytes);
         f.open(path);
         f.get<QAction>("mapItem")->trigger();
         map = f.window.findChild<MapWindow*>("mapWindow");
