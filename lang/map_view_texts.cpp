@@ -35,12 +35,7 @@ constexpr MapViewRow rows[] = {
 } // namespace
 
 std::string_view mapViewText(MapViewText text, char code) {
-    for (const auto& row : rows) {
-        if (row.key == text) {
-            return row.texts.forCode(code).value_or(std::string_view{});
-        }
-    }
-    return {};
+    return rowText(rows, text, code);
 }
 
 } // namespace trovela
