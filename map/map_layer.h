@@ -6,6 +6,7 @@
 // painted again at the new scale. The picture under the map, when there is one, is
 // painted into it beneath the network.
 
+#include "map/map_patch.h"
 #include "map/map_picture.h"
 
 #include <QImage>
@@ -19,15 +20,17 @@ class NetworkLayer {
     NetworkLayer() = default;
 
     /// The network of data as a canvas of size (logical pixels) at the device pixel ratio
-    /// dpr shows it in view, over background. Needs no GUI thread: the map paints it in
-    /// the background.
+    /// dpr shows it in view, over background, in style (see paintNetwork). Needs no GUI
+    /// thread: the map paints it in the background.
     static NetworkLayer render(std::shared_ptr<const MapData> data, const MapViewport& view,
-                               const QSize& size, qreal dpr, MapBackground background = {});
+                               const QSize& size, qreal dpr, MapBackground background = {},
+                               std::shared_ptr<const NetworkStyle> style = {});
 
     bool isNull() const { return m_image.isNull(); }
-    /// Whether it pictures data over background for a canvas of this size and ratio.
+    /// Whether it pictures data over background in style for a canvas of this size and
+    /// ratio.
     bool fits(const MapData* data, const QSize& size, qreal dpr,
-              const MapBackground& background = {}) const;
+              const MapBackground& background = {}, const NetworkStyle* style = nullptr) const;
     /// Whether it was painted at the scale of view.
     bool sameScale(const MapViewport& view) const { return view.scale == m_view.scale; }
 
@@ -40,8 +43,16 @@ class NetworkLayer {
     /// about the centre when view has another scale.
     void draw(QPainter& painter, const MapViewport& view) const;
 
+    /// The same picture for data, a patch of the data pictured (see map_patch.h): only
+    /// the places delta names are painted again. False, and nothing done, when that would
+    /// not give what painting it whole gives (the dots' size changes with the points in
+    /// view) or would cost about as much.
+    bool repaint(std::shared_ptr<const MapData> data, const MapDelta& delta);
+
     const MapViewport& view() const { return m_view; }
+    const QImage& image() const { return m_image; }
     const std::shared_ptr<const MapData>& data() const { return m_data; }
+    const std::shared_ptr<const NetworkStyle>& style() const { return m_style; }
     /// Strips painted by pans since the picture was painted whole.
     int stripsPainted() const { return m_strips; }
 
@@ -52,6 +63,7 @@ class NetworkLayer {
     void paintArea(QPainter& painter, const QRectF& area) const;
 
     std::shared_ptr<const MapData> m_data;
+    std::shared_ptr<const NetworkStyle> m_style;
     MapBackground m_background;
     QImage m_image;
     MapViewport m_view;
