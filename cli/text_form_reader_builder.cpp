@@ -220,7 +220,7 @@ bool TextFormBuilder::key(std::string_view name) {
 }
 
 template <typename T>
-bool TextFormBuilder::integer(std::string_view text, const DecimalNumber* decimal, T& to) {
+inline bool TextFormBuilder::integer(std::string_view text, const DecimalNumber* decimal, T& to) {
     if (decimal != nullptr && decimal->whole && decimal->significand < 1'000'000'000'000'000'000) {
         const auto value = static_cast<std::int64_t>(decimal->significand);
         const std::int64_t signedValue = decimal->negative ? -value : value;
@@ -235,6 +235,10 @@ bool TextFormBuilder::integer(std::string_view text, const DecimalNumber* decima
         to = static_cast<T>(*quick);
         return true;
     }
+    return integerSlowly(text, to);
+}
+
+template <typename T> bool TextFormBuilder::integerSlowly(std::string_view text, T& to) {
     std::int64_t value = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (end != text.data() + text.size()) {
@@ -250,12 +254,16 @@ bool TextFormBuilder::integer(std::string_view text, const DecimalNumber* decima
     return true;
 }
 
-bool TextFormBuilder::floatNumber(std::string_view text, const DecimalNumber* decimal,
-                                  float& to) {
+inline bool TextFormBuilder::floatNumber(std::string_view text, const DecimalNumber* decimal,
+                                         float& to) {
     if (const auto quick = decimal != nullptr ? quickFloat(*decimal) : quickFloat(text)) {
         to = *quick;
         return true;
     }
+    return floatSlowly(text, to);
+}
+
+bool TextFormBuilder::floatSlowly(std::string_view text, float& to) {
     // Straight to float32: through double, a decimal halfway between two floats could
     // round twice and land on the wrong one.
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), to);

@@ -99,7 +99,11 @@ class TextFormBuilder {
     std::string_view expected() const;
 
     template <typename T> bool integer(std::string_view text, const DecimalNumber* decimal, T& to);
+    /// integer() through std::from_chars, with the words of its refusals.
+    template <typename T> [[gnu::noinline]] bool integerSlowly(std::string_view text, T& to);
     bool floatNumber(std::string_view text, const DecimalNumber* decimal, float& to);
+    /// floatNumber() through std::from_chars, with the words of its refusals.
+    [[gnu::noinline]] bool floatSlowly(std::string_view text, float& to);
 
     /// Whether the object just read gave every field of required; else says which not.
     bool hasRequired(std::span<const TextFormFieldName> table, std::uint32_t required);
