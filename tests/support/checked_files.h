@@ -196,6 +196,22 @@ inline std::vector<CheckedFile> checkedFiles() {
         {"warning point 0 link 0: link type 255 is the placeholder an unfinished route leaves "
          "(target 1)",
          "warning point 0 link 0: target 1 is also the target of link 1"});
+    {
+        // Past two dozen links a point's targets are sorted to find the copies.
+        FixturePoint many{point(0), {{1, 255, 0}}};
+        QStringList copies = {"warning point 0 link 0: link type 255 is the placeholder an "
+                              "unfinished route leaves (target 1)",
+                              "warning point 0 link 0: target 1 is also the target of link 1"};
+        for (int row = 1; row <= 25; ++row) {
+            many.links.push_back({1, 1, 5});
+            if (row > 1) {
+                copies << QString("warning point 0 link %1: target 1 is also the target of link 1")
+                              .arg(row);
+            }
+        }
+        add("the same target many times among many links",
+            checkedFile({many, {point(3, 4, 0), {{0, 1, 5}}}}), copies);
+    }
     add("a placeholder left by a route",
         checkedFile({{point(0), {{1, 1, 5}, {0, 255, 7}}}, {point(3, 4, 0), {{0, 1, 5}}}}),
         {"warning point 0 link 1: link type 255 is the placeholder an unfinished route leaves "

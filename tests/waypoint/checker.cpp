@@ -39,6 +39,7 @@ class CheckerTest : public QObject {
         QFETCH(Bytes, bytes);
         QFETCH(QStringList, expected);
         QCOMPARE(findingLines(bytes), expected);
+        QCOMPARE(checkWaypointBytes(bytes), checkWaypointImage(parseWaypointImage(bytes)));
     }
 
     void messagesAreTheirTemplatesFilledIn() {
@@ -104,6 +105,8 @@ class CheckerTest : public QObject {
             const Bytes cut(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(size));
             const auto findings = checkWaypointImage(parseWaypointImage(cut));
             QCOMPARE(hasErrors(findings), size != sound.size());
+            // The bytes read in place say the same, and read nothing outside them.
+            QCOMPARE(checkWaypointBytes(cut), findings);
         }
         std::uint64_t state = 5;
         for (int round = 0; round < 3000; ++round) {
@@ -111,7 +114,7 @@ class CheckerTest : public QObject {
             overwriteRandomBytes(bytes, state, 4);
             const WaypointImage image = parseWaypointImage(bytes);
             QVERIFY(image.points.size() * 30 + image.links.size() * 8 <= bytes.size());
-            (void)checkWaypointImage(image);
+            QCOMPARE(checkWaypointBytes(bytes), checkWaypointImage(image));
         }
     }
 
@@ -127,6 +130,38 @@ class CheckerTest : public QObject {
         QVERIFY(!image.pointsComplete);
         QCOMPARE(image.firstShortPoint, 0);
         QVERIFY(!image.sizeMatches());
+    }
+
+    void bytesAndImageAgreeOnRandomNetworks() {
+        // Mixed types, placeholders, links to themselves and outside the file, targets
+        // held twice, points of many links, an open slot now and then: reading the bytes
+        // in place finds what the decoded image does, finding for finding.
+        std::mt19937 random(11);
+        const std::int16_t types[] = {1, 2, 4, 3, 16};
+        for (int round = 0; round < 60; ++round) {
+            const int n = 2 + int(random() % 50);
+            std::vector<FixturePoint> points;
+            for (int k = 0; k < n; ++k) {
+                FixturePoint p{point(float(random() % 40), float(random() % 3), float(k)), {}};
+                p.record.type = types[random() % 5];
+                p.record.np = static_cast<std::int16_t>(random() % 4 == 0 ? random() % 3 : 0);
+                const int links = random() % 10 == 0 ? 25 + int(random() % 10) : int(random() % 6);
+                for (int row = 0; row < links; ++row) {
+                    const auto target = static_cast<std::int16_t>(int(random() % (n + 2)) - 1);
+                    const std::int16_t linkType = random() % 8 == 0 ? 255 : 1;
+                    p.links.push_back({target, linkType, float(random() % 30)});
+                }
+                points.push_back(std::move(p));
+            }
+            const Bytes bytes = checkedFile(points);
+            CheckOptions options;
+            if (round % 2 == 1) {
+                const int k = int(random() % std::uint32_t(n));
+                options.openSlot = LinkSlot{k, int(random() % 3)};
+            }
+            QCOMPARE(checkWaypointBytes(bytes, options),
+                     checkWaypointImage(parseWaypointImage(bytes), options));
+        }
     }
 
     void missingLinksBackMatchAModel() {
