@@ -182,7 +182,7 @@ template <class Before> class RankValue {
   public:
     explicit RankValue(std::size_t rank) : m_keep(rank + 1) { m_heap.reserve(m_keep); }
     void offer(float value) {
-        if (m_heap.size() == m_keep && !Before()(value, m_top)) {
+        if (m_full && !Before()(value, m_top)) {
             return;
         }
         take(value);
@@ -199,11 +199,13 @@ template <class Before> class RankValue {
         }
         std::push_heap(m_heap.begin(), m_heap.end(), Before());
         m_top = m_heap.front();
+        m_full = m_heap.size() == m_keep;
     }
 
     std::size_t m_keep;
     std::vector<float> m_heap; ///< the nearest m_keep values, the farthest on top
     float m_top = 0;
+    bool m_full = false;
 };
 
 /// A bound as a float; beyond float's range it becomes infinite, which takes in every
@@ -318,7 +320,7 @@ template <class Source> class Checker {
     /// Marks every point that a joining link reaches: no placeholder, not the open
     /// slot, no link to itself, and a target whose record lies in the file. Done only
     /// when a point with no joining link of its own asks, which few do.
-    void markReached() {
+    TROVELA_RARELY_CALLED void markReached() {
         m_reachedKnown = true;
         const std::size_t n = m_source.size();
         for (std::size_t k = 0; k < n; ++k) {
@@ -426,36 +428,52 @@ template <class Source> class Checker {
                      layout::linkRecordSize * (std::int64_t(first) + linkCount)),
                  num(m_image.fileSize)});
         }
+        // One look over the links: whether each joins this point to another of the
+        // file (no placeholder, not the open slot, no target outside the records or the
+        // point itself), and whether a target comes twice.
+        const std::size_t openRow = static_cast<std::int64_t>(at) == m_openPoint ? m_openRow : count;
         bool leaves = false;
-        // Whether every link joins this point to another of the file: no placeholder,
-        // no open slot, no target outside the records or the point itself.
         bool allJoin = true;
         for (std::size_t row = 0; row < count; ++row) {
-            const std::int16_t target = m_source.target(first + row);
-            const bool real =
-                m_source.linkType(first + row) != placeholderLinkType && !isOpenSlot(at, row);
-            m_rowTargets[row] = target;
-            m_rowReal[row] = real;
-            const bool joins = real && static_cast<std::size_t>(target) < n &&
-                               static_cast<std::size_t>(target) != at;
+            const auto target = static_cast<std::size_t>(m_source.target(first + row));
+            const bool joins = m_source.linkType(first + row) != placeholderLinkType &&
+                               row != openRow && target < n && target != at;
             leaves |= joins;
             allJoin &= joins;
+        }
+        bool twice = count > fewLinks;
+        for (std::size_t r = 1; r < count && !twice; ++r) {
+            const std::int16_t target = m_source.target(first + r);
+            for (std::size_t q = 0; q < r; ++q) {
+                twice |= m_source.target(first + q) == target;
+            }
         }
         if (leaves) {
             m_ties.setLeaves(at);
         }
-        if (m_image.pointsComplete && m_source.type(at) != npPointType && isolated(at)) {
+        if (m_complete && m_source.type(at) != npPointType && isolated(at)) {
             m_findings.warning(FindingKind::IsolatedPoint, k, {}, {});
         }
-        m_duplicates.load(std::span(m_rowTargets).first(count), std::span(m_rowReal).first(count));
-        if (allJoin && !m_duplicates.any()) {
+        if (allJoin && !twice) {
             // The common point: only the rules of a link between two points are left.
-            for (std::size_t row = 0; row < count; ++row) {
-                checkJoiningLink(k, static_cast<int>(row), first + row,
-                                 static_cast<std::size_t>(m_rowTargets[row]));
-            }
-            return;
+            checkJoiningLinks(k, first, count);
+        } else {
+            checkEveryLink(k, first, count);
         }
+    }
+
+    /// Points with no more links than this compare them pairwise for a target held twice.
+    static constexpr std::size_t fewLinks = 24;
+
+    TROVELA_RARELY_CALLED void checkEveryLink(std::int32_t k, std::size_t first,
+                                              std::size_t count) {
+        const auto at = static_cast<std::size_t>(k);
+        for (std::size_t row = 0; row < count; ++row) {
+            m_rowTargets[row] = m_source.target(first + row);
+            m_rowReal[row] =
+                m_source.linkType(first + row) != placeholderLinkType && !isOpenSlot(at, row);
+        }
+        m_duplicates.load(std::span(m_rowTargets).first(count), std::span(m_rowReal).first(count));
         for (std::size_t row = 0; row < count; ++row) {
             if (!isOpenSlot(at, row)) {
                 checkLink(k, row, first + row);
@@ -463,7 +481,17 @@ template <class Source> class Checker {
         }
     }
 
-    void checkLink(std::int32_t k, std::size_t index, std::size_t link) {
+    /// The links of a point that all join it to other points of the file, none twice:
+    /// nearly every point of a file. Kept to the few rules left for such a link.
+    void checkJoiningLinks(std::int32_t k, std::size_t first, std::size_t count) {
+        for (std::size_t row = 0; row < count; ++row) {
+            checkJoiningLink(k, static_cast<int>(row), first + row,
+                             static_cast<std::size_t>(m_source.target(first + row)));
+        }
+    }
+
+    /// Every rule of one link, for the points whose links are not all plain joins.
+    TROVELA_RARELY_CALLED void checkLink(std::int32_t k, std::size_t index, std::size_t link) {
         const int row = static_cast<int>(index);
         const std::int16_t target = m_source.target(link);
         const bool inRange = target >= 0 && target < m_image.pointCount;
@@ -502,7 +530,7 @@ template <class Source> class Checker {
 
     /// The rules of a link that joins point k to another point of the file, to. Run
     /// for nearly every link: what it finds is told by the functions after it.
-    void checkJoiningLink(std::int32_t k, int row, std::size_t link, std::size_t to) {
+    TROVELA_INLINE void checkJoiningLink(std::int32_t k, int row, std::size_t link, std::size_t to) {
         const auto from = static_cast<std::size_t>(k);
         const std::int16_t fromType = m_source.type(from);
         const std::int16_t toType = m_source.type(to);
@@ -524,7 +552,7 @@ template <class Source> class Checker {
         }
     }
 
-    void checkDistance(std::int32_t k, int row, std::size_t to, float distance, double squared) {
+    TROVELA_RARELY_CALLED void checkDistance(std::int32_t k, int row, std::size_t to, float distance, double squared) {
         if (!std::isfinite(distance)) {
             m_findings.warning(FindingKind::DistanceNotFinite, k, row, {floatText(distance)},
                                m_sound && fitsFloat32(std::sqrt(squared)));
@@ -541,7 +569,7 @@ template <class Source> class Checker {
         }
     }
 
-    void missingBackLink(std::int32_t k, int row, std::size_t to, double squared) {
+    TROVELA_RARELY_CALLED void missingBackLink(std::int32_t k, int row, std::size_t to, double squared) {
         // Add link writes the link back after the target's last one.
         m_findings.warning(FindingKind::MissingBackLink, k, row,
                            {num(static_cast<std::int64_t>(to))},

@@ -12,6 +12,18 @@
 #include <utility>
 #include <vector>
 
+// Marks the functions that tell of a finding, which the loops over every point and
+// link call rarely: kept out of those loops, so that they stay small.
+// TROVELA_INLINE marks the work of one link, which the loop over a point's links
+// takes in.
+#if defined(__GNUC__)
+#define TROVELA_RARELY_CALLED [[gnu::cold, gnu::noinline]]
+#define TROVELA_INLINE [[gnu::always_inline]] inline
+#else
+#define TROVELA_RARELY_CALLED
+#define TROVELA_INLINE inline
+#endif
+
 namespace trovela::check {
 
 inline std::string num(std::int64_t value) {
@@ -28,11 +40,11 @@ inline std::string lengthText(double value) {
 
 class FindingList {
   public:
-    void error(FindingKind kind, std::int32_t point, std::optional<int> row,
+    TROVELA_RARELY_CALLED void error(FindingKind kind, std::int32_t point, std::optional<int> row,
                std::vector<std::string> arguments, bool fixable = false) {
         add(FindingLevel::Error, kind, point, row, std::move(arguments), fixable);
     }
-    void warning(FindingKind kind, std::int32_t point, std::optional<int> row,
+    TROVELA_RARELY_CALLED void warning(FindingKind kind, std::int32_t point, std::optional<int> row,
                  std::vector<std::string> arguments, bool fixable = false) {
         add(FindingLevel::Warning, kind, point, row, std::move(arguments), fixable);
     }

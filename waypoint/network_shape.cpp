@@ -39,6 +39,15 @@ std::optional<std::int32_t> DuplicateTargets::lookUp(std::size_t row) const {
 }
 
 IslandCount::TypeGroups& IslandCount::of(std::int16_t type) {
+    if (type >= 0 && static_cast<std::size_t>(type) < m_small.size()) {
+        // The usual types, by their code.
+        std::uint32_t& slot = m_small[static_cast<std::size_t>(type)];
+        if (slot == 0) {
+            m_types.push_back({type, 0, {}});
+            slot = static_cast<std::uint32_t>(m_types.size());
+        }
+        return m_types[slot - 1];
+    }
     const auto hash = [&](std::int16_t t) {
         return (static_cast<std::uint32_t>(static_cast<std::uint16_t>(t)) * 40503u) &
                static_cast<std::uint32_t>(m_slots.size() - 1);

@@ -117,6 +117,7 @@ class DuplicateTargets {
 
     /// Points with no more links than this compare them pairwise; the others sort them.
     static constexpr std::size_t fewLinks = 24;
+
     bool m_any = false;
     std::span<const std::int16_t> m_targets;
     std::span<const bool> m_real;
@@ -150,7 +151,9 @@ class IslandCount {
     static void reportType(const TypeGroups& t, FindingList& findings);
 
     std::vector<TypeGroups> m_types;
-    /// Open addressing by type: index + 1 into m_types, 0 for a free slot.
+    /// Types 0 to 255 by their code, the others by open addressing: index + 1 into
+    /// m_types, 0 for a free slot.
+    std::array<std::uint32_t, 256> m_small{};
     std::vector<std::uint32_t> m_slots = std::vector<std::uint32_t>(64, 0);
 };
 
