@@ -441,7 +441,7 @@ template <class Source> class Checker {
             leaves |= joins;
             allJoin &= joins;
         }
-        bool twice = count > fewLinks;
+        bool twice = count > check::DuplicateTargets::fewLinks;
         for (std::size_t r = 1; r < count && !twice; ++r) {
             const std::int16_t target = m_source.target(first + r);
             for (std::size_t q = 0; q < r; ++q) {
@@ -461,9 +461,6 @@ template <class Source> class Checker {
             checkEveryLink(k, first, count);
         }
     }
-
-    /// Points with no more links than this compare them pairwise for a target held twice.
-    static constexpr std::size_t fewLinks = 24;
 
     TROVELA_RARELY_CALLED void checkEveryLink(std::int32_t k, std::size_t first,
                                               std::size_t count) {

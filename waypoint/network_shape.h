@@ -85,6 +85,9 @@ class PointTies {
 /// The targets one point holds more than once among its links.
 class DuplicateTargets {
   public:
+    /// Points with no more links than this compare them pairwise; the others sort them.
+    static constexpr std::size_t fewLinks = 24;
+
     /// targets[row] of every link of the point; real[row] for the links that are no
     /// placeholder and not the open slot: only those are originals of a copy.
     void load(std::span<const std::int16_t> targets, std::span<const bool> real) {
@@ -114,9 +117,6 @@ class DuplicateTargets {
   private:
     std::optional<std::int32_t> lookUp(std::size_t row) const;
     void sortMany();
-
-    /// Points with no more links than this compare them pairwise; the others sort them.
-    static constexpr std::size_t fewLinks = 24;
 
     bool m_any = false;
     std::span<const std::int16_t> m_targets;
