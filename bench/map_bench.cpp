@@ -4,6 +4,7 @@
 #include "bench/city_picture.h"
 #include "bench/gui_step.h"
 #include "map/map_window.h"
+#include "map/move_tool.h"
 #include "waypoint/file_access.h"
 #include "waypoint/waypoint_file.h"
 #include "window/main_window.h"
@@ -12,8 +13,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -107,6 +110,95 @@ void zoomFrames(benchmark::State& state, MapCanvas& canvas) {
     }
     if (canvas.networkPaints() - painted > state.iterations() / 10) {
         state.SkipWithError("the zoom painted the network anew on its frames");
+    }
+}
+
+/// The Move tool dragging the point drawn nearest the canvas's middle back and forth by
+/// 9 and 6 pixels a frame: the point and its links drawn at the cursor, nothing written.
+void moveDragFrames(benchmark::State& state, MapWindow& map) {
+    MapCanvas& canvas = *map.canvas();
+    map.setTool(MapWindow::Tool::Move);
+    paintPending();
+    const QSizeF size(canvas.size());
+    const QPointF middle(size.width() / 2, size.height() / 2);
+    const auto& points = canvas.data().points;
+    std::optional<QPointF> grabbed;
+    std::size_t k = 0;
+    double nearest = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const QPointF at = canvas.viewport().toScreen(points[i].x, points[i].z, size);
+        const double d = QLineF(at, middle).length();
+        if (points[i].finite && (!grabbed || d < nearest)) {
+            grabbed = at;
+            nearest = d;
+            k = i;
+        }
+    }
+    if (!grabbed) {
+        state.SkipWithError("the map draws no point");
+        return;
+    }
+    // How much each frame draws: the point's links and the longest of them on the canvas.
+    double links = 0, longest = 0;
+    for (const MapSegment& segment : canvas.data().segments) {
+        if (segment.from == static_cast<std::int32_t>(k) ||
+            segment.to == static_cast<std::int32_t>(k)) {
+            const MapPoint& other = points[static_cast<std::size_t>(
+                segment.from == static_cast<std::int32_t>(k) ? segment.to : segment.from)];
+            links += 1;
+            longest = std::max(
+                longest,
+                QLineF(*grabbed, canvas.viewport().toScreen(other.x, other.z, size)).length());
+        }
+    }
+    // Zoomed in about it until its longest link spans 200 pixels, as a modder places a
+    // point: its links' lines cross a good part of the canvas on every frame.
+    if (longest > 0 && longest < 200) {
+        canvas.zoomAt(*grabbed, 200 / longest);
+        paintPending();
+        while (!canvas.networkSharp() || !map.isUpToDate()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        }
+        paintPending();
+        longest = 200;
+    }
+    state.counters["links"] = links;
+    state.counters["longest_px"] = longest;
+    QMouseEvent press(QEvent::MouseButtonPress, *grabbed, canvas.mapToGlobal(*grabbed),
+                      Qt::LeftButton, Qt::LeftButton, {});
+    send(canvas, press);
+    bool out = true;
+    for (auto _ : state) {
+        const QPointF to = *grabbed + (out ? QPointF(9, 6) : QPointF(0, 0));
+        QMouseEvent move(QEvent::MouseMove, to, canvas.mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, {});
+        send(canvas, move);
+        out = !out;
+    }
+    bool painted = false;
+    {
+        // One more frame, watched: the canvas is painted on each.
+        const PaintRecorder recorder;
+        const QPointF to = *grabbed + QPointF(4, 12);
+        QMouseEvent move(QEvent::MouseMove, to, canvas.mapToGlobal(to), Qt::NoButton,
+                         Qt::LeftButton, {});
+        send(canvas, move);
+        painted = recorder.painted().count(&canvas) > 0;
+    }
+    const bool dragged = dynamic_cast<MoveTool&>(canvas.tool()).dragged().has_value();
+    // Esc puts the point back: the release that follows writes nothing.
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    send(canvas, escape);
+    QMouseEvent release(QEvent::MouseButtonRelease, *grabbed, canvas.mapToGlobal(*grabbed),
+                        Qt::LeftButton, Qt::NoButton, {});
+    send(canvas, release);
+    map.setTool(MapWindow::Tool::Browse);
+    canvas.fitAll();
+    settle(map);
+    if (!dragged) {
+        state.SkipWithError("the press took no point");
+    } else if (!painted) {
+        state.SkipWithError("the drag painted nothing");
     }
 }
 
@@ -221,6 +313,10 @@ MapOpenBenchmarks::MapOpenBenchmarks(MainWindow& window, QScrollBar& bar,
     add("map_open/zoom_frame/" + platform, [&window](benchmark::State& state) {
         const OpenMap open(window);
         zoomFrames(state, open.canvas());
+    });
+    add("map_open/move_frame/" + platform, [&window](benchmark::State& state) {
+        const OpenMap open(window);
+        moveDragFrames(state, open.map());
     });
     // The same over a picture of 16384 by 16384 pixels under the network, spanning it,
     // its strips painted from the level of detail of the view's scale.

@@ -58,6 +58,8 @@ def map_open_rows(platform, group, where):
             "", "time", 16000),
         Row(group, f"window, map open: a zoom frame before the repaint, {where}",
             f"map_open/zoom_frame/{platform}", "", "time", 16000),
+        Row(group, f"window, map open: a drag frame of the Move tool, {where}",
+            f"map_open/move_frame/{platform}", "", "time", 16000),
         Row(group, f"window, map open: the sharp image after a zoom, from its last wheel step, "
             f"{where}", f"map_open/zoom_sharp/{platform}", "", "time", 100000),
         Row(group, f"window, map open over a 16384 x 16384 picture: a pan frame, {where}",

@@ -214,6 +214,11 @@ class Editor {
                               Feedback& feedback);
     /// Deletes the link in row of the grid of the point on show, which is shown next.
     StructuralOutcome deleteLink(std::int32_t row);
+    /// Deletes every link from point from to point to, and with bothWays every one from
+    /// to to from, as trovela-cli unlink does; the route's open slot is none of them.
+    /// from is shown next. A refusal is told through feedback.
+    StructuralOutcome deleteLinksBetween(std::int32_t from, std::int32_t to, bool bothWays,
+                                         Feedback& feedback);
     /// Ends the route being built at its previous point: the open slot is removed as
     /// Delete link of that slot removes it, and the route options go to Ready; one step
     /// of the history. NoDocument when no route is open.
@@ -239,6 +244,9 @@ class Editor {
     /// Moves a point to new coordinates and its place in X order (see movePoint); the
     /// route being built goes on. The point is shown next at its new index.
     StructuralOutcome movePoint(const MoveRequest& request);
+    /// Moves point to x and z on the ground with the Y the file holds for it: movePoint
+    /// with its stored Y, read in the same read as the move's.
+    StructuralOutcome movePointOnGround(std::int32_t point, double x, double z);
 
     // ----- the checker's fixes
     /// What the checker finds in the document as the editor sees it: the first slot of
@@ -325,6 +333,9 @@ class Editor {
     /// The route being built after a structural edit: it ends when its previous point
     /// went or gained or lost links, else it follows that point to its new place.
     void followStructuralEdit(EditKind kind, const StructuralEdit& edit);
+    /// Reads the document, makes the move of request on it (with storedY, at the Y the
+    /// file holds for the point), commits it and records it.
+    StructuralOutcome moveReading(MoveRequest request, bool storedY);
     /// Tells that the file can take no more points.
     void tellFull(Feedback& feedback);
     /// Tells why Add link was refused.

@@ -131,6 +131,33 @@ StructuralOutcome Editor::deleteLink(std::int32_t row) {
     return commitStructuralEdit(EditKind::DeleteLink, point, std::move(*edit), point);
 }
 
+StructuralOutcome Editor::deleteLinksBetween(std::int32_t from, std::int32_t to, bool bothWays,
+                                             Feedback& feedback) {
+    const Announcement announcement(*this);
+    if (!m_hasDocument) {
+        return failed(StructuralStatus::NoDocument);
+    }
+    auto image = readDocumentForRewrite(0);
+    if (!image) {
+        return readFailure(image.error());
+    }
+    auto edit =
+        trovela::deleteLinksBetween(std::move(*image), m_pointCount, from, to, bothWays, openSlot());
+    if (!edit) {
+        const Refusal why = edit.error();
+        if (why.why == EditRefusal::NoSuchLink) {
+            const ExplainedText text = explanationText(
+                bothWays ? Explanation::NoLinkBetween : Explanation::NoLinkFrom, m_languageCode,
+                {from, to});
+            feedback.message(text.caption, text.body);
+        } else {
+            tellRefusal(why, from, feedback);
+        }
+        return refused(why);
+    }
+    return commitStructuralEdit(EditKind::DeleteLink, from, std::move(*edit), from);
+}
+
 StructuralOutcome Editor::endRoute() {
     const Announcement announcement(*this);
     if (!routeOpen()) {
@@ -285,6 +312,14 @@ std::optional<PointRecord> Editor::pointToMove() {
 }
 
 StructuralOutcome Editor::movePoint(const MoveRequest& request) {
+    return moveReading(request, false);
+}
+
+StructuralOutcome Editor::movePointOnGround(std::int32_t point, double x, double z) {
+    return moveReading({point, x, 0, z, false}, true);
+}
+
+StructuralOutcome Editor::moveReading(MoveRequest request, bool storedY) {
     const Announcement announcement(*this);
     if (!m_hasDocument) {
         return failed(StructuralStatus::NoDocument);
@@ -293,6 +328,16 @@ StructuralOutcome Editor::movePoint(const MoveRequest& request) {
     auto image = readDocumentForRewrite(moveGrowth);
     if (!image) {
         return readFailure(image.error());
+    }
+    // The Y of the record as this read finds it; a point the file does not hold is
+    // refused by the move itself.
+    const auto at = pointOffset(request.point);
+    if (storedY && request.point >= 0 && request.point < m_pointCount &&
+        static_cast<std::size_t>(at + layout::pointRecordSize) <= image->size()) {
+        request.y = decodePoint(std::span<const std::uint8_t>(*image)
+                                    .subspan(static_cast<std::size_t>(at))
+                                    .first<layout::pointRecordSize>())
+                        .y;
     }
     // The open slot keeps its distance and the route follows its previous point.
     const auto route = m_routeOptions.startEnabled ? std::nullopt : std::optional(m_route);

@@ -18,6 +18,8 @@ struct ExplanationRow {
 
 constexpr LanguageTexts addLinkCaption = {"Добавление связи", "Add link", "Ajout d'un lien"};
 constexpr LanguageTexts deleteCaption = {"Удаление точки", "Delete point", "Suppression du point"};
+constexpr LanguageTexts deleteLinkCaption = {"Удаление связи", "Delete link",
+                                             "Suppression de liens"};
 constexpr LanguageTexts addCaption = {"Добавление точки", "Add", "Ajout d'un point"};
 constexpr LanguageTexts saveCaption = {"Запись", "Save", "Enregistrement"};
 constexpr LanguageTexts undoCaption = {"Отмена", "Undo", "Annulation"};
@@ -48,6 +50,14 @@ constexpr ExplanationRow rows[] = {
      {"Точки %1 и %2 слишком далеко друг от друга: расстояние не записать.",
       "Points %1 and %2 lie too far apart for their distance to be written.",
       "Les points %1 et %2 sont trop éloignés pour que leur distance soit écrite."}},
+    {Explanation::NoLinkFrom, deleteLinkCaption,
+     {"Из точки %1 в точку %2 нет связи: ничего не удалено.",
+      "Point %1 has no link to point %2: nothing was deleted.",
+      "Le point %1 n'a aucun lien vers le point %2 : rien n'a été supprimé."}},
+    {Explanation::NoLinkBetween, deleteLinkCaption,
+     {"Между точками %1 и %2 нет связи: ничего не удалено.",
+      "There is no link between point %1 and point %2: nothing was deleted.",
+      "Il n'y a aucun lien entre le point %1 et le point %2 : rien n'a été supprimé."}},
     {Explanation::FileFull, addCaption,
      {"В файле уже %1 точек, больше быть не может: точка не добавлена.",
       "The file already holds %1 points, the most it can: no point was added.",

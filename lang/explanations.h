@@ -16,6 +16,8 @@ enum class Explanation {
     LinkBackExists,        ///< Add link both ways where the way back exists: %1 to %2
     NoSuchPoint,           ///< Add link to an index that is no point: %1, %2 the last index
     NoDistance,            ///< Add link between points too far apart for a float32: %1, %2
+    NoLinkFrom,            ///< deleting the links from %1 to %2 where there is none
+    NoLinkBetween,         ///< deleting the links between %1 and %2 where there is none
     FileFull,              ///< Add on a file that holds %1 points, the most there can be
     FileGone,              ///< a save to a file that is gone or no file any more
     UndoRefused,           ///< Undo when the file no longer holds what the step left

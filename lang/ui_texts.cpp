@@ -393,6 +393,31 @@ constexpr KeyedTexts<MapText> mapRows[] = {
       "point in it; Ctrl+A selects all shown.",
       "Un clic choisit un point, Maj+clic l'ajoute ou l'enlève ; un rectangle choisit tous "
       "les points qu'il contient ; Ctrl+A les choisit tous."}},
+    {MapText::ToolMove, {"Перемещение (M)", "Move (M)", "Déplacer (M)"}},
+    {MapText::ToolLink, {"Связи (L)", "Link (L)", "Lier (L)"}},
+    {MapText::StatusMove,
+     {"Перетащите точку, чтобы переместить её (Y остаётся); Esc во время перетаскивания "
+      "возвращает её на место.",
+      "Drag a point to move it there (its Y stays); Esc during the drag puts it back.",
+      "Faites glisser un point pour le déplacer (son Y reste) ; Échap pendant le glissement "
+      "le remet en place."}},
+    {MapText::StatusLinkFirst,
+     {"Щелчок выбирает точку A, следующий по точке B добавляет связь A → B (Shift — в обе "
+      "стороны); Ctrl+щелчок по линии удаляет связи от её ближнего конца (Shift — в обе "
+      "стороны).",
+      "A click chooses point A, the next one on point B adds the link A → B (Shift: both "
+      "ways); Ctrl+click on a line deletes the links from its nearer end (Shift: both "
+      "directions).",
+      "Un clic choisit le point A, le suivant sur le point B ajoute le lien A → B (Maj : "
+      "dans les deux sens) ; Ctrl+clic sur une ligne supprime les liens partant de son bout "
+      "le plus proche (Maj : dans les deux sens)."}},
+    {MapText::StatusLinkSecond,
+     {"Выбрана точка %1: щелчок по точке B добавляет связь из неё (Shift — в обе стороны); "
+      "Esc отменяет выбор.",
+      "Point %1 chosen: a click on point B adds the link from it (Shift: both ways); Esc "
+      "drops it.",
+      "Point %1 choisi : un clic sur le point B ajoute le lien qui en part (Maj : dans les "
+      "deux sens) ; Échap l'abandonne."}},
     {MapText::SelectedCount, {"Выбрано точек: %1", "Points selected: %1", "Points choisis : %1"}},
     {MapText::DeleteSelected,
      {"Удалить выбранные точки…", "Delete the selected points…",

@@ -178,6 +178,11 @@ enum class MapText {
     ToolSelect,         ///< tool button: select (key S)
     StatusBrowse,       ///< status line: what a click does while browsing
     StatusSelect,       ///< status line: what a click does while selecting
+    ToolMove,           ///< tool button: move (key M)
+    ToolLink,           ///< tool button: link (key L)
+    StatusMove,         ///< status line: what a drag does with the move tool
+    StatusLinkFirst,    ///< status line: the link tool before its first point
+    StatusLinkSecond,   ///< status line: the link tool with point %1 chosen
     SelectedCount,      ///< side panel: %1 points selected
     DeleteSelected,     ///< menu: delete the selected points
     SetSelectedY,       ///< menu: set or shift their Y

@@ -61,6 +61,7 @@ const MapData& MapCanvas::data() const {
 
 void MapCanvas::setData(std::shared_ptr<const MapData> data) {
     m_data = std::move(data);
+    m_reading = false;
     setLayer({});
     m_overlay.hoveredPoint = -1;
     m_placedFor.reset();
@@ -72,6 +73,7 @@ void MapCanvas::setData(std::shared_ptr<const MapData> data) {
 
 void MapCanvas::loadInBackground(const std::filesystem::path& path, bool fit) {
     m_fitLoaded = m_fitLoaded || fit || !m_fitted;
+    m_reading = true;
     // Begun once the event loop is free again: the edit that wrote the file is shown
     // in the main window first, without the reading beside it.
     const bool waiting = m_loadAsked.has_value();
@@ -95,6 +97,7 @@ void MapCanvas::loadInBackground(const std::filesystem::path& path, bool fit) {
 
 void MapCanvas::adoptLoaded(std::shared_ptr<const MapData> data, NetworkLayer layer) {
     m_data = std::move(data);
+    m_reading = false;
     m_overlay.hoveredPoint = -1;
     m_placedFor.reset();
     if (m_fitLoaded && m_data) {

@@ -36,6 +36,9 @@ class MapCanvas : public QWidget {
     const MapData& data() const;
     /// Whether a load or a painting is under way in the background.
     bool isBusy() const { return m_loadAsked.has_value() || m_worker.isBusy(); }
+    /// Whether the file is being read again in the background: until it is shown, the
+    /// data on show may be that of the file before its last write.
+    bool isReading() const { return m_reading; }
 
     /// The picture under the network; painted with it, so that a pan or a zoom costs
     /// what it costs without one.
@@ -110,6 +113,8 @@ class MapCanvas : public QWidget {
     void dataReplaced();
     /// The selection changed.
     void selectionChanged();
+    /// What the tool's next click does changed (see MapTool::status).
+    void toolStatusChanged();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -147,6 +152,7 @@ class MapCanvas : public QWidget {
     bool m_keepFitted = false; ///< the view is the fitted one, refitted when resized
     bool m_fitLoaded = false;  ///< the map being read is fitted in view when it comes
     std::optional<std::filesystem::path> m_loadAsked; ///< a load not yet begun
+    bool m_reading = false; ///< a load asked for and not yet shown
     char m_language = 'e';
     bool m_legendShown = true;
     QRect m_legendArea; ///< for the language and font, worked out when they change

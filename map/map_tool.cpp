@@ -34,6 +34,10 @@ QMenu* MapTool::menuAt(const QPointF&) {
 
 void MapTool::paintOverlay(QPainter&, const QRect&) {}
 
+QString MapTool::status() const {
+    return {};
+}
+
 MapRequests* MapTool::requests() const {
     return m_canvas.requests();
 }

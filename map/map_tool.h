@@ -10,6 +10,7 @@
 #include "waypoint/checker.h"
 
 #include <QPointF>
+#include <QString>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -42,6 +43,12 @@ class MapRequests {
     virtual void changeSelectionY(const std::vector<std::int32_t>& points) = 0;
     /// Mends these findings of the checker in one step (see Editor::fix).
     virtual void fix(const std::vector<Finding>& findings) = 0;
+    /// Moves point to X and Z on the ground, keeping its Y (see Editor::movePointOnGround).
+    virtual void movePoint(std::int32_t point, double x, double z) = 0;
+    /// Adds a link from point from to point to, and with bothWays one back, as Add link does.
+    virtual void addLink(std::int32_t from, std::int32_t to, bool bothWays) = 0;
+    /// Deletes every link from point from to point to, and with bothWays every one back.
+    virtual void deleteLinks(std::int32_t from, std::int32_t to, bool bothWays) = 0;
 };
 
 class MapTool {
@@ -64,6 +71,9 @@ class MapTool {
     virtual QMenu* menuAt(const QPointF& position);
     /// Draws the tool's own marks over the map and its overlay, within area.
     virtual void paintOverlay(QPainter& painter, const QRect& area);
+    /// What the next click does, in the canvas's language, where the tool's state decides
+    /// it; empty for the tool's fixed text. The tool tells the canvas when it changes.
+    virtual QString status() const;
 
   protected:
     MapCanvas& canvas() const { return m_canvas; }

@@ -3,6 +3,8 @@
 #include "lang/ui_texts.h"
 #include "map/browse_tool.h"
 #include "map/faults_pane.h"
+#include "map/link_tool.h"
+#include "map/move_tool.h"
 #include "map/select_tool.h"
 
 #include <QButtonGroup>
@@ -40,8 +42,12 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_browse->setObjectName("mapToolBrowse");
     m_select = new QPushButton(this);
     m_select->setObjectName("mapToolSelect");
+    m_move = new QPushButton(this);
+    m_move->setObjectName("mapToolMove");
+    m_link = new QPushButton(this);
+    m_link->setObjectName("mapToolLink");
     auto* tools = new QButtonGroup(this);
-    for (QPushButton* button : {m_browse, m_select}) {
+    for (QPushButton* button : {m_browse, m_select, m_move, m_link}) {
         button->setCheckable(true);
         button->setFocusPolicy(Qt::NoFocus);
         tools->addButton(button);
@@ -59,6 +65,8 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_browse);
     buttons->addWidget(m_select);
+    buttons->addWidget(m_move);
+    buttons->addWidget(m_link);
     buttons->addSpacing(12);
     buttons->addWidget(m_fitAll);
     buttons->addWidget(m_centre);
@@ -83,6 +91,9 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_canvas, &MapCanvas::selectionChanged, this, &MapWindow::showSelection);
     connect(m_browse, &QPushButton::clicked, this, [this] { setTool(Tool::Browse); });
     connect(m_select, &QPushButton::clicked, this, [this] { setTool(Tool::Select); });
+    connect(m_move, &QPushButton::clicked, this, [this] { setTool(Tool::Move); });
+    connect(m_link, &QPushButton::clicked, this, [this] { setTool(Tool::Link); });
+    connect(m_canvas, &MapCanvas::toolStatusChanged, this, &MapWindow::showToolStatus);
     connect(m_canvas, &MapCanvas::dataReplaced, m_picture, &PicturePanel::networkChanged);
     connect(m_picture, &PicturePanel::statusChanged, m_status, &QLabel::setText);
     connect(m_faults, &FaultsPane::pointActivated, this, [this](std::int32_t point) {
@@ -166,13 +177,25 @@ void MapWindow::centreOnCurrent() {
 }
 
 void MapWindow::setTool(Tool tool) {
-    if (tool == Tool::Select) {
+    switch (tool) {
+    case Tool::Select:
         m_canvas->setTool(std::make_unique<SelectTool>(*m_canvas));
-    } else {
+        m_select->setChecked(true);
+        break;
+    case Tool::Move:
+        m_canvas->setTool(std::make_unique<MoveTool>(*m_canvas));
+        m_move->setChecked(true);
+        break;
+    case Tool::Link:
+        m_canvas->setTool(std::make_unique<LinkTool>(*m_canvas));
+        m_link->setChecked(true);
+        break;
+    case Tool::Browse:
         m_canvas->setTool(std::make_unique<BrowseTool>(*m_canvas));
+        m_browse->setChecked(true);
+        break;
     }
     m_tool = tool;
-    (tool == Tool::Select ? m_select : m_browse)->setChecked(true);
     m_canvas->update();
     applyTexts();
 }
@@ -190,6 +213,12 @@ void MapWindow::keyPressEvent(QKeyEvent* event) {
         break;
     case Qt::Key_S:
         setTool(Tool::Select);
+        break;
+    case Qt::Key_M:
+        setTool(Tool::Move);
+        break;
+    case Qt::Key_L:
+        setTool(Tool::Link);
         break;
     default:
         QWidget::keyPressEvent(event);
@@ -228,9 +257,28 @@ void MapWindow::applyTexts() {
     m_legend->setText(text(MapText::Legend, m_language));
     m_browse->setText(text(MapText::ToolBrowse, m_language));
     m_select->setText(text(MapText::ToolSelect, m_language));
-    m_toolStatus->setText(
-        text(m_tool == Tool::Select ? MapText::StatusSelect : MapText::StatusBrowse, m_language));
+    m_move->setText(text(MapText::ToolMove, m_language));
+    m_link->setText(text(MapText::ToolLink, m_language));
+    showToolStatus();
     showSelection();
+}
+
+void MapWindow::showToolStatus() {
+    QString shown = m_canvas->tool().status();
+    if (shown.isEmpty()) {
+        switch (m_tool) {
+        case Tool::Select:
+            shown = text(MapText::StatusSelect, m_language);
+            break;
+        case Tool::Move:
+            shown = text(MapText::StatusMove, m_language);
+            break;
+        default:
+            shown = text(MapText::StatusBrowse, m_language);
+            break;
+        }
+    }
+    m_toolStatus->setText(shown);
 }
 
 } // namespace trovela

@@ -57,7 +57,7 @@ class MapWindow : public QWidget {
     void setRequests(MapRequests* requests);
 
     /// The map's tools, each with its key.
-    enum class Tool { Browse, Select };
+    enum class Tool { Browse, Select, Move, Link };
     void setTool(Tool tool);
     Tool currentTool() const { return m_tool; }
 
@@ -66,6 +66,8 @@ class MapWindow : public QWidget {
 
   private:
     void applyTexts();
+    /// What the tool's next click does, in the status line.
+    void showToolStatus();
     /// The selection's count, by type, in the side panel.
     void showSelection();
     /// Lists the file's findings in the interface language.
@@ -79,6 +81,8 @@ class MapWindow : public QWidget {
     QPushButton* m_legend = nullptr;
     QPushButton* m_browse = nullptr;
     QPushButton* m_select = nullptr;
+    QPushButton* m_move = nullptr;
+    QPushButton* m_link = nullptr;
     QLabel* m_toolStatus = nullptr; ///< what the next click does
     QLabel* m_selected = nullptr; ///< the selection's count by type
     Tool m_tool = Tool::Browse;

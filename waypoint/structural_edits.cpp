@@ -299,7 +299,8 @@ StructuralResult deleteLinkRow(std::vector<std::uint8_t> image, std::int32_t poi
 }
 
 StructuralResult deleteLinksBetween(std::vector<std::uint8_t> image, std::int32_t pointCount,
-                                    std::int32_t from, std::int32_t to, bool bothWays) {
+                                    std::int32_t from, std::int32_t to, bool bothWays,
+                                    OpenSlot openSlot) {
     auto found = linkStarts(image, pointCount);
     if (!found) {
         return found.error();
@@ -319,7 +320,7 @@ StructuralResult deleteLinksBetween(std::vector<std::uint8_t> image, std::int32_
         const auto end = starts[static_cast<std::size_t>(owner) + 1];
         for (auto slot = starts[static_cast<std::size_t>(owner)]; slot < end;
              slot += layout::linkRecordSize) {
-            if (targetAt(image, slot) == target) {
+            if (targetAt(image, slot) == target && !isOpenSlot(starts, openSlot, slot)) {
                 slots.push_back({owner, slot});
             }
         }

@@ -116,9 +116,11 @@ StructuralResult deleteLinkRow(std::vector<std::uint8_t> image, std::int32_t poi
                                std::int32_t point, std::int32_t row);
 
 /// Deletes every link from point from to point to, and with bothWays every link from to
-/// to from as well; refused with NoSuchLink when there is none.
+/// to from as well; refused with NoSuchLink when there is none. The open slot is never
+/// one of them.
 StructuralResult deleteLinksBetween(std::vector<std::uint8_t> image, std::int32_t pointCount,
-                                    std::int32_t from, std::int32_t to, bool bothWays);
+                                    std::int32_t from, std::int32_t to, bool bothWays,
+                                    OpenSlot openSlot = std::nullopt);
 
 /// Offset of point k's first link in an image whose counts fit it (as every edit above
 /// leaves one whose input did).

@@ -2,6 +2,7 @@
 
 #include "map/map_window.h"
 #include "widgets/number_text.h"
+#include "window/move_refusal.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -97,6 +98,19 @@ void MapPresenter::addLinkTo(std::int32_t point) {
     if (m_editor.hasDocument()) {
         m_editor.addLink(m_editor.currentPoint(), point, false, m_feedback());
     }
+}
+
+void MapPresenter::movePoint(std::int32_t point, double x, double z) {
+    tellMoveRefusal(m_editor.movePointOnGround(point, x, z), m_editor.languageCode(),
+                    m_feedback());
+}
+
+void MapPresenter::addLink(std::int32_t from, std::int32_t to, bool bothWays) {
+    m_editor.addLink(from, to, bothWays, m_feedback());
+}
+
+void MapPresenter::deleteLinks(std::int32_t from, std::int32_t to, bool bothWays) {
+    m_editor.deleteLinksBetween(from, to, bothWays, m_feedback());
 }
 
 void MapPresenter::fix(const std::vector<Finding>& findings) {

@@ -64,6 +64,9 @@ class MapPresenter : public EditorListener, public MapRequests {
     void useForAdd(double x, double z, std::optional<double> y) override;
     void editSelection(SelectionEdit edit, const std::vector<std::int32_t>& points) override;
     void changeSelectionY(const std::vector<std::int32_t>& points) override;
+    void movePoint(std::int32_t point, double x, double z) override;
+    void addLink(std::int32_t from, std::int32_t to, bool bothWays) override;
+    void deleteLinks(std::int32_t from, std::int32_t to, bool bothWays) override;
 
   private:
     /// The map reads the document again (or shows none), with the route being built.

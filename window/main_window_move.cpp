@@ -3,7 +3,7 @@
 
 #include "window/main_window.h"
 #include "window/move_point_dialog.h"
-#include "lang/ui_texts.h"
+#include "window/move_refusal.h"
 
 #include <QAction>
 
@@ -27,20 +27,8 @@ void MainWindow::onMovePoint() {
 }
 
 void MainWindow::movePointTo(std::int32_t point, double x, double y, double z, bool keepDistances) {
-    const StructuralOutcome outcome = m_editor.movePoint({point, x, y, z, keepDistances});
-    if (outcome.status == StructuralStatus::Refused && outcome.refusal) {
-        const char code = m_editor.languageCode();
-        const Refusal& why = *outcome.refusal;
-        const auto say = [&](Message body, std::initializer_list<std::int64_t> numbers) {
-            actionFeedback().message(messageText(Message::MovePointCaption, code),
-                                     messageText(body, code, numbers));
-        };
-        if (why.why == EditRefusal::NotFloat32) {
-            say(Message::MoveNotFloat32Body, {why.point});
-        } else if (why.why == EditRefusal::DistanceNotFloat32) {
-            say(Message::MoveDistanceBody, {why.point, why.other});
-        }
-    }
+    tellMoveRefusal(m_editor.movePoint({point, x, y, z, keepDistances}), m_editor.languageCode(),
+                    actionFeedback());
 }
 
 } // namespace trovela

@@ -3,8 +3,7 @@
 // on the selection from the map's menu, each writing what trovela-cli or the core edit
 // writes, one undo step taking it back.
 
-#include "map/map_window.h"
-#include "support/window_fixtures.h"
+#include "support/map_session.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,48 +24,7 @@ using namespace trovela::test;
 
 namespace {
 
-/// Five points on a line, two of them pedestrian: 0 <-> 1, 1 -> 2, 2 <-> 3, 3 -> 4.
-Bytes fivePoints() {
-    std::vector<FixturePoint> points;
-    for (int k = 0; k < 5; ++k) {
-        PointRecord p = point(100.0f * k, 1.5f * k, k % 2 == 0 ? 0.0f : 60.0f);
-        p.type = k < 2 ? 1 : 2;
-        points.push_back({p, {}});
-    }
-    points[0].links = {{1, 1, 116}};
-    points[1].links = {{0, 1, 116}, {2, 1, 116}};
-    points[2].links = {{3, 2, 116}};
-    points[3].links = {{2, 2, 116}, {4, 2, 116}};
-    for (auto& p : points) {
-        p.record.linkCount2 = static_cast<std::uint8_t>(p.links.size());
-    }
-    return buildFile(points);
-}
-
-struct Session {
-    WindowFixture f;
-    std::filesystem::path path;
-    MapWindow* map = nullptr;
-    MapCanvas* canvas = nullptr;
-
-    Session() {
-        path = f.files.write("check.bin", fivePoints());
-        f.open(path);
-        f.get<QAction>("mapItem")->trigger();
-        map = f.window.findChild<MapWindow*>("mapWindow");
-        map->resize(700, 480);
-        map->show();
-        canvas = map->canvas();
-        canvas->fitAll();
-        canvas->setFocus();
-    }
-    QPoint at(int k) const {
-        const auto& p = map->data().points[static_cast<std::size_t>(k)];
-        return canvas->viewport().toScreen(p.x, p.z, QSizeF(canvas->size())).toPoint();
-    }
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
-        QTest::keyClick(canvas, key, modifiers);
-    }
+struct Session : MapSession {
     /// The selection's edit from the map's menu, its question answered with button.
     void fromMenu(const char* item, const QString& button = "selectionEditYes") {
         answerModal([button](QWidget* modal) {
@@ -91,14 +49,14 @@ struct Session {
         });
         timer->start();
     }
-    Bytes bytes() const { return readBytes(path); }
     std::vector<std::int32_t> selection() const { return canvas->selection(); }
 };
 
 /// The file after trovela-cli runs, one after another, each with its arguments (FILE in
-/// them), on a copy of fivePoints().
+/// them), on a copy of
+/// fiveLinkedPoints().
 Bytes afterTheTool(const TempFolder& folder, const std::vector<QStringList>& runs) {
-    const auto file = folder.write("cli.bin", fivePoints());
+    const auto file = folder.write("cli.bin", fiveLinkedPoints());
     for (QStringList arguments : runs) {
         arguments.replaceInStrings(QRegularExpression("^FILE$"),
                                    QString::fromStdString(file.string()));
@@ -163,7 +121,7 @@ class MapSelectTest : public QObject {
         QVERIFY(s.selection().empty());
         s.key(Qt::Key_Escape);
         QCOMPARE(s.map->currentTool(), MapWindow::Tool::Browse);
-        QCOMPARE(s.bytes(), fivePoints());
+        QCOMPARE(s.bytes(), fiveLinkedPoints());
     }
 
     void deletingTheSelectionIsTheToolsDeletionsFromTheHighest() {
@@ -172,7 +130,7 @@ class MapSelectTest : public QObject {
         s.canvas->setSelection({1, 3});
         // Cancelled: nothing written.
         s.fromMenu("mapDeleteSelected", "selectionEditNo");
-        QCOMPARE(s.bytes(), fivePoints());
+        QCOMPARE(s.bytes(), fiveLinkedPoints());
         // The main window's Edit menu offers the same edit while points are selected.
         QAction* item = s.f.get<QAction>("deleteSelected");
         QVERIFY(item->isEnabled());
@@ -191,7 +149,7 @@ class MapSelectTest : public QObject {
         QCOMPARE(s.f.get<QAction>("undo")->text(),
                  QStringLiteral("Undo deletion of the selected points from point 1"));
         s.f.get<QAction>("undo")->trigger();
-        QCOMPARE(s.bytes(), fivePoints());
+        QCOMPARE(s.bytes(), fiveLinkedPoints());
     }
 
     void yOfTheSelectionIsSetYOfTheTool() {
@@ -208,7 +166,7 @@ class MapSelectTest : public QObject {
         QCOMPARE(s.bytes(), afterTheTool(s.f.files, {{"set-y", "FILE", "--point", "0", "--point",
                                                       "2", "--point", "4", "--by", "-2.5"}}));
         s.f.get<QAction>("undo")->trigger();
-        QCOMPARE(s.bytes(), fivePoints());
+        QCOMPARE(s.bytes(), fiveLinkedPoints());
     }
 
     void linksAmongTheSelection_data() {
@@ -224,13 +182,13 @@ class MapSelectTest : public QObject {
         s.key(Qt::Key_S);
         s.canvas->setSelection(points);
         s.fromMenu(item.toLatin1().constData());
-        const auto expected = item == "mapMakeTwoWay" ? makeLinksTwoWay(fivePoints(), 5, points)
-                                                      : deleteLinksAmong(fivePoints(), 5, points);
+        const auto expected = item == "mapMakeTwoWay" ? makeLinksTwoWay(fiveLinkedPoints(), 5, points)
+                                                      : deleteLinksAmong(fiveLinkedPoints(), 5, points);
         QCOMPARE(s.bytes(), expected->image);
         // The selection stays: no point changed its index.
         QCOMPARE(s.selection(), points);
         s.f.get<QAction>("undo")->trigger();
-        QCOMPARE(s.bytes(), fivePoints());
+        QCOMPARE(s.bytes(), fiveLinkedPoints());
     }
 };
 

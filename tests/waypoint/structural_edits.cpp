@@ -89,12 +89,16 @@ Edit linking(std::int32_t from, std::int32_t target, bool bothWays = false) {
     };
 }
 
-Edit unlinking(std::int32_t from, std::int32_t target, bool bothWays = false) {
+Edit unlinking(std::int32_t from, std::int32_t target, bool bothWays = false,
+               OpenSlot openSlot = std::nullopt) {
     return [=](Bytes file) {
         const auto count = loadInt32(file.data() + layout::pointCountOffset);
-        return deleteLinksBetween(std::move(file), count, from, target, bothWays);
+        return deleteLinksBetween(std::move(file), count, from, target, bothWays, openSlot);
     };
 }
+
+/// The first slot of a route's previous point while it waits for the next step.
+const LinkRecord placeholder{0, 255, 10};
 
 Edit deletingRow(std::int32_t point, std::int32_t row) {
     return [=](Bytes file) {
@@ -261,6 +265,9 @@ void StructuralEditsTest::edits_data() {
     QTest::newRow("unlink both ways where one way has none")
         << buildFile({at(0, 0, {to(1)}), at(10, 1, {})}) << unlinking(1, 0, true)
         << buildFile({at(0, 0, {}), at(10, 1, {})});
+    QTest::newRow("unlink leaves the route's open slot, whose target is the same")
+        << buildFile({at(0, 0, {to(1)}), at(10, 1, {placeholder, to(0)})})
+        << unlinking(1, 0, true, 1) << buildFile({at(0, 0, {}), at(10, 1, {placeholder})});
 }
 
 void StructuralEditsTest::edits() {
@@ -317,6 +324,9 @@ void StructuralEditsTest::refusals_data() {
         << three << unlinking(2, 0) << EditRefusal::NoSuchLink << 2;
     QTest::newRow("unlink both ways a pair without links")
         << three << unlinking(0, 2, true) << EditRefusal::NoSuchLink << 0;
+    QTest::newRow("unlink where only the route's open slot leads there")
+        << buildFile({at(0, 0, {}), at(10, 1, {placeholder})}) << unlinking(1, 0, false, 1)
+        << EditRefusal::NoSuchLink << 1;
 }
 
 void StructuralEditsTest::refusals() {
