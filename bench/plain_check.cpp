@@ -197,8 +197,14 @@ int main(int argc, char** argv) {
         const std::size_t last = xs.size() - 1;
         const auto low = std::size_t(std::floor(0.005 * double(last)));
         const auto high = std::size_t(std::ceil(0.995 * double(last)));
-        std::sort(xs.begin(), xs.end());
-        std::sort(zs.begin(), zs.end());
+        for (std::vector<float>* values : {&xs, &zs}) {
+            // What follows the low rank is no less than it: the high rank lies there.
+            std::nth_element(values->begin(), values->begin() + long(low), values->end());
+            if (high > low) {
+                std::nth_element(values->begin() + long(low) + 1, values->begin() + long(high),
+                                 values->end());
+            }
+        }
         const double margin =
             std::max(0.1 * std::max(double(xs[high]) - xs[low], double(zs[high]) - zs[low]), 1.0);
         minX = bound(xs[low] - margin);
@@ -271,7 +277,6 @@ int main(int argc, char** argv) {
         }
         for (std::size_t row = 0; row < p.links; ++row) {
             const Link& l = links[p.first + row];
-            const std::string target = number(l.target);
             // The first real link to the same target is the original of the others.
             long long original = -1;
             for (std::size_t r = 0; r < p.links && original < 0; ++r) {
@@ -281,19 +286,21 @@ int main(int argc, char** argv) {
                 }
             }
             const bool copy = original >= 0 && original != static_cast<long long>(row);
-            const std::string copyText =
-                "target " + target + " is also the target of link " + number(original);
+            const auto copyText = [&] {
+                return "target " + number(l.target) + " is also the target of link " +
+                       number(original);
+            };
             const bool inRange = l.target >= 0 && l.target < count;
             if (!inRange) {
                 say(true, k, int(row),
-                    "target " + target + " is outside 0.." + number(count - 1LL));
+                    "target " + number(l.target) + " is outside 0.." + number(count - 1LL));
             }
             if (l.type == 255) {
                 say(false, k, int(row),
                     "link type 255 is the placeholder an unfinished route leaves (target " +
-                        target + ")");
+                        number(l.target) + ")");
                 if (copy) {
-                    say(false, k, int(row), copyText);
+                    say(false, k, int(row), copyText());
                 }
                 continue;
             }
@@ -301,11 +308,11 @@ int main(int argc, char** argv) {
                 continue;
             }
             if (l.target == k) {
-                say(false, k, int(row), "target " + target + " is the point itself");
+                say(false, k, int(row), "target " + number(l.target) + " is the point itself");
                 continue;
             }
             if (copy) {
-                say(false, k, int(row), copyText);
+                say(false, k, int(row), copyText());
                 continue;
             }
             if (l.target >= n) {
@@ -322,7 +329,7 @@ int main(int argc, char** argv) {
                     say(false, k, int(row),
                         "distance " + real(l.distance) +
                             " differs from the straight-line distance " + length(straight) +
-                            " to point " + target);
+                            " to point " + number(l.target));
                 }
             }
             if (complete && road(p.type) && road(t.type)) {
@@ -331,7 +338,7 @@ int main(int argc, char** argv) {
                     back = links[i].target == k && links[i].type != 255;
                 }
                 if (!back) {
-                    say(false, k, int(row), "point " + target + " has no link back to it");
+                    say(false, k, int(row), "point " + number(l.target) + " has no link back to it");
                 }
             }
         }
