@@ -385,11 +385,13 @@ template <class Source> class Checker {
     void checkCoordinates(std::int32_t k) {
         const auto at = static_cast<std::size_t>(k);
         const float x = m_source.x(at), y = m_source.y(at), z = m_source.z(at);
-        const std::pair<const char*, float> coordinates[] = {{"x", x}, {"y", y}, {"z", z}};
-        for (const auto& [name, value] : coordinates) {
-            if (!std::isfinite(value)) {
-                m_findings.warning(FindingKind::CoordinateNotFinite, k, {},
-                                   {name, floatText(value)});
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+            const std::pair<const char*, float> coordinates[] = {{"x", x}, {"y", y}, {"z", z}};
+            for (const auto& [name, value] : coordinates) {
+                if (!std::isfinite(value)) {
+                    m_findings.warning(FindingKind::CoordinateNotFinite, k, {},
+                                       {name, floatText(value)});
+                }
             }
         }
         if (m_bulk && std::isfinite(x) && std::isfinite(z) && !m_bulk->contains(x, z)) {
