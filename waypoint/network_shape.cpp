@@ -38,7 +38,7 @@ std::optional<std::int32_t> DuplicateTargets::lookUp(std::size_t row) const {
     return std::nullopt;
 }
 
-IslandCount::TypeGroups& IslandCount::of(std::int16_t type) {
+IslandCount::TypeGroups& IslandCount::newOrRare(std::int16_t type) {
     if (type >= 0 && static_cast<std::size_t>(type) < m_small.size()) {
         // The usual types, by their code.
         std::uint32_t& slot = m_small[static_cast<std::size_t>(type)];
@@ -73,14 +73,6 @@ IslandCount::TypeGroups& IslandCount::of(std::int16_t type) {
         }
     }
     return m_types.back();
-}
-
-void IslandCount::add(std::int16_t type, std::int32_t k, bool firstOfGroup, std::int32_t size) {
-    TypeGroups& t = of(type);
-    ++t.points;
-    if (firstOfGroup) {
-        t.groups.push_back({k, size});
-    }
 }
 
 void IslandCount::report(FindingList& findings) const {

@@ -132,7 +132,13 @@ class IslandCount {
   public:
     /// Point k of type, not isolated and no N.P. point, in a group of size points;
     /// firstOfGroup when no lower point of its group came before.
-    void add(std::int16_t type, std::int32_t k, bool firstOfGroup, std::int32_t size);
+    void add(std::int16_t type, std::int32_t k, bool firstOfGroup, std::int32_t size) {
+        TypeGroups& t = of(type);
+        ++t.points;
+        if (firstOfGroup) {
+            t.groups.push_back({k, size});
+        }
+    }
     /// A type in more than one group is told, with its small groups named by their
     /// lowest point; types in ascending order.
     void report(FindingList& findings) const;
@@ -147,7 +153,15 @@ class IslandCount {
         std::int32_t points = 0;
         std::vector<Group> groups;
     };
-    TypeGroups& of(std::int16_t type);
+    TypeGroups& of(std::int16_t type) {
+        if (type >= 0 && static_cast<std::size_t>(type) < m_small.size() &&
+            m_small[static_cast<std::size_t>(type)] != 0) {
+            return m_types[m_small[static_cast<std::size_t>(type)] - 1];
+        }
+        return newOrRare(type);
+    }
+    /// A type first met, or one outside 0 to 255.
+    TypeGroups& newOrRare(std::int16_t type);
     static void reportType(const TypeGroups& t, FindingList& findings);
 
     std::vector<TypeGroups> m_types;
