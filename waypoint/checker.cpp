@@ -223,39 +223,45 @@ template <class Points> std::optional<GroundBox> bulkBoxOf(const Points& points)
     const auto finite = [&](std::size_t k) {
         return std::isfinite(points.x(k)) && std::isfinite(points.z(k));
     };
-    std::size_t count = 0;
-    for (std::size_t k = 0; k < n; ++k) {
-        count += finite(k);
-    }
-    if (count == 0) {
-        return std::nullopt;
-    }
-    // Nearest ranks, rounded outwards: below 200 points they are the least and the
-    // greatest value.
-    const std::size_t last = count - 1;
-    const auto low = static_cast<std::size_t>(std::floor(0.005 * double(last)));
-    const auto high = static_cast<std::size_t>(std::ceil(0.995 * double(last)));
-    RankValue<std::less<float>> minX(low), minZ(low);
-    RankValue<std::greater<float>> maxX(last - high), maxZ(last - high);
-    for (std::size_t k = 0; k < n; ++k) {
-        if (finite(k)) {
-            minX.offer(points.x(k));
-            minZ.offer(points.z(k));
-            maxZ.offer(points.z(k));
+    // The ranks are first taken as if every point counted, as in nearly every file,
+    // and taken again only when some point turns out to have X or Z not finite.
+    for (std::size_t count = n;;) {
+        if (count == 0) {
+            return std::nullopt;
         }
-    }
-    // Backwards for the greatest X: the points mostly come in ascending X, so that
-    // its first values are the ones it keeps.
-    for (std::size_t k = n; k-- > 0;) {
-        if (finite(k)) {
-            maxX.offer(points.x(k));
+        // Nearest ranks, rounded outwards: below 200 points they are the least and the
+        // greatest value.
+        const std::size_t last = count - 1;
+        const auto low = static_cast<std::size_t>(std::floor(0.005 * double(last)));
+        const auto high = static_cast<std::size_t>(std::ceil(0.995 * double(last)));
+        RankValue<std::less<float>> minX(low), minZ(low);
+        RankValue<std::greater<float>> maxX(last - high), maxZ(last - high);
+        std::size_t counted = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (finite(k)) {
+                ++counted;
+                minX.offer(points.x(k));
+                minZ.offer(points.z(k));
+                maxZ.offer(points.z(k));
+            }
         }
+        if (counted != count) {
+            count = counted;
+            continue;
+        }
+        // Backwards for the greatest X: the points mostly come in ascending X, so that
+        // its first values are the ones it keeps.
+        for (std::size_t k = n; k-- > 0;) {
+            if (finite(k)) {
+                maxX.offer(points.x(k));
+            }
+        }
+        const double margin = std::max(0.1 * std::max(double(maxX.value()) - minX.value(),
+                                                      double(maxZ.value()) - minZ.value()),
+                                       1.0);
+        return GroundBox{toFloatBound(minX.value() - margin), toFloatBound(maxX.value() + margin),
+                         toFloatBound(minZ.value() - margin), toFloatBound(maxZ.value() + margin)};
     }
-    const double margin = std::max(
-        0.1 * std::max(double(maxX.value()) - minX.value(), double(maxZ.value()) - minZ.value()),
-        1.0);
-    return GroundBox{toFloatBound(minX.value() - margin), toFloatBound(maxX.value() + margin),
-                     toFloatBound(minZ.value() - margin), toFloatBound(maxZ.value() + margin)};
 }
 
 /// The later holders of an N.P. number, each with the first holder, in file order.
