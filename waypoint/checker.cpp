@@ -436,25 +436,35 @@ template <class Source> class Checker {
                      layout::linkRecordSize * (std::int64_t(first) + linkCount)),
                  num(m_image.fileSize)});
         }
-        // One look over the links: whether each joins this point to another of the
-        // file (no placeholder, not the open slot, no target outside the records or the
-        // point itself), and whether a target comes twice.
+        // A link that joins this point to another of the file: no placeholder, not the
+        // open slot, no target outside the records or the point itself.
         const std::size_t openRow = static_cast<std::int64_t>(at) == m_openPoint ? m_openRow : count;
-        bool leaves = false;
-        bool allJoin = true;
-        for (std::size_t row = 0; row < count; ++row) {
+        const auto joins = [&](std::size_t row) {
             const auto target = static_cast<std::size_t>(m_source.target(first + row));
-            const bool joins = m_source.linkType(first + row) != placeholderLinkType &&
-                               row != openRow && target < n && target != at;
-            leaves |= joins;
-            allJoin &= joins;
-        }
-        bool twice = count > check::DuplicateTargets::fewLinks;
-        for (std::size_t r = 1; r < count && !twice; ++r) {
-            const std::int16_t target = m_source.target(first + r);
-            for (std::size_t q = 0; q < r; ++q) {
-                twice |= m_source.target(first + q) == target;
+            return m_source.linkType(first + row) != placeholderLinkType && row != openRow &&
+                   target < n && target != at;
+        };
+        if (count > 0 && count <= check::DuplicateTargets::fewLinks && joins(0)) {
+            // Nearly every point: links that join it to other points, none twice. They
+            // take only the rules left for such links, up to the first that is not one.
+            m_ties.setLeaves(at);
+            std::size_t row = 0;
+            for (; row < count; ++row) {
+                const std::int16_t target = m_source.target(first + row);
+                if (row > 0 && (!joins(row) || heldBefore(first, row, target))) {
+                    break;
+                }
+                checkJoiningLink(k, static_cast<int>(row), first + row,
+                                 static_cast<std::size_t>(target));
             }
+            if (row < count) {
+                checkEveryLink(k, first, count, row);
+            }
+            return;
+        }
+        bool leaves = false;
+        for (std::size_t row = 0; row < count && !leaves; ++row) {
+            leaves = joins(row);
         }
         if (leaves) {
             m_ties.setLeaves(at);
@@ -462,16 +472,22 @@ template <class Source> class Checker {
         if (m_complete && m_source.type(at) != npPointType && isolated(at)) {
             m_findings.warning(FindingKind::IsolatedPoint, k, {}, {});
         }
-        if (allJoin && !twice) {
-            // The common point: only the rules of a link between two points are left.
-            checkJoiningLinks(k, first, count);
-        } else {
-            checkEveryLink(k, first, count);
-        }
+        checkEveryLink(k, first, count, 0);
     }
 
+    /// Whether one of the rows before row holds target.
+    bool heldBefore(std::size_t first, std::size_t row, std::int16_t target) const {
+        bool held = false;
+        for (std::size_t q = 0; q < row; ++q) {
+            held |= m_source.target(first + q) == target;
+        }
+        return held;
+    }
+
+    /// Every rule of the links of a point from row `from` on, the copies of a target
+    /// found among all of its links.
     TROVELA_RARELY_CALLED void checkEveryLink(std::int32_t k, std::size_t first,
-                                              std::size_t count) {
+                                              std::size_t count, std::size_t from) {
         const auto at = static_cast<std::size_t>(k);
         for (std::size_t row = 0; row < count; ++row) {
             m_rowTargets[row] = m_source.target(first + row);
@@ -479,19 +495,10 @@ template <class Source> class Checker {
                 m_source.linkType(first + row) != placeholderLinkType && !isOpenSlot(at, row);
         }
         m_duplicates.load(std::span(m_rowTargets).first(count), std::span(m_rowReal).first(count));
-        for (std::size_t row = 0; row < count; ++row) {
+        for (std::size_t row = from; row < count; ++row) {
             if (!isOpenSlot(at, row)) {
                 checkLink(k, row, first + row);
             }
-        }
-    }
-
-    /// The links of a point that all join it to other points of the file, none twice:
-    /// nearly every point of a file. Kept to the few rules left for such a link.
-    void checkJoiningLinks(std::int32_t k, std::size_t first, std::size_t count) {
-        for (std::size_t row = 0; row < count; ++row) {
-            checkJoiningLink(k, static_cast<int>(row), first + row,
-                             static_cast<std::size_t>(m_source.target(first + row)));
         }
     }
 
