@@ -164,15 +164,18 @@ bool fitsFloat32(double distance) {
     return std::isfinite(distance) && distance <= std::numeric_limits<float>::max();
 }
 
-/// Whether a finite distance lies surely within 1 % of the straight line whose square
-/// is squared, told without its square root: 0.99 s <= d <= 1.01 s is d^2 between
-/// 0.9801 and 1.0201 times s^2, narrowed by far more than the rounding of either
-/// computation, so that every link it passes passes the exact test too.
-bool surelyClose(float distance, double squared) {
-    constexpr double narrowing = 1e-9;
-    const double d = distance;
-    return d >= 0 && d * d >= 0.9801 * (1 + narrowing) * squared &&
-           d * d <= 1.0201 * (1 - narrowing) * squared;
+/// Whether a distance lies surely within 1 % of the straight line whose square is
+/// squared (computed in float), told without a square root: 0.99 s <= d <= 1.01 s is
+/// d^2 between 0.9801 and 1.0201 times s^2, here narrowed by a ten-thousandth, far more
+/// than float's rounding of the differences, squares and sums (a few parts in ten
+/// million), so that every link it passes passes the exact test in double too. A square
+/// so small that it could have lost digits below float's normal range is refused, as
+/// are values not finite: the exact test decides those links.
+bool surelyCloseInFloat(float distance, float squared) {
+    constexpr float low = float(0.9801 * (1 + 1e-4));
+    constexpr float high = float(1.0201 * (1 - 1e-4));
+    return distance >= 0 && squared >= 1e-30f && distance * distance >= low * squared &&
+           distance * distance <= high * squared;
 }
 
 /// The value at one rank of values offered one at a time, keeping only the rank + 1
@@ -549,19 +552,25 @@ template <class Source> class Checker {
         if (m_complete && fromType == toType) {
             m_groups.join(k, static_cast<std::int32_t>(to));
         }
-        const double dx = double(m_source.x(from)) - m_source.x(to);
-        const double dy = double(m_source.y(from)) - m_source.y(to);
-        const double dz = double(m_source.z(from)) - m_source.z(to);
-        const double squared = dx * dx + dy * dy + dz * dz;
         const float distance = m_source.distance(link);
-        if (!std::isfinite(distance) || !std::isfinite(squared) ||
-            !surelyClose(distance, squared)) {
-            checkDistance(k, row, to, distance, squared);
+        const float dx = m_source.x(from) - m_source.x(to);
+        const float dy = m_source.y(from) - m_source.y(to);
+        const float dz = m_source.z(from) - m_source.z(to);
+        if (!surelyCloseInFloat(distance, dx * dx + dy * dy + dz * dz)) {
+            checkDistance(k, row, to, distance, squaredDistance(from, to));
         }
         if (m_complete && isRoadType(fromType) && isRoadType(toType) &&
             !check::hasLinkBack(m_source, from, to, m_openPoint, m_openRow)) {
-            missingBackLink(k, row, to, squared);
+            missingBackLink(k, row, to, squaredDistance(from, to));
         }
+    }
+
+    /// The square of the straight line between two points, in double.
+    double squaredDistance(std::size_t from, std::size_t to) const {
+        const double dx = double(m_source.x(from)) - m_source.x(to);
+        const double dy = double(m_source.y(from)) - m_source.y(to);
+        const double dz = double(m_source.z(from)) - m_source.z(to);
+        return dx * dx + dy * dy + dz * dz;
     }
 
     TROVELA_RARELY_CALLED void checkDistance(std::int32_t k, int row, std::size_t to, float distance, double squared) {

@@ -175,6 +175,12 @@ inline std::vector<CheckedFile> checkedFiles() {
         checkedFile({{point(0), {{1, 1, 0.509f}}}, {point(0.5f), {{0, 1, 0.5f}}}}), {});
     add("within 1% though over 0.01",
         checkedFile({{point(0), {{1, 1, 100.9f}}}, {point(100), {{0, 1, 99.1f}}}}), {});
+    add("just over 1% and 0.01 either way",
+        checkedFile({{point(0), {{1, 1, 101.02f}}}, {point(100), {{0, 1, 98.98f}}}}),
+        {"warning point 0 link 0: distance 101.02 differs from the straight-line distance 100 "
+         "to point 1",
+         "warning point 1 link 0: distance 98.98 differs from the straight-line distance 100 "
+         "to point 0"});
     auto np = [](float x, std::int16_t number) {
         PointRecord p = npPoint(x);
         p.np = number;
