@@ -32,7 +32,7 @@ class PointGroups {
         }
         return k;
     }
-    void join(std::int32_t a, std::int32_t b) {
+    TROVELA_INLINE void join(std::int32_t a, std::int32_t b) {
         a = find(a);
         b = find(b);
         if (a == b) {
