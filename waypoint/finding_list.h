@@ -14,8 +14,8 @@
 
 // Marks the functions that tell of a finding, which the loops over every point and
 // link call rarely: kept out of those loops, so that they stay small.
-// TROVELA_INLINE marks the work of one link, which the loop over a point's links
-// takes in.
+// TROVELA_INLINE marks the work of one link (its rules, the join of its ends, the look
+// for its link back), which the loop over a point's links takes in.
 #if defined(__GNUC__)
 #define TROVELA_RARELY_CALLED [[gnu::cold, gnu::noinline]]
 #define TROVELA_INLINE [[gnu::always_inline]] inline

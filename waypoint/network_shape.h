@@ -174,7 +174,7 @@ class IslandCount {
 /// Whether a joining link leads from `to` back to `from`: a link of `to`'s to `from`
 /// that is no placeholder and not the open slot (row openRow of point openPoint).
 template <class Source>
-bool hasLinkBack(const Source& source, std::size_t from, std::size_t to, std::int64_t openPoint,
+TROVELA_INLINE bool hasLinkBack(const Source& source, std::size_t from, std::size_t to, std::int64_t openPoint,
                  std::size_t openRow) {
     const std::size_t first = source.firstLink(to);
     const std::size_t count = source.linksInFile(to);
