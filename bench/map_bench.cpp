@@ -286,6 +286,69 @@ void addOnce(benchmark::State& state, MainWindow& window, const std::filesystem:
     }
 }
 
+/// A pedestrian Start on the ground of the map, from the click until the new point is
+/// shown in the window: made by the Route tool's click at a place where no point lies,
+/// or (with byButton) by pressing Add with the texts that click leaves in Add's boxes.
+void routeStartOnce(benchmark::State& state, MainWindow& window, const std::filesystem::path& work,
+                    const std::vector<std::uint8_t>& bytes, bool byButton) {
+    const OpenMap open(window);
+    MapCanvas& canvas = open.canvas();
+    open.map().setTool(MapWindow::Tool::Route);
+    QPointF ground(canvas.width() / 2.0, canvas.height() / 2.0);
+    for (int step = 0; canvas.pointAt(ground) && step < 400; ++step) {
+        ground += QPointF(step % 2 == 0 ? 7 : 0, step % 2 == 0 ? 0 : 5);
+    }
+    auto& add = *controlOf<QAbstractButton>(window, "Command2");
+    const auto& count = *controlOf<QLabel>(window, "Label1(0)");
+    const QString added = QString::number(loadInt32(bytes.data() + layout::pointCountOffset) + 1);
+    auto& x = *controlOf<QLineEdit>(window, "Text10");
+    auto& y = *controlOf<QLineEdit>(window, "Text11");
+    auto& z = *controlOf<QLineEdit>(window, "Text12");
+    const QStringList before{x.text(), y.text(), z.text()};
+    controlOf<QRadioButton>(window, "Option5")->click();
+    const auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, ground, canvas.mapToGlobal(ground),
+                          Qt::LeftButton, Qt::LeftButton, {});
+        QMouseEvent release(QEvent::MouseButtonRelease, ground, canvas.mapToGlobal(ground),
+                            Qt::LeftButton, Qt::NoButton, {});
+        QApplication::sendEvent(&canvas, &press);
+        QApplication::sendEvent(&canvas, &release);
+    };
+    // The texts of the click, for Add's button.
+    writeFlushed(work, bytes);
+    controlOf<QAction>(window, "open1")->trigger();
+    settle(open.map());
+    click();
+    const QStringList texts{x.text(), y.text(), z.text()};
+    for (auto _ : state) {
+        state.PauseTiming();
+        writeFlushed(work, bytes);
+        controlOf<QAction>(window, "open1")->trigger(); // the route back to Ready
+        settle(open.map());
+        if (byButton) {
+            x.setText(texts[0]);
+            y.setText(texts[1]);
+            z.setText(texts[2]);
+        }
+        paintPending();
+        state.ResumeTiming();
+        if (byButton) {
+            add.click();
+        } else {
+            click();
+        }
+        paintPending();
+        if (count.text() != added) {
+            state.SkipWithError("the click added no point");
+            break;
+        }
+    }
+    controlOf<QRadioButton>(window, "Option7")->click();
+    x.setText(before[0]);
+    y.setText(before[1]);
+    z.setText(before[2]);
+}
+
 } // namespace
 
 MapOpenBenchmarks::MapOpenBenchmarks(MainWindow& window, QScrollBar& bar,
@@ -420,6 +483,13 @@ MapOpenBenchmarks::MapOpenBenchmarks(MainWindow& window, QScrollBar& bar,
         const OpenMap open(addWindow);
         addOnce(state, addWindow, work, bytes, &open.map());
     });
+    add("map_route/click/" + platform, [&addWindow, work, bytes = *bytes](benchmark::State& state) {
+        routeStartOnce(state, addWindow, work, bytes, false);
+    });
+    add("map_route/add_button/" + platform,
+        [&addWindow, work, bytes = *bytes](benchmark::State& state) {
+            routeStartOnce(state, addWindow, work, bytes, true);
+        });
     // The CPU time of one Add: alone, and with the map open until the map has followed it.
     benchmark::RegisterBenchmark(("gui_add_cpu/" + platform).c_str(),
                                  [&addWindow, work, bytes = *bytes](benchmark::State& state) {

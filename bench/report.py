@@ -68,6 +68,9 @@ def map_open_rows(platform, group, where):
             f"repaint, {where}", f"map_picture/zoom_frame/{platform}", "", "time", 16000),
         Row(group, f"window, map open: Add, click to new point shown, {where} (floor: the map "
             "closed)", f"map_open/add/{platform}", f"gui_add/{platform}", "max", 1.5),
+        Row(group, f"window, map open: the Route tool's click on the ground to the new point "
+            f"shown, {where} (floor: Add's button with the texts of that click)",
+            f"map_route/click/{platform}", f"map_route/add_button/{platform}", "max", 1.5),
         Row(group, f"window, map open: CPU time of one Add until the map has followed it, "
             f"{where} (floor: the Add's own with the map closed; at most 2x more in the "
             "background)", f"map_open/add_cpu/{platform}",

@@ -223,6 +223,13 @@ class Editor {
     /// Delete link of that slot removes it, and the route options go to Ready; one step
     /// of the history. NoDocument when no route is open.
     StructuralOutcome endRoute();
+    /// Ends the route being built on point, a point of the file, instead of on a new End
+    /// point: the open slot leads to point with the link type of kind, point gets the link
+    /// back (see joinRoute in route_join.h), and the route options go to Ready; one step of
+    /// the history, point shown next. NoDocument when no route is open; Refused, nothing
+    /// written, for an N.P. kind (NoSuchLink), the previous point itself, a point the
+    /// previous one already links to, a point with 255 links.
+    StructuralOutcome joinRoute(std::int32_t point, PointKind kind);
     /// Whether a route is being built, and so whether endRoute can end it.
     bool routeOpen() const { return m_hasDocument && !m_routeOptions.startEnabled; }
 

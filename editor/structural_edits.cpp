@@ -255,7 +255,7 @@ void Editor::followStructuralEdit(EditKind kind, const StructuralEdit& edit) {
     if (m_routeOptions.startEnabled) {
         return; // no route is open: the Start step that must come next sets it afresh
     }
-    if (kind == EditKind::EndRoute) {
+    if (kind == EditKind::EndRoute || kind == EditKind::JoinRoute) {
         m_routeOptions = RouteOptions::ready(); // chosen, so not told
         return;
     }

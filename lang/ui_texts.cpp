@@ -192,6 +192,9 @@ constexpr KeyedTexts<EditKind> editRows[] = {
      {"исправление у точки %1", "fix at point %1", "la correction au point %1"}},
     {EditKind::EndRoute,
      {"конец маршрута у точки %1", "end of route at point %1", "la fin du parcours au point %1"}},
+    {EditKind::JoinRoute,
+     {"соединение маршрута с точкой %1", "join of the route to point %1",
+      "la jonction du parcours au point %1"}},
 };
 
 constexpr KeyedTexts<EditText> editTextRows[] = {

@@ -177,6 +177,12 @@ void MapCanvas::setCursorAt(std::optional<QPointF> at) {
     update(routeArea(m_overlay, m_viewport, size()).toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
+void MapCanvas::setRouteToCursor(bool toCursor) {
+    update(routeArea(m_overlay, m_viewport, size()).toAlignedRect().adjusted(-1, -1, 1, 1));
+    m_overlay.routeToCursor = toCursor;
+    update(routeArea(m_overlay, m_viewport, size()).toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
 std::optional<double> MapCanvas::nearestY(const QPointF& ground) const {
     std::optional<double> y;
     double best = 0;

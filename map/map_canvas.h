@@ -97,6 +97,9 @@ class MapCanvas : public QWidget {
     void setHovered(std::int32_t point);
     /// Where the cursor is, for the dashed line of the route being built; none off the map.
     void setCursorAt(std::optional<QPointF> at);
+    /// Whether the dashed line of the route being built runs to the cursor even where the
+    /// typed coordinates' cross is.
+    void setRouteToCursor(bool toCursor);
     /// The Y of the finite point nearest in X and Z to a place on the ground.
     std::optional<double> nearestY(const QPointF& ground) const;
     char language() const { return m_language; }

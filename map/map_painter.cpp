@@ -239,7 +239,7 @@ std::vector<QRectF> probeAreas(const MapOverlay& overlay, const MapViewport& vie
 
 std::optional<QPointF> routeStepEnd(const MapOverlay& overlay, const MapViewport& viewport,
                                     const QSizeF& size) {
-    if (overlay.probe) {
+    if (overlay.probe && !(overlay.routeToCursor && overlay.cursor)) {
         return viewport.toScreen(overlay.probe->x(), overlay.probe->y(), size);
     }
     return overlay.cursor;

@@ -44,6 +44,9 @@ struct MapOverlay {
     /// the canvas, to which a dashed line runs from it.
     std::optional<QPointF> routeFrom;
     std::optional<QPointF> cursor;
+    /// The line runs to the cursor even where the cross of the typed coordinates is (the
+    /// Route tool: its next click goes where the cursor is).
+    bool routeToCursor = false;
 };
 
 /// The part of the world on show: the world point at the centre and pixels per unit.
@@ -113,7 +116,7 @@ std::vector<QRectF> probeAreas(const MapOverlay& overlay, const MapViewport& vie
 
 /// Where the dashed line of the route's next step ends, in canvas pixels: at the cross
 /// of Add's boxes, where the next point will go; at the cursor while the boxes hold no
-/// place; nothing without either.
+/// place, or with routeToCursor while the cursor is on the map; nothing without either.
 std::optional<QPointF> routeStepEnd(const MapOverlay& overlay, const MapViewport& viewport,
                                     const QSizeF& size);
 

@@ -26,6 +26,21 @@ namespace trovela {
 
 class MapCanvas;
 
+/// What the Route tool needs to know of the editor and the main window for its next click.
+struct RouteContext {
+    bool document = false;  ///< a file is open
+    bool routeOpen = false; ///< a route is being built: Middle or End comes next
+    bool npChosen = false;  ///< the main window's type options have N.P. chosen
+};
+
+/// One click of the Route tool on the ground.
+struct RouteClick {
+    double x = 0, z = 0;
+    std::optional<double> nearestY; ///< the Y of the point nearest in X and Z
+    QString fixedY;                 ///< the Y typed in the tool's box; empty for none
+    bool end = false;               ///< Shift: the route's End
+};
+
 /// What a tool on the map may ask of the editor and its main window.
 class MapRequests {
   public:
@@ -49,6 +64,21 @@ class MapRequests {
     virtual void addLink(std::int32_t from, std::int32_t to, bool bothWays) = 0;
     /// Deletes every link from point from to point to, and with bothWays every one back.
     virtual void deleteLinks(std::int32_t from, std::int32_t to, bool bothWays) = 0;
+    /// The state the Route tool's next click meets; nothing open when not asked for.
+    virtual RouteContext routeContext() const { return {}; }
+    /// Adds the route's next point at the click, as Add does once "Use these coordinates
+    /// for Add" has filled its boxes there: Start when no route is open, else Middle, or
+    /// End with click.end. Empty when a point was added, else why not.
+    virtual QString addRoutePoint(const RouteClick& click) {
+        (void)click;
+        return {};
+    }
+    /// Joins the route being built to point (see Editor::joinRoute). Empty when joined,
+    /// else why not.
+    virtual QString joinRouteTo(std::int32_t point) {
+        (void)point;
+        return {};
+    }
 };
 
 class MapTool {

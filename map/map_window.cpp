@@ -5,12 +5,15 @@
 #include "map/faults_pane.h"
 #include "map/link_tool.h"
 #include "map/move_tool.h"
+#include "map/route_tool.h"
 #include "map/select_tool.h"
+#include "lang/route_texts.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <map>
@@ -42,12 +45,22 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_browse->setObjectName("mapToolBrowse");
     m_select = new QPushButton(this);
     m_select->setObjectName("mapToolSelect");
+    m_route = new QPushButton(this);
+    m_route->setObjectName("mapToolRoute");
+    m_routeYLabel = new QLabel(this);
+    m_routeY = new QLineEdit(this);
+    m_routeY->setObjectName("mapRouteY");
+    m_routeY->setMaxLength(9); // what the Y box of Add takes
+    m_routeY->setFixedWidth(80);
+    m_routeYLabel->setBuddy(m_routeY);
+    m_routeYLabel->hide();
+    m_routeY->hide();
     m_move = new QPushButton(this);
     m_move->setObjectName("mapToolMove");
     m_link = new QPushButton(this);
     m_link->setObjectName("mapToolLink");
     auto* tools = new QButtonGroup(this);
-    for (QPushButton* button : {m_browse, m_select, m_move, m_link}) {
+    for (QPushButton* button : {m_browse, m_select, m_route, m_move, m_link}) {
         button->setCheckable(true);
         button->setFocusPolicy(Qt::NoFocus);
         tools->addButton(button);
@@ -55,6 +68,11 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     m_browse->setChecked(true);
     m_toolStatus = new QLabel(this);
     m_toolStatus->setObjectName("mapToolStatus");
+    // Two lines, whatever the text and the language: a longer text would widen the
+    // window, or a wrapped one shrink the map, moving the points under the cursor.
+    m_toolStatus->setWordWrap(true);
+    m_toolStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    m_toolStatus->setFixedHeight(2 * m_toolStatus->fontMetrics().lineSpacing() + 2);
     m_selected = new QLabel(this);
     m_selected->setObjectName("mapSelection");
     m_selected->setWordWrap(true);
@@ -65,6 +83,9 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_browse);
     buttons->addWidget(m_select);
+    buttons->addWidget(m_route);
+    buttons->addWidget(m_routeYLabel);
+    buttons->addWidget(m_routeY);
     buttons->addWidget(m_move);
     buttons->addWidget(m_link);
     buttons->addSpacing(12);
@@ -91,6 +112,7 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     connect(m_canvas, &MapCanvas::selectionChanged, this, &MapWindow::showSelection);
     connect(m_browse, &QPushButton::clicked, this, [this] { setTool(Tool::Browse); });
     connect(m_select, &QPushButton::clicked, this, [this] { setTool(Tool::Select); });
+    connect(m_route, &QPushButton::clicked, this, [this] { setTool(Tool::Route); });
     connect(m_move, &QPushButton::clicked, this, [this] { setTool(Tool::Move); });
     connect(m_link, &QPushButton::clicked, this, [this] { setTool(Tool::Link); });
     connect(m_canvas, &MapCanvas::toolStatusChanged, this, &MapWindow::showToolStatus);
@@ -147,6 +169,7 @@ void MapWindow::setMarkers(std::vector<MapMarker> markers) {
 
 void MapWindow::setRoute(std::optional<QPointF> from) {
     m_canvas->setRoute(from);
+    showToolStatus(); // the Route tool's next click does another thing
 }
 
 void MapWindow::setOpenSlot(std::optional<LinkSlot> slot) {
@@ -182,6 +205,10 @@ void MapWindow::setTool(Tool tool) {
         m_canvas->setTool(std::make_unique<SelectTool>(*m_canvas));
         m_select->setChecked(true);
         break;
+    case Tool::Route:
+        m_canvas->setTool(std::make_unique<RouteTool>(*m_canvas, m_routeY));
+        m_route->setChecked(true);
+        break;
     case Tool::Move:
         m_canvas->setTool(std::make_unique<MoveTool>(*m_canvas));
         m_move->setChecked(true);
@@ -196,6 +223,9 @@ void MapWindow::setTool(Tool tool) {
         break;
     }
     m_tool = tool;
+    m_canvas->setRouteToCursor(tool == Tool::Route);
+    m_routeYLabel->setVisible(tool == Tool::Route);
+    m_routeY->setVisible(tool == Tool::Route);
     m_canvas->update();
     applyTexts();
 }
@@ -213,6 +243,9 @@ void MapWindow::keyPressEvent(QKeyEvent* event) {
         break;
     case Qt::Key_S:
         setTool(Tool::Select);
+        break;
+    case Qt::Key_R:
+        setTool(Tool::Route);
         break;
     case Qt::Key_M:
         setTool(Tool::Move);
@@ -259,8 +292,17 @@ void MapWindow::applyTexts() {
     m_select->setText(text(MapText::ToolSelect, m_language));
     m_move->setText(text(MapText::ToolMove, m_language));
     m_link->setText(text(MapText::ToolLink, m_language));
+    applyRouteTexts();
     showToolStatus();
     showSelection();
+}
+
+void MapWindow::applyRouteTexts() {
+    const auto route = [this](RouteText t) { return QString::fromUtf8(routeText(t, m_language)); };
+    m_route->setText(route(RouteText::Tool));
+    m_routeYLabel->setText(route(RouteText::FixedYLabel));
+    m_routeY->setPlaceholderText(route(RouteText::FixedYHint));
+    m_routeY->setToolTip(route(RouteText::FixedYTooltip));
 }
 
 void MapWindow::showToolStatus() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace trovela {
@@ -57,7 +58,7 @@ class MapWindow : public QWidget {
     void setRequests(MapRequests* requests);
 
     /// The map's tools, each with its key.
-    enum class Tool { Browse, Select, Move, Link };
+    enum class Tool { Browse, Select, Route, Move, Link };
     void setTool(Tool tool);
     Tool currentTool() const { return m_tool; }
 
@@ -66,6 +67,8 @@ class MapWindow : public QWidget {
 
   private:
     void applyTexts();
+    /// The Route tool's texts, and what its next click does.
+    void applyRouteTexts();
     /// What the tool's next click does, in the status line.
     void showToolStatus();
     /// The selection's count, by type, in the side panel.
@@ -81,6 +84,9 @@ class MapWindow : public QWidget {
     QPushButton* m_legend = nullptr;
     QPushButton* m_browse = nullptr;
     QPushButton* m_select = nullptr;
+    QPushButton* m_route = nullptr;
+    QLineEdit* m_routeY = nullptr; ///< the Route tool's fixed Y, empty for the nearest point's
+    QLabel* m_routeYLabel = nullptr;
     QPushButton* m_move = nullptr;
     QPushButton* m_link = nullptr;
     QLabel* m_toolStatus = nullptr; ///< what the next click does

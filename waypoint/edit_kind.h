@@ -24,6 +24,7 @@ enum class EditKind {
     MovePoint,   ///< a point's new coordinates and place
     Fix,         ///< a fix of the checker's findings
     EndRoute,    ///< the route ended by choice: its open slot removed
+    JoinRoute,   ///< the route ended on a point of the file: its open slot leads there
 };
 
 } // namespace trovela

@@ -133,6 +133,8 @@ MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
         *this, m_editor, MapPresenter::ProbeBoxes{m_ui.x, m_ui.y, m_ui.z, m_ui.range},
         [this](std::int32_t point) { goToIndex(point); },
         [this]() -> Feedback& { return actionFeedback(); });
+    m_map->setAddControls({m_ui.add, m_ui.bars, m_ui.pedestrian, m_ui.techno, m_ui.npPoint,
+                           m_ui.routeStart, m_ui.routeMiddle, m_ui.routeEnd});
 
     m_editMenu = std::make_unique<EditMenu>(
         m_editor, EditMenu::Items{m_ui.undo, m_ui.redo, m_ui.deletePoint, m_ui.addLink,

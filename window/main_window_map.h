@@ -13,7 +13,9 @@
 #include <cstdint>
 #include <functional>
 
+class QAbstractButton;
 class QAction;
+class QRadioButton;
 class QLineEdit;
 class QWidget;
 
@@ -48,6 +50,13 @@ class MapPresenter : public EditorListener, public MapRequests {
     void close();
     /// The main window's actions whose keys work in the map window as well.
     void shareKeys(QList<QAction*> actions);
+    /// Add's button and options, which the map's Route tool uses as the user would.
+    struct AddControls {
+        QAbstractButton* add;
+        QRadioButton *bars, *pedestrian, *techno, *np;
+        QRadioButton *start, *middle, *end;
+    };
+    void setAddControls(AddControls controls) { m_add = controls; }
 
     /// The probe boxes changed.
     void probeChanged();
@@ -64,6 +73,9 @@ class MapPresenter : public EditorListener, public MapRequests {
     void useForAdd(double x, double z, std::optional<double> y) override;
     void editSelection(SelectionEdit edit, const std::vector<std::int32_t>& points) override;
     void changeSelectionY(const std::vector<std::int32_t>& points) override;
+    RouteContext routeContext() const override;
+    QString addRoutePoint(const RouteClick& click) override;
+    QString joinRouteTo(std::int32_t point) override;
     void movePoint(std::int32_t point, double x, double z) override;
     void addLink(std::int32_t from, std::int32_t to, bool bothWays) override;
     void deleteLinks(std::int32_t from, std::int32_t to, bool bothWays) override;
@@ -90,6 +102,7 @@ class MapPresenter : public EditorListener, public MapRequests {
     QPointer<MapWindow> m_map; ///< the map while it is open
     QMetaObject::Connection m_mapClosed;
     QList<QAction*> m_sharedKeys;
+    std::optional<AddControls> m_add;
 };
 
 } // namespace trovela

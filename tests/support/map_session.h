@@ -30,15 +30,16 @@ inline Bytes fiveLinkedPoints() {
     return buildFile(points);
 }
 
-/// fiveLinkedPoints() open in the window, its map shown whole with the keyboard.
+/// A file, fiveLinkedPoints() unless given, open in the window, its map shown whole with
+/// the keyboard.
 struct MapSession {
     WindowFixture f;
     std::filesystem::path path;
     MapWindow* map = nullptr;
     MapCanvas* canvas = nullptr;
 
-    MapSession() {
-        path = f.files.write("check.bin", fiveLinkedPoints());
+    explicit MapSession(const Bytes& bytes = fiveLinkedPoints()) {
+        path = f.files.write("check.bin", bytes);
         f.open(path);
         f.get<QAction>("mapItem")->trigger();
         map = f.window.findChild<MapWindow*>("mapWindow");
