@@ -1,7 +1,9 @@
 // Add at the front of the file (every record and link moves) and at its end, the move
 // of the first point to the end, and the editor's other actions that rewrite the file,
-// with the flush on as the editor does it. Judged by reading the whole file, writing it
-// to a new file, flushing that, renaming it into place and flushing the folder. Add
+// with the flush on as the editor does it. Each is judged from the same state (the file
+// restored, opened, and the same preparation made) by reading the whole file, writing as
+// many bytes as the edit leaves to a new file, flushing that, renaming it into place and
+// flushing the folder. Add
 // refuses a full file, so its benchmarks run on the largest file it still accepts:
 // 32 766 points.
 
@@ -9,9 +11,11 @@
 #include "editor/editor.h"
 #include "waypoint/file_access.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
+#include <memory>
 #include <unistd.h>
 
 namespace trovela::bench {
@@ -50,58 +54,88 @@ double xOutside(const std::filesystem::path& path, bool front) {
     return front ? points->front().x - 10.0 : points->back().x + 10.0;
 }
 
-/// The floor of a rewrite of original: one read of it, its bytes written to a new file
-/// beside a copy of it, flushed and renamed over the copy, so that original stays as made.
-std::function<void(benchmark::State&)> rewriteFloor(const std::filesystem::path& original,
-                                                    const std::string& scratchName) {
-    const auto scratch = std::filesystem::path(original).replace_filename(scratchName);
-    writeFlushed(scratch, wholeFile(original));
-    return [original, scratch](benchmark::State& state) {
-        auto temporary = scratch;
-        temporary += ".tmp";
-        for (auto _ : state) {
-            auto image = readWholeFile(original);
-            if (!image) {
-                fail("floor: cannot read " + original.string());
-            }
-            writeFlushed(temporary, *image);
-            if (std::rename(temporary.c_str(), scratch.c_str()) != 0) {
-                fail("floor: cannot rewrite " + scratch.string());
-            }
-            // The commit flushes the folder too, so that the rename survives a power cut.
-            const int folder =
-                ::open(scratch.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            if (folder < 0 || ::fsync(folder) != 0 || ::close(folder) != 0) {
-                fail("floor: cannot flush the folder of " + scratch.string());
-            }
-        }
-    };
+/// The work file opened as the window opens it, with prepare (when given) done on it:
+/// the state in which an edit and its floor start.
+void prepareWork(Editor& editor, const std::vector<std::uint8_t>& bytes,
+                 const std::filesystem::path& work, const std::function<bool(Editor&)>& prepare) {
+    writeFlushed(work, bytes);
+    editor.resetRouteOptions();
+    if (editor.open(work).status != OpenStatus::Opened) {
+        fail("cannot open " + work.string());
+    }
+    if (prepare && !prepare(editor)) {
+        fail("the edit's preparation failed on " + work.string());
+    }
+}
+
+/// The least a rewrite of the file at work must do, written to the durability of the
+/// commit: one read of the whole file into a buffer nobody filled, as many bytes as the
+/// edit leaves written to a new file beside it, flushed, renamed over it, and the folder
+/// flushed so that the rename survives a power cut.
+void durableRewrite(const std::filesystem::path& work, std::uint8_t* buffer, std::size_t read,
+                    std::size_t written) {
+    auto temporary = work;
+    temporary += ".floor-tmp";
+    const int source = ::open(work.c_str(), O_RDONLY | O_CLOEXEC);
+    if (source < 0 || ::read(source, buffer, read) != static_cast<ssize_t>(read) ||
+        ::close(source) != 0) {
+        fail("floor: cannot read " + work.string());
+    }
+    const int file = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (file < 0 || ::write(file, buffer, written) != static_cast<ssize_t>(written) ||
+        ::fsync(file) != 0 || ::close(file) != 0) {
+        fail("floor: cannot write " + temporary.string());
+    }
+    if (std::rename(temporary.c_str(), work.c_str()) != 0) {
+        fail("floor: cannot rename over " + work.string());
+    }
+    const int folder = ::open(work.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || ::fsync(folder) != 0 || ::close(folder) != 0) {
+        fail("floor: cannot flush the folder of " + work.string());
+    }
 }
 
 /// Registers name: the editor's edit of a fresh, flushed copy of bytes at work, opened as
 /// the window opens it, with the flush on as the editor does it; only the edit is timed,
-/// after prepare (untimed) when given.
+/// after prepare (untimed) when given. And name + "/floor": from the same state, one
+/// durable rewrite of the file (durableRewrite) by as many bytes as the edit leaves.
 void addEditorRewrite(const std::string& name, const std::vector<std::uint8_t>& bytes,
                       const std::filesystem::path& work, std::function<bool(Editor&)> edit,
                       std::function<bool(Editor&)> prepare = {}) {
+    defaultReplaceOptions().flush = true;
+    std::size_t read = 0;
+    std::size_t written = 0;
+    {
+        Editor editor;
+        prepareWork(editor, bytes, work, prepare);
+        read = static_cast<std::size_t>(std::filesystem::file_size(work));
+        if (!edit(editor)) {
+            fail(name + ": the edit was not made");
+        }
+        written = static_cast<std::size_t>(std::filesystem::file_size(work));
+    }
     add(name, [bytes, work, edit, prepare](benchmark::State& state) {
         defaultReplaceOptions().flush = true;
         Editor editor;
         for (auto _ : state) {
             state.PauseTiming();
-            writeFlushed(work, bytes);
-            editor.resetRouteOptions();
-            if (editor.open(work).status != OpenStatus::Opened) {
-                fail("cannot open " + work.string());
-            }
-            if (prepare && !prepare(editor)) {
-                fail("the edit's preparation failed on " + work.string());
-            }
+            prepareWork(editor, bytes, work, prepare);
             state.ResumeTiming();
             if (!edit(editor)) {
                 state.SkipWithError("the edit was not made");
                 break;
             }
+        }
+    });
+    add(name + "/floor", [bytes, work, prepare, read, written](benchmark::State& state) {
+        defaultReplaceOptions().flush = true;
+        std::unique_ptr<std::uint8_t[]> buffer(new std::uint8_t[std::max(read, written)]);
+        Editor editor;
+        for (auto _ : state) {
+            state.PauseTiming();
+            prepareWork(editor, bytes, work, prepare);
+            state.ResumeTiming();
+            durableRewrite(work, buffer.get(), read, written);
         }
     });
 }
@@ -150,12 +184,6 @@ void registerAddBenchmarks(const std::filesystem::path& original) {
     addEditorRewrite(
         "redo_add/largest", bytes, work, [](Editor& editor) { return editor.redo().done; },
         [addAtFront](Editor& editor) { return addAtFront(editor) && editor.undo().done; });
-
-    const auto floor = rewriteFloor(original, "add-floor.bin");
-    for (const char* name : {"add_front", "add_end", "delete_point", "add_link", "delete_link",
-                             "undo_add", "redo_add"}) {
-        add(std::string(name) + "/largest/floor", floor);
-    }
 }
 
 void registerMoveBenchmarks(const std::filesystem::path& original) {
@@ -166,7 +194,6 @@ void registerMoveBenchmarks(const std::filesystem::path& original) {
     addEditorRewrite("move_front_to_end/largest", bytes, work, [x](Editor& editor) {
         return editor.movePoint({0, x, 1.0, 0.0}).done();
     });
-    add("move_front_to_end/largest/floor", rewriteFloor(original, "move-floor.bin"));
 }
 
 } // namespace trovela::bench

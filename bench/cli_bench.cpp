@@ -12,11 +12,11 @@
 //                     [--runs=N] [benchmark flags]
 
 #include "bench/bench_support.h"
+#include "bench/process_run.h"
 #include "waypoint/waypoint_file.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -25,20 +25,22 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-using Arguments = std::vector<std::string>;
+using trovela::bench::addProcessBenchmark;
+using trovela::bench::addProcessesBenchmark;
+using trovela::bench::Arguments;
+using trovela::bench::Finished;
+using trovela::bench::runProcess;
+using trovela::bench::shown;
+using trovela::bench::Step;
 
 constexpr int warmUps = 2;
 constexpr int fewestRuns = 11;
@@ -46,75 +48,6 @@ constexpr int fewestRuns = 11;
 [[noreturn]] void fail(const std::string& message) {
     std::fprintf(stderr, "trovela_cli_bench: %s\n", message.c_str());
     std::exit(2);
-}
-
-std::string shown(const Arguments& arguments) {
-    std::string text;
-    for (const auto& a : arguments) {
-        text += (text.empty() ? "" : " ") + a;
-    }
-    return text;
-}
-
-struct Finished {
-    int exitStatus = -1;         ///< the exit code, or -1 when a signal ended it
-    std::size_t outputBytes = 0; ///< written to standard output
-    double seconds = 0;          ///< from the start to the end of the process
-    std::string output;          ///< kept only when asked for
-};
-
-/// Starts the program, reads its standard output from a pipe to the end and waits for
-/// it. Standard input is empty; standard error goes to errors (or is dropped).
-Finished runProcess(const Arguments& arguments, bool keepOutput = false,
-                    const fs::path& errors = "/dev/null") {
-    int pipeEnds[2];
-    if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        fail("no pipe");
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char*> argv;
-    for (const auto& a : arguments) {
-        argv.push_back(const_cast<char*>(a.c_str()));
-    }
-    argv.push_back(nullptr);
-
-    static std::vector<char> buffer(std::size_t{1} << 20);
-    Finished finished;
-    const auto start = std::chrono::steady_clock::now();
-    pid_t child = 0;
-    const int spawned = ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    ::close(pipeEnds[1]);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        ::close(pipeEnds[0]);
-        fail("cannot start " + arguments.front());
-    }
-    for (;;) {
-        const ssize_t n = ::read(pipeEnds[0], buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        finished.outputBytes += static_cast<std::size_t>(n);
-        if (keepOutput) {
-            finished.output.append(buffer.data(), static_cast<std::size_t>(n));
-        }
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    finished.seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    ::close(pipeEnds[0]);
-    finished.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return finished;
 }
 
 /// Runs the program the warm-up times; stops the benchmark with its messages unless
@@ -142,48 +75,6 @@ std::size_t warmUp(const Arguments& arguments, const fs::path& scratch,
     }
     fs::remove(errors);
     return bytes;
-}
-
-/// A process of a floor made of several, with the exit status it ends with.
-struct Step {
-    Arguments arguments;
-    int exitStatus = 0;
-};
-
-/// Like addProcessBenchmark, for a floor made of several processes one after another:
-/// a repetition's time is the sum of theirs.
-void addProcessesBenchmark(const std::string& name, std::vector<Step> sequence, int runs,
-                           std::function<void()> before = {}) {
-    benchmark::RegisterBenchmark(name.c_str(),
-                                 [sequence, before](benchmark::State& state) {
-                                     for (auto _ : state) {
-                                         if (before) {
-                                             before();
-                                         }
-                                         double seconds = 0;
-                                         for (const Step& step : sequence) {
-                                             const Finished run = runProcess(step.arguments);
-                                             if (run.exitStatus != step.exitStatus) {
-                                                 state.SkipWithError(
-                                                     (shown(step.arguments) + " failed").c_str());
-                                                 return;
-                                             }
-                                             seconds += run.seconds;
-                                         }
-                                         state.SetIterationTime(seconds);
-                                     }
-                                 })
-        ->UseManualTime()
-        ->Iterations(1)
-        ->Repetitions(runs)
-        ->Unit(benchmark::kMicrosecond)
-        ->ComputeStatistics("min", trovela::bench::fastestRun);
-}
-
-/// One process a repetition, its own time taken; before runs untimed ahead of it.
-void addProcessBenchmark(const std::string& name, Arguments arguments, int runs,
-                         std::function<void()> before = {}) {
-    addProcessesBenchmark(name, {{std::move(arguments), 0}}, runs, std::move(before));
 }
 
 struct Input {
@@ -353,7 +244,7 @@ void registerDeleteSeveral(const Programs& p, const Input& in, const fs::path& s
     addProcessBenchmark(name + "/floor", floor, p.runs, restoreFloor);
 }
 
-/// A copy of a sound file with about 1000 findings of every kind that has a fix: links
+/// A copy of a sound file with a finding of every kind that has a fix per 32 points: links
 /// with a wrong distance, no finite distance, a target outside the file, their own point
 /// as target, a target their point already has, the placeholder's type; linkCount2
 /// off, pairs of points out of X order, N.P. numbers held twice, and 8000 bytes after
@@ -368,11 +259,13 @@ std::vector<char> withFixableFaults(std::vector<char> bytes) {
         firstLink[static_cast<std::size_t>(k)] = at;
         at += layout::linkRecordSize * data[pointOffset(k) + layout::pointLinkCount];
     }
-    constexpr int faults = 1000;
+    // As many of each kind per point on every file, so that the slope compares like
+    // with like: 1023 of each on the largest file.
     constexpr int kinds = 9;
+    const int faults = std::max(1, count / 32);
     const std::int32_t stride = count / (faults * kinds);
     if (stride < 1) {
-        fail("the largest file has too few points for the fix benchmark");
+        fail("the file has too few points for the fix benchmark");
     }
     for (int i = 0; i < faults; ++i) {
         for (int kind = 0; kind < kinds; ++kind) {
@@ -571,7 +464,9 @@ int main(int argc, char** argv) {
                        1);
     }
     benchmark::AddCustomContext("cli_add_arguments", backupOption ? "--no-backup" : "");
-    registerFix(programs, reading[2], scratch);
+    for (const auto& in : reading) {
+        registerFix(programs, in, scratch);
+    }
     if (!backupOption) {
         benchmark::AddCustomContext("skipped/cli-backup",
                                     "trovela-cli add lists no --no-backup, so it keeps no backup "

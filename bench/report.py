@@ -11,11 +11,18 @@ the operation, fastest run against fastest run (the measure least moved by other
 on the machine): a floor is the least the operation must do, so one above it is a
 wrong floor, not a fast operation.
 
-    report.py [--skip GROUP=REASON]... FILE.json...
+    report.py [--skip GROUP=REASON]... [--markdown OUT.md] FILE.json...
+
+With --markdown, the same table is also written to OUT.md ready to paste into the
+README or docs/benchmarks.md: a line naming the run (date, commit, cores, load), the
+table, and the slopes and failures in a text block.
 """
 
+import datetime
 import json
+import os
 import re
+import subprocess
 import sys
 from dataclasses import dataclass
 
@@ -117,6 +124,11 @@ ROWS = [
         "gui_scroll_step/offscreen", "gui_scroll_step/offscreen/floor", "max", 1.5),
     Row("gui-xvfb", "window: one scroll step on the last point, under Xvfb",
         "gui_scroll_step/xcb", "gui_scroll_step/xcb/floor", "max", 1.5),
+    *[Row(group, f"editor start with the largest file as argument to its first painted "
+          f"window, {where} (floor: a minimal Qt program's one window of the same size to "
+          "its first paint)", f"start/{platform}", f"start/{platform}/floor", "max", 1.3)
+      for platform, group, where in (("offscreen", "gui", "offscreen"),
+                                     ("xcb", "gui-xvfb", "under Xvfb"))],
     Row("gui", "map: decode a 16384 x 16384 PNG and its levels of detail: peak memory above "
         "the process's baseline", "picture_memory", "", "memory", 2.0),
     Row("gui", "map: build its data from the file (floor: read, decode and check it)",
@@ -147,8 +159,8 @@ ROWS = [
     cli_row("cli", "trovela-cli link --no-backup, point 0 to the last point", "cli_link", 1.3),
     cli_row("cli", "trovela-cli move --no-backup, point 0 past the last point", "cli_move", 1.3),
     cli_row("cli", "trovela-cli unlink --no-backup, point 0's first link", "cli_unlink", 1.3),
-    Row("cli", "trovela-cli fix, 1000 findings of each kind with a fix (floor: check, then "
-        "one replace)", "cli_fix/{f}", "cli_fix/{f}/floor", "max", 2.0, ("largest",)),
+    cli_row("cli", "trovela-cli fix, a finding of each kind with a fix per 32 points (floor: "
+            "check, then one replace)", "cli_fix", 2.0),
 ]
 
 # The commands whose time is shown per point, with the context key of their counts.
@@ -164,6 +176,7 @@ SLOPES = [
     ("link", "cli_link", "points"),
     ("move", "cli_move", "points"),
     ("unlink", "cli_unlink", "points"),
+    ("fix", "cli_fix", "points"),
 ]
 
 # Segments google-benchmark appends to a name for the options a benchmark was run with.
@@ -236,7 +249,7 @@ def missed(row, ours, base, fastest):
 
 
 def parse_arguments(argv):
-    skipped, paths = {}, []
+    skipped, paths, markdown = {}, [], None
     k = 1
     while k < len(argv):
         if argv[k] == "--skip" and k + 1 < len(argv):
@@ -244,13 +257,55 @@ def parse_arguments(argv):
             skipped[group] = reason or "no reason given"
             k += 2
             continue
+        if argv[k] == "--markdown" and k + 1 < len(argv):
+            markdown = argv[k + 1]
+            k += 2
+            continue
         paths.append(argv[k])
         k += 1
-    return skipped, paths
+    return skipped, paths, markdown
+
+
+HEAD = ("operation", "median", "floor", "ratio", "target", "result")
+
+
+def table_lines(table):
+    """The table as markdown lines, its columns padded to their widest cell."""
+    widths = [max(len(r[i]) for r in table + [HEAD]) for i in range(len(HEAD))]
+    line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"
+    return [line(HEAD), "|" + "|".join("-" * (w + 2) for w in widths) + "|"] + [line(r)
+                                                                              for r in table]
+
+
+def run_line(context):
+    """What the run was: when, which commit, on how many cores under what load."""
+    try:
+        commit = subprocess.run(["git", "rev-parse", "--short", "HEAD"], capture_output=True,
+                                text=True, check=True,
+                                cwd=os.path.dirname(os.path.abspath(__file__))).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        commit = "unknown"
+    try:
+        with open("/proc/loadavg") as f:
+            load = f.read().split()[0]
+    except OSError:
+        load = "unknown"
+    date = context.get("date", datetime.datetime.now().isoformat(timespec="minutes"))
+    cores = context.get("num_cpus", os.cpu_count())
+    return (f"Run of commit {commit}, {date}, on {cores} cores, load average {load} at the "
+            "report's end.")
+
+
+def write_markdown(path, context, table, notes):
+    with open(path, "w") as f:
+        f.write(run_line(context) + "\n\n")
+        f.write("\n".join(table_lines(table)) + "\n")
+        if notes:
+            f.write("\n```text\n" + "\n".join(notes) + "\n```\n")
 
 
 def main(argv):
-    skipped, paths = parse_arguments(argv)
+    skipped, paths, markdown = parse_arguments(argv)
     times, fastest, errors, memories, context = {}, {}, {}, {}, {}
     for path in paths:
         with open(path) as f:
@@ -320,22 +375,15 @@ def main(argv):
             if problem:
                 problems.append(f"{title}: {problem}")
 
-    head = ("operation", "median", "floor", "ratio", "target", "result")
-    widths = [max(len(r[i]) for r in table + [head]) for i in range(len(head))]
-    line = lambda r: "| " + " | ".join(c.ljust(w) for c, w in zip(r, widths)) + " |"
-    print(line(head))
-    print("|" + "|".join("-" * (w + 2) for w in widths) + "|")
-    for r in table:
-        print(line(r))
+    notes = [text for name, bench, key in SLOPES
+             if (text := slope_line(name, bench, key, times, context))]
+    notes += [f"skipped: {group}: {reason}" for group, reason in sorted(skipped.items())]
+    notes += [f"FAIL: {p}" for p in problems]
+    print("\n".join(table_lines(table)))
     print()
-    for name, bench, key in SLOPES:
-        line_text = slope_line(name, bench, key, times, context)
-        if line_text:
-            print(line_text)
-    for group, reason in sorted(skipped.items()):
-        print(f"skipped: {group}: {reason}")
-    for p in problems:
-        print(f"FAIL: {p}")
+    print("\n".join(notes))
+    if markdown:
+        write_markdown(markdown, context, table, notes)
     failed = any(r[5] == "FAIL" for r in table) or problems
     return 1 if failed else 0
 

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release (own build folder), makes the files they run on
 # with the project's generator, runs every benchmark beside its floor and prints one
-# table of medians. The exit status is 1 when a row fails (a missed target, a row
-# not measured, or a floor slower than its operation).
+# table of medians, also written ready to paste (markdown) to build-bench/bench-table.md.
+# The exit status is 1 when a row fails (a missed target, a row not measured, or a
+# floor slower than its operation).
 #
 #   bench/run.sh                      # 15 repetitions of 0.2 s for each benchmark
 #   BENCH_REPETITIONS=5 bench/run.sh  # quicker, noisier
@@ -78,6 +79,18 @@ run_gui() {
   results+=("$out")
 }
 
+# The editor's start to its first painted window with the largest file, beside a minimal
+# Qt program's, on the platform of the environment given, output to $1.
+run_start() {
+  local out=$1
+  shift
+  env XDG_RUNTIME_DIR="$PWD/$build/runtime" "$@" "${priority[@]}" "$build/bench/trovela_start_bench" \
+    --probe="$build/bench/trovela_start_probe" --floor="$build/bench/trovela_first_paint_floor" \
+    --file="$data/largest.bin" --runs="$process_runs" "${common[@]}" >"$out" 2>"$out.log" ||
+    { cat "$out.log"; exit 2; }
+  results+=("$out")
+}
+
 # A private X server for the window's step, on a display it picks itself; stopped on exit.
 xvfb_pid=
 stop_xvfb() {
@@ -98,6 +111,8 @@ else
   echo "=== window benchmark (offscreen)"
   gui_filter=()
   run_gui "$build/bench-gui.json" QT_QPA_PLATFORM=offscreen
+  echo "=== the editor's start to its first painted window, offscreen ($process_runs runs each)"
+  run_start "$build/bench-start.json" QT_QPA_PLATFORM=offscreen
   if command -v Xvfb >/dev/null; then
     echo "=== window's scroll step and the map open beside it, under Xvfb"
     : >"$build/xvfb.display"
@@ -112,6 +127,7 @@ else
     [ -n "$display" ] || { cat "$build/xvfb.log"; echo "bench/run.sh: Xvfb did not start" >&2; exit 2; }
     gui_filter=(--benchmark_filter='gui_scroll_step|gui_add|map_open|map_picture')
     run_gui "$build/bench-gui-xvfb.json" QT_QPA_PLATFORM=xcb DISPLAY=":$display"
+    run_start "$build/bench-start-xvfb.json" QT_QPA_PLATFORM=xcb DISPLAY=":$display"
     stop_xvfb
     xvfb_pid=
   else
@@ -120,4 +136,6 @@ else
   fi
 fi
 
-python3 bench/report.py "${skips[@]}" "${results[@]}"
+# The same table, ready for the README and docs/benchmarks.md.
+echo "=== the table in markdown: $build/bench-table.md"
+python3 bench/report.py --markdown "$build/bench-table.md" "${skips[@]}" "${results[@]}"

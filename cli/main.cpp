@@ -77,6 +77,8 @@ int main(int argc, char** argv) {
     trovela::keepLargeBuffers();
     // The tool takes no edit back: its edits make no record to undo them by.
     const trovela::RecordsDropped noUndo;
+    // Nor does it commit twice: no later commit asks the digest of what it wrote.
+    trovela::defaultReplaceOptions().digest = false;
     StandardOutput output;
     std::ostream out(&output);
     CLI::App app{"Checks, dumps and edits check.bin waypoint files.", "trovela-cli"};

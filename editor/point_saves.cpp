@@ -37,6 +37,33 @@ Status rewritePoint(Result<WaypointFile> file, std::int32_t index, PointRecord& 
     return rewriteRecord(*file, index, encodePoint(*stored), pointBuffer, edit, commit);
 }
 
+/// Index in slice of the first record whose N.P. number is np, or slice.size(). Four
+/// records a step with one branch for the four: the scan reads every record of the
+/// table on every save.
+std::size_t firstHolding(const PointSlice& slice, std::int16_t np) {
+    const std::size_t count = slice.size();
+    if (count == 0) {
+        return 0;
+    }
+    constexpr std::size_t stride = layout::pointRecordSize;
+    const std::uint8_t* numbers = slice.record(0).data() + layout::pointNp;
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const std::uint8_t* at = numbers + i * stride;
+        const bool any = (loadInt16(at) == np) | (loadInt16(at + stride) == np) |
+                         (loadInt16(at + 2 * stride) == np) | (loadInt16(at + 3 * stride) == np);
+        if (any) {
+            break;
+        }
+    }
+    for (; i < count; ++i) {
+        if (loadInt16(numbers + i * stride) == np) {
+            return i;
+        }
+    }
+    return count;
+}
+
 } // namespace
 
 Status Editor::saveCoordinate(float PointRecord::*coordinate, std::optional<double> typed) {
@@ -96,8 +123,8 @@ Status Editor::saveNp(double value, Feedback& feedback) {
                 const auto record = slice.record(showing - first);
                 std::copy(record.begin(), record.end(), onShow.begin());
             }
-            for (std::size_t i = 0; !held && np > 0 && i < slice.size(); ++i) {
-                if (loadInt16(slice.record(i).data() + layout::pointNp) == np) {
+            if (!held && np > 0) {
+                if (const std::size_t i = firstHolding(slice, np); i < slice.size()) {
                     held = true;
                     std::copy(slice.record(i).begin(), slice.record(i).end(), scanned.begin());
                 }

@@ -176,7 +176,7 @@ Result<DocumentStamp> commitReplacement(const std::filesystem::path& path,
             return checked.error();
         }
     }
-    const std::uint64_t digest = prepared.digest();
+    const std::optional<std::uint64_t> digest = prepared.digest();
     if (auto committed = prepared.commit(); !committed) {
         return committed.error();
     }

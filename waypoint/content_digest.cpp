@@ -15,7 +15,7 @@ constexpr std::uint64_t prime = (std::uint64_t{1} << 61) - 1;
 /// The point the polynomial is evaluated at: any fixed number below the prime.
 constexpr std::uint64_t base = 0x1d3c'9b2f'47a5'e861 % prime;
 
-/// a * b modulo the prime, for a and b below 2^62.
+/// a * b modulo the prime, for a below 2^63 and b below 2^61 (or both below 2^62).
 std::uint64_t multiply(std::uint64_t a, std::uint64_t b) {
     const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
     std::uint64_t folded =
@@ -54,34 +54,42 @@ std::uint64_t loadWord(const std::uint8_t* bytes, std::size_t count) {
     return word;
 }
 
+/// The 8-byte little-endian word at bytes.
+std::uint64_t wordAt(const std::uint8_t* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = loadWord(bytes, 8);
+    }
+    return word;
+}
+
 /// The digest of bytes that begin at word index first of the file, added to digest.
 std::uint64_t accumulate(std::uint64_t digest, std::uint64_t first,
                          std::span<const std::uint8_t> bytes) {
-    // Four words at a time with four powers of their own: the multiplications of one
-    // lane do not wait for another's.
+    // Word k of the blocks of four adds word * base^(first + 1 + k). Each lane j sums its
+    // words (k = 4m + j) as a polynomial in base^4 by Horner's rule from the last block
+    // back: one multiplication a word, and the four lanes do not wait for each other.
+    // Each lane's sum is then raised by base^(first + 1 + j).
     const std::uint64_t step = power(base, 4);
-    std::uint64_t powers[4];
-    powers[0] = power(base, first + 1);
-    for (int lane = 1; lane < 4; ++lane) {
-        powers[lane] = multiply(powers[lane - 1], base);
-    }
-    std::uint64_t sums[4] = {digest, 0, 0, 0};
     const std::size_t words = bytes.size() / 8;
-    std::size_t k = 0;
-    for (; k + 4 <= words; k += 4) {
+    const std::size_t blocks = words / 4;
+    std::uint64_t sums[4] = {0, 0, 0, 0};
+    for (std::size_t m = blocks; m-- > 0;) {
+        const std::uint8_t* block = bytes.data() + 32 * m;
         for (int lane = 0; lane < 4; ++lane) {
-            std::uint64_t word;
-            std::memcpy(&word, bytes.data() + 8 * (k + static_cast<std::size_t>(lane)), 8);
-            if constexpr (std::endian::native == std::endian::big) {
-                word = loadWord(bytes.data() + 8 * (k + static_cast<std::size_t>(lane)), 8);
-            }
-            sums[lane] = add(sums[lane], multiply(fold(word), powers[lane]));
-            powers[lane] = multiply(powers[lane], step);
+            // Below 2^62 + 7, not reduced: multiply takes it as it is.
+            sums[lane] = multiply(sums[lane], step) + fold(wordAt(block + 8 * lane));
         }
     }
-    std::uint64_t total = add(add(sums[0], sums[1]), add(sums[2], sums[3]));
-    std::uint64_t at = powers[0];
-    for (; k * 8 < bytes.size(); ++k) {
+    std::uint64_t at = power(base, first + 1);
+    std::uint64_t total = digest;
+    for (int lane = 0; lane < 4; ++lane) {
+        total = add(total, multiply(sums[lane], at));
+        at = multiply(at, base);
+    }
+    at = multiply(power(base, 4 * blocks), power(base, first + 1));
+    for (std::size_t k = 4 * blocks; k * 8 < bytes.size(); ++k) {
         const std::size_t count = std::min<std::size_t>(8, bytes.size() - 8 * k);
         total = add(total, multiply(fold(loadWord(bytes.data() + 8 * k, count)), at));
         at = multiply(at, base);

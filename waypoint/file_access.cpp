@@ -248,7 +248,9 @@ Result<PreparedReplacement> PreparedReplacement::prepareInPlace(const std::files
     prepared.m_sizeAtPrepare = document->sizeAtOpen();
     prepared.m_tail.assign(bytes.begin() + static_cast<std::ptrdiff_t>(*first), bytes.end());
     prepared.m_oldTail = std::move(*old);
-    prepared.m_digest = contentDigest(bytes);
+    if (options.digest) {
+        prepared.m_digest = contentDigest(bytes);
+    }
     prepared.m_document = std::move(*document);
     return prepared;
 }

@@ -130,6 +130,10 @@ struct ReplaceOptions {
     /// allows it (O_TMPFILE on Linux), so that a kill while it is written leaves
     /// nothing. Tests turn it off to exercise the named temporary file used elsewhere.
     bool unnamedTemporary = true;
+    /// Take the digest of the new bytes (content_digest.h), by which a later commit tells
+    /// a file touched since from one rewritten. A program that ends after its one
+    /// commit has no later commit and goes without: a full pass over the bytes.
+    bool digest = true;
 };
 
 /// Process-wide default used by the actions that rewrite a document.
@@ -209,8 +213,9 @@ class PreparedReplacement {
     Status commit();
     /// True when the folder refused the temporary file and commit() writes in place.
     bool inPlace() const { return m_document.has_value(); }
-    /// The digest (content_digest.h) of the bytes commit() puts in the document's place.
-    std::uint64_t digest() const { return m_digest; }
+    /// The digest (content_digest.h) of the bytes commit() puts in the document's place;
+    /// none when the options asked for none.
+    std::optional<std::uint64_t> digest() const { return m_digest; }
 
   private:
     PreparedReplacement(std::filesystem::path target, bool flush)
@@ -237,7 +242,7 @@ class PreparedReplacement {
     std::int64_t m_sizeAtPrepare = 0;
     std::vector<std::uint8_t> m_tail;
     std::vector<std::uint8_t> m_oldTail; ///< what the document held from m_firstChange on
-    std::uint64_t m_digest = 0;
+    std::optional<std::uint64_t> m_digest;
     bool m_pending = true; ///< false once committed or moved from
     bool m_flush = true;
 };

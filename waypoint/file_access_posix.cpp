@@ -8,8 +8,10 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <future>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -307,6 +309,18 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
         return Error{writeFailure(temporary.error)};
     }
     const int file = temporary.file;
+    // A large file's digest is taken beside the write and its flush, which mostly wait
+    // on the disk; a small one's costs less than a thread. Every return below waits
+    // for it: the future's destructor does.
+    constexpr std::size_t digestBesideFrom = 256 * 1024;
+    std::future<std::uint64_t> besideWrite;
+    if (options.digest && bytes.size() >= digestBesideFrom) {
+        try {
+            besideWrite = std::async(std::launch::async, [bytes] { return contentDigest(bytes); });
+        } catch (const std::system_error&) {
+            // No thread to be had: the digest is taken after the flush instead.
+        }
+    }
     auto fail = [&](ErrorCode code) { return discard(temporary, code); };
     // The owner before the first byte, so that the group bits apply to the right group.
     // Only the owner or root may give a file away: a new file of another owner or group
@@ -331,7 +345,11 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
         return fail(writeFailure(errno));
     }
     PreparedReplacement prepared(target, options.flush);
-    prepared.m_digest = contentDigest(bytes);
+    if (besideWrite.valid()) {
+        prepared.m_digest = besideWrite.get();
+    } else if (options.digest) {
+        prepared.m_digest = contentDigest(bytes);
+    }
     if (temporary.name.empty()) {
         FileFingerprint written;
         written.size = static_cast<std::int64_t>(bytes.size());

@@ -308,7 +308,9 @@ Result<PreparedReplacement> PreparedReplacement::prepare(const std::filesystem::
         return Error{ErrorCode::WriteFailed};
     }
     PreparedReplacement prepared(target, options.flush);
-    prepared.m_digest = contentDigest(bytes);
+    if (options.digest) {
+        prepared.m_digest = contentDigest(bytes);
+    }
     prepared.m_temporary = std::move(temporary);
     return prepared;
 }

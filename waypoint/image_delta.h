@@ -9,6 +9,7 @@
 // number costs a byte, so that renumbering every link of a large file costs a fraction
 // of it.
 
+#include <array>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -115,6 +116,8 @@ class ImageRecorder {
     void reserveRenumbered(std::size_t count);
     /// Writes bytes at offset, inside the image.
     void overwrite(std::int64_t offset, std::span<const std::uint8_t> bytes);
+    /// overwrite of a little-endian 16-bit number; with no record kept, a store in place.
+    void overwrite16(std::int64_t offset, std::int16_t value);
 
     /// Takes every cut so far out of the image now: later offsets are those of the image
     /// without them. For an edit made of steps that each read the image they start from.
@@ -214,6 +217,19 @@ inline void ImageRecorder::renumber16(std::int64_t offset, int sign) {
     m_piece.renumbered.push_back(static_cast<std::uint8_t>(entry));
     m_lastRenumbered = offset;
     m_renumberFrom = offset + 2;
+}
+
+inline void ImageRecorder::overwrite16(std::int64_t offset, std::int16_t value) {
+    std::array<std::uint8_t, 2> number{};
+    number[0] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(value) & 0xFF);
+    number[1] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(value) >> 8);
+    if (!m_recording) {
+        assert(offset >= 0 && offset + 2 <= size());
+        m_image[static_cast<std::size_t>(offset)] = number[0];
+        m_image[static_cast<std::size_t>(offset) + 1] = number[1];
+        return;
+    }
+    overwrite(offset, number);
 }
 
 } // namespace trovela

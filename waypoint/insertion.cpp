@@ -168,17 +168,23 @@ InsertionResult insertPoint(std::vector<std::uint8_t> image, const InsertionInpu
     // Renumbering: every whole slot of the link block, the new placeholders included.
     // The record of the edit keeps only which targets went up: most slots of a large
     // file do, and each costs a byte of it.
+    // Only the target is read in the loop; the link buffer ends holding the last slot,
+    // renumbered, as a read of every slot in turn leaves it.
     edit.reserveRenumbered(static_cast<std::size_t>(allLinks));
+    std::int64_t lastSlot = -1;
     for (std::int64_t at = block; at + layout::linkRecordSize <= edit.size();
          at += layout::linkRecordSize) {
-        buffer = linkAt(edit, at);
-        if (buffer.target >= newIndex) {
-            if (buffer.target >= layout::maxBrowsablePoints) {
+        const std::int16_t target = loadInt16(edit.bytes().data() + at + layout::linkTarget);
+        if (target >= newIndex) {
+            if (target >= layout::maxBrowsablePoints) {
                 return InsertionError{InsertionRefusal::TargetTooLarge, at};
             }
-            ++buffer.target;
             edit.raise16(at + layout::linkTarget);
         }
+        lastSlot = at;
+    }
+    if (lastSlot >= 0) {
+        buffer = linkAt(edit, lastSlot);
     }
 
     RouteState& route = result.state.route;

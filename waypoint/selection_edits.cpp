@@ -164,9 +164,7 @@ StructuralResult deletePoints(std::vector<std::uint8_t> image, std::int32_t poin
             continue;
         }
         if (const std::int32_t now = lowered(target); now != target) {
-            std::array<std::uint8_t, 2> number{};
-            storeInt16(number.data(), static_cast<std::int16_t>(now));
-            cutter.overwrite(slot + layout::linkTarget, number);
+            cutter.overwrite16(slot + layout::linkTarget, static_cast<std::int16_t>(now));
         }
     }
     // One by one, the highest deleted point goes first: each owner's links leave in

@@ -81,6 +81,8 @@ class CommitTest : public QObject {
     void documentNamedLikeItsBackupKeepsEveryWrite();
     void aTouchIsNoChangeARewriteIs_data();
     void aTouchIsNoChangeARewriteIs();
+    void replacementCarriesTheDigestAskedFor_data();
+    void replacementCarriesTheDigestAskedFor();
 };
 
 void CommitTest::changes_data() {
@@ -277,6 +279,36 @@ void CommitTest::aTouchIsNoChangeARewriteIs() {
     // The digest it carries on is that of the file as it is now.
     auto check = FileHandle::open(path, Access::Read);
     QCOMPARE(*again->digest, *contentDigest(*check));
+}
+
+void CommitTest::replacementCarriesTheDigestAskedFor_data() {
+    QTest::addColumn<bool>("digest");
+    QTest::newRow("digest taken") << true;
+    QTest::newRow("no digest (a program of one commit)") << false;
+}
+
+void CommitTest::replacementCarriesTheDigestAskedFor() {
+    // Without a digest the stamp says it has none, rather than one that matches nothing.
+    QFETCH(bool, digest);
+    TempFolder folder;
+    const Bytes original = twoPointFile();
+    const auto path = folder.write("check.bin", original);
+    Bytes changed = original;
+    changed[pointOffset(1) + layout::pointX] ^= 0x10;
+    ReplaceOptions options;
+    options.flush = false;
+    options.digest = digest;
+    auto prepared = PreparedReplacement::prepare(path, changed, options);
+    QVERIFY(prepared.ok());
+    RunBackups backups;
+    backups.setEnabled(false);
+    auto committed = commitReplacement(path, std::move(*prepared), stampOf(path), 2, backups);
+    QVERIFY(committed.ok());
+    QCOMPARE(readBytes(path), changed);
+    QCOMPARE(committed->digest.has_value(), digest);
+    if (digest) {
+        QCOMPARE(*committed->digest, contentDigest(changed));
+    }
 }
 
 QTEST_GUILESS_MAIN(CommitTest)
