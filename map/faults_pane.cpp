@@ -1,5 +1,6 @@
 #include "map/faults_pane.h"
 
+#include "lang/numbered_texts.h"
 #include "lang/ui_texts.h"
 #include "map/map_data.h"
 
@@ -27,6 +28,9 @@ QString nameOf(FindingKind kind) {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
+/// The list's width while it lists findings.
+constexpr int fullListWidth = 300;
+
 /// The role of an item's index among the findings listed.
 constexpr int findingRole = Qt::UserRole + 1;
 
@@ -36,13 +40,15 @@ FaultsPane::FaultsPane(QWidget* parent) : QWidget(parent) {
     setObjectName("mapFaults");
     m_title = new QLabel(this);
     m_title->setObjectName("mapFindingsTitle");
+    m_count = new QLabel(this);
+    m_count->setObjectName("mapFindingsCount");
     m_kinds = new QToolButton(this);
     m_kinds->setObjectName("mapKinds");
     m_kinds->setPopupMode(QToolButton::InstantPopup);
     m_kinds->setMenu(new QMenu(m_kinds));
     m_list = new QListWidget(this);
     m_list->setObjectName("mapFindings");
-    m_list->setFixedWidth(300);
+    m_list->setFixedWidth(fullListWidth);
     m_list->setWordWrap(true);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_fix = new QPushButton(this);
@@ -59,8 +65,11 @@ FaultsPane::FaultsPane(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(head);
+    layout->addWidget(m_count);
     layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
+    // Takes the height the list leaves while it is one line short.
+    layout->addStretch(0);
 
     const auto showFinding = [this](QListWidgetItem* item) {
         const int point = item->data(Qt::UserRole).toInt();
@@ -109,6 +118,7 @@ void FaultsPane::clear() {
     m_listed.clear();
     m_list->clear();
     rebuildKindsMenu();
+    showCount();
     updateButtons();
 }
 
@@ -150,7 +160,36 @@ void FaultsPane::fill() {
     if (row >= 0 && !m_listed.empty()) {
         m_list->setCurrentRow(std::min(row, static_cast<int>(m_listed.size()) - 1));
     }
+    showCount();
     updateButtons();
+}
+
+void FaultsPane::showCount() {
+    const auto errors = std::count_if(m_findings.begin(), m_findings.end(), [](const Finding& f) {
+        return f.level == FindingLevel::Error;
+    });
+    m_count->setText(QString::fromStdString(
+        findingsCountText(static_cast<std::int64_t>(m_findings.size()), errors, m_language)));
+    // With nothing to list the pane keeps only its heading and the one line that says
+    // so, as narrow as they are: the map takes the rest.
+    const bool nothing = m_findings.empty() && m_hidden.empty();
+    m_count->setVisible(!nothing);
+    m_kinds->setVisible(!nothing);
+    m_fix->setVisible(!nothing);
+    m_fixAll->setVisible(!nothing);
+    if (nothing) {
+        const int frame = 2 * m_list->frameWidth();
+        const int line = m_list->count() > 0 ? m_list->sizeHintForRow(0) : fontMetrics().height();
+        const int text = m_list->count() > 0
+                             ? m_list->fontMetrics().horizontalAdvance(m_list->item(0)->text())
+                             : 0;
+        m_list->setFixedWidth(std::max(text, m_title->sizeHint().width()) + frame + 12);
+        m_list->setFixedHeight(line + frame + 4);
+    } else {
+        m_list->setFixedWidth(fullListWidth);
+        m_list->setMinimumHeight(0);
+        m_list->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
 }
 
 const Finding* FaultsPane::selected() const {
@@ -218,7 +257,8 @@ void FaultsPane::rebuildKindsMenu() {
         }
     }
     for (const std::string_view hidden : m_hidden) {
-        const QString name = QString::fromUtf8(hidden.data(), static_cast<qsizetype>(hidden.size()));
+        const QString name =
+            QString::fromUtf8(hidden.data(), static_cast<qsizetype>(hidden.size()));
         if (std::find(names.begin(), names.end(), name) == names.end()) {
             names.push_back(name);
         }
@@ -239,6 +279,7 @@ void FaultsPane::applyTexts() {
     m_kinds->setText(text(MapText::ShownKinds, m_language));
     m_fix->setText(text(MapText::Fix, m_language));
     m_fixAll->setText(text(MapText::FixAll, m_language));
+    showCount();
     updateButtons();
 }
 

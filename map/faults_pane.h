@@ -51,12 +51,15 @@ class FaultsPane : public QWidget {
     /// Asks for findings to be fixed; a cut of the file's end is asked about first.
     void request(std::vector<Finding> findings);
     void rebuildKindsMenu();
+    /// The count of the findings; the pane narrow and short while it has none to list.
+    void showCount();
 
     char m_language = 'e';
     std::vector<Finding> m_findings; ///< every finding of the file, the open slot's left out
     std::vector<Finding> m_listed;   ///< those of the kinds shown
     std::set<std::string, std::less<>> m_hidden;
     QLabel* m_title = nullptr;
+    QLabel* m_count = nullptr; ///< how many findings, how many of them errors
     QToolButton* m_kinds = nullptr;
     QListWidget* m_list = nullptr;
     QPushButton* m_fix = nullptr;

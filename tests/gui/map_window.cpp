@@ -346,13 +346,14 @@ void MapWindowTest::aRightClickOnAPointShowsIt() {
     std::unique_ptr<QMenu> menu(
         canvas->menuAt(canvas->viewport().toScreen(p.x, p.z, QSizeF(canvas->size()))));
     QCOMPARE(menu->actions().size(), 2);
-    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Show"));
+    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Show point 2"));
     menu->actions()[0]->trigger();
     QCOMPARE(f.get<QLabel>("Label8(0)")->text(), QStringLiteral("2"));
     // In the interface language.
     clickOption(f.window, languageOption('r'));
     menu.reset(canvas->menuAt(canvas->viewport().toScreen(p.x, p.z, QSizeF(canvas->size()))));
-    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Показать"));
+    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Показать точку 2"));
+    QCOMPARE(menu->actions()[1]->text(), QStringLiteral("Добавить связь из точки 2 в точку 2"));
 }
 
 void MapWindowTest::theRouteBeingBuiltIsDrawn() {
