@@ -6,6 +6,7 @@
 
 #include "window/vvod.h"
 #include "support/checked_files.h"
+#include "support/map_findings.h"
 #include "support/map_network.h"
 #include "support/message_boxes.h"
 #include "support/window_fixtures.h"
@@ -38,15 +39,6 @@ MapWindow* openMap(WindowFixture& f) {
         map->canvas()->fitAll();
     }
     return map;
-}
-
-QStringList listed(const MapWindow& map) {
-    auto* list = map.findChild<QListWidget*>("mapFindings");
-    QStringList lines;
-    for (int i = 0; i < list->count(); ++i) {
-        lines << list->item(i)->text();
-    }
-    return lines;
 }
 
 /// The lines trovela-cli check prints for a file.
