@@ -35,17 +35,14 @@ std::optional<std::string> readInput(std::istream& in) {
 }
 
 /// The whole of the file, as bytes, with room for the reader's padding after them.
-std::optional<std::string> readText(const std::filesystem::path& file, std::ostream& err) {
+std::optional<TextFormInput> readText(const std::filesystem::path& file, std::ostream& err) {
     auto handle = openFile(file, err);
     if (!handle) {
         return std::nullopt;
     }
-    const auto size = static_cast<std::size_t>(handle->sizeAtOpen());
-    std::string text;
-    text.reserve(size + textPadding);
-    text.resize(size);
-    if (auto read =
-            handle->readAt(0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), size));
+    TextFormInput text(static_cast<std::size_t>(handle->sizeAtOpen()));
+    if (auto read = handle->readAt(
+            0, std::span(reinterpret_cast<std::uint8_t*>(text.data()), text.size()));
         !read) {
         complain(err, file, readFailure(file, read.error()));
         return std::nullopt;
@@ -95,19 +92,24 @@ int runBuild(const std::string& json, const std::filesystem::path& output, bool 
              std::istream& in, std::ostream& err) {
     const bool fromInput = json == "-";
     const std::filesystem::path source = fromInput ? "standard input" : pathArgument(json);
-    auto text = fromInput ? readInput(in) : readText(source, err);
-    if (!text) {
-        if (fromInput) {
+    std::optional<Result<std::vector<std::uint8_t>, TextFormError>> image;
+    if (fromInput) {
+        if (auto text = readInput(in)) {
+            image = readTextForm(std::move(*text));
+        } else {
             complain(err, source, "cannot be read; nothing written");
         }
+    } else if (auto text = readText(source, err)) {
+        image = readTextForm(std::move(*text));
+    }
+    if (!image) {
         return ExitUnreadable;
     }
-    auto image = readTextForm(std::move(*text));
-    if (!image) {
-        complain(err, source, image.error().reason + "; nothing written");
-        return image.error().exit;
+    if (!*image) {
+        complain(err, source, image->error().reason + "; nothing written");
+        return image->error().exit;
     }
-    return writeImage(output, *image, backup, err);
+    return writeImage(output, **image, backup, err);
 }
 
 void defineBuild(CLI::App& app, Command& chosen) {

@@ -1,150 +1,25 @@
 #include "cli/text_form_reader.h"
 
-#include "cli/text_form.h"
-#include "waypoint/waypoint_file.h"
+#include "cli/text_form_reader_builder.h"
+#include "cli/text_form_reader_scan.h"
 
-#include <array>
-#include <charconv>
-#include <initializer_list>
-#include <limits>
-#include <optional>
 // The reader's SIMD scans of white space and strings: SSE2 is in every x86-64.
 #if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
 #define RAPIDJSON_SSE2
 #endif
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
-#include <span>
 
 namespace trovela::cli {
 
 namespace {
 
-/// Every field the document may hold, with the object it belongs to.
-enum class Field {
-    // the document
-    Format,
-    Signature,
-    PointCount,
-    Points,
-    Tail,
-    // a point
-    Index,
-    X,
-    Y,
-    Z,
-    Type,
-    Np,
-    Nen1,
-    Nen2,
-    Nen31,
-    Nen32,
-    Nen4,
-    Nen5,
-    Nen6,
-    LinkCount,
-    LinkCount2,
-    Links,
-    // a link
-    Target,
-    LinkType,
-    Distance,
-};
+/// RapidJSON's SAX handler: each piece to the builder.
+struct FullReaderPieces {
+    TextFormBuilder& builder;
 
-struct FieldName {
-    std::string_view name;
-    Field field;
-};
-
-constexpr std::array documentFields{
-    FieldName{"format", Field::Format}, FieldName{"signature", Field::Signature},
-    FieldName{"pointCount", Field::PointCount}, FieldName{"points", Field::Points},
-    FieldName{"tail", Field::Tail}};
-constexpr std::array pointFields{FieldName{"index", Field::Index},
-                                 FieldName{"x", Field::X},
-                                 FieldName{"y", Field::Y},
-                                 FieldName{"z", Field::Z},
-                                 FieldName{"type", Field::Type},
-                                 FieldName{"np", Field::Np},
-                                 FieldName{"nen1", Field::Nen1},
-                                 FieldName{"nen2", Field::Nen2},
-                                 FieldName{"nen31", Field::Nen31},
-                                 FieldName{"nen32", Field::Nen32},
-                                 FieldName{"nen4", Field::Nen4},
-                                 FieldName{"nen5", Field::Nen5},
-                                 FieldName{"nen6", Field::Nen6},
-                                 FieldName{"linkCount", Field::LinkCount},
-                                 FieldName{"linkCount2", Field::LinkCount2},
-                                 FieldName{"links", Field::Links}};
-constexpr std::array linkFields{FieldName{"target", Field::Target},
-                                FieldName{"linkType", Field::LinkType},
-                                FieldName{"distance", Field::Distance}};
-
-constexpr std::uint32_t bit(Field field) {
-    return std::uint32_t{1} << static_cast<int>(field);
-}
-
-constexpr std::uint32_t bits(std::initializer_list<Field> fields) {
-    std::uint32_t all = 0;
-    for (const Field f : fields) {
-        all |= bit(f);
-    }
-    return all;
-}
-
-constexpr std::uint32_t requiredPointFields =
-    bits({Field::X, Field::Y, Field::Z, Field::Type, Field::Links});
-constexpr std::uint32_t requiredLinkFields =
-    bits({Field::Target, Field::LinkType, Field::Distance});
-
-/// The pieces one after the other. (Not "text" + std::string(...): GCC 12 warns of
-/// an overlap there that cannot happen.)
-std::string joined(std::initializer_list<std::string_view> pieces) {
-    std::string text;
-    for (const std::string_view piece : pieces) {
-        text.append(piece);
-    }
-    return text;
-}
-
-std::string quoted(std::string_view text) {
-    return joined({"\"", text, "\""});
-}
-
-/// a == b for the short names of fields, without a call to memcmp, which took a
-/// tenth of the time of build.
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-/// Where the reader is: which object or array the next value belongs to.
-enum class Place { Start, Document, Points, Point, Links, Link, Done };
-
-/// The SAX handler: builds the point table and the link block as the document is
-/// read, one point at a time. Numbers come as their text, so that a float is read
-/// straight to float32 and an integer is never rounded through double.
-class Builder {
-  public:
-    /// textSize: of the document, which bounds the points and links it can hold.
-    explicit Builder(std::size_t textSize) {
-        // A point takes 40 characters at the least, a link 38: room for them all at
-        // once, of which only what is written is ever touched.
-        const std::size_t records = textSize / 38 + 1;
-        m_points.reserve(std::min<std::size_t>(records, layout::maxBrowsablePoints) *
-                         layout::pointRecordSize);
-        m_links.reserve(records * layout::linkRecordSize);
-    }
-
-    bool Null() { return wrongKind("null"); }
-    bool Bool(bool) { return wrongKind("true or false"); }
+    bool Null() { return builder.null(); }
+    bool Bool(bool) { return builder.boolean(); }
     // With numbers as text, none of these is called.
     bool Int(int) { return false; }
     bool Uint(unsigned) { return false; }
@@ -153,438 +28,19 @@ class Builder {
     bool Double(double) { return false; }
 
     bool RawNumber(const char* text, rapidjson::SizeType length, bool) {
-        return number(std::string_view(text, length));
+        return builder.number(std::string_view(text, length));
     }
     bool String(const char* text, rapidjson::SizeType length, bool) {
-        return string(std::string_view(text, length));
+        return builder.string(std::string_view(text, length));
     }
     bool Key(const char* text, rapidjson::SizeType length, bool) {
-        return key(std::string_view(text, length));
+        return builder.key(std::string_view(text, length));
     }
-    bool StartObject();
-    bool EndObject(rapidjson::SizeType);
-    bool StartArray();
-    bool EndArray(rapidjson::SizeType);
-
-    /// After a successful parse: the whole file.
-    Result<std::vector<std::uint8_t>, TextFormError> image();
-
-    const std::optional<TextFormError>& error() const { return m_error; }
-
-  private:
-    bool fail(Exit exit, std::string reason) {
-        m_error = TextFormError{exit, where() + std::move(reason)};
-        return false;
-    }
-    bool wrongKind(std::string_view what) {
-        return fail(ExitUnreadable, joined({"expected ", expected(), ", not ", what}));
-    }
-    /// "point 3, \"y\": " or "" at the top of the document.
-    std::string where() const;
-    std::string_view fieldName() const;
-    std::string_view expected() const;
-
-    bool key(std::string_view name);
-    bool number(std::string_view text);
-    bool string(std::string_view text);
-
-    template <typename T> bool integer(std::string_view text, T& to);
-    bool floatNumber(std::string_view text, float& to);
-
-    /// Whether the object just read gave every field of required; else says which not.
-    bool hasRequired(std::span<const FieldName> table, std::uint32_t required);
-    bool endPoint();
-    bool endLink();
-
-    Place m_place = Place::Start;
-    Field m_field = Field::Format; ///< the field whose value comes next
-    bool m_haveField = false;
-    std::size_t m_nextField = 0; ///< in its object's table: the field expected next
-    std::uint32_t m_seen = 0;    ///< fields given in the object being read
-    /// Inside "points" and "links": the fields given in the document and in the point.
-    std::uint32_t m_documentSeen = 0;
-    std::uint32_t m_pointSeen = 0;
-
-    std::array<std::uint8_t, 4> m_signature{0xDF, 0xCE, 0xAB, 0x01};
-    std::optional<std::int64_t> m_pointCount;
-    std::vector<std::uint8_t> m_tail;
-
-    std::int32_t m_pointIndex = 0; ///< of the point being read
-    PointRecord m_point;
-    std::int64_t m_givenIndex = 0;
-    std::uint8_t m_givenLinkCount = 0;
-    std::int32_t m_linkIndex = 0; ///< of the link being read, within its point
-    LinkRecord m_link;
-
-    std::vector<std::uint8_t> m_points;
-    std::vector<std::uint8_t> m_links;
-    std::optional<TextFormError> m_error;
+    bool StartObject() { return builder.startObject(); }
+    bool EndObject(rapidjson::SizeType) { return builder.endObject(); }
+    bool StartArray() { return builder.startArray(); }
+    bool EndArray(rapidjson::SizeType) { return builder.endArray(); }
 };
-
-std::string Builder::where() const {
-    std::string text;
-    if (m_place == Place::Point || m_place == Place::Links || m_place == Place::Link) {
-        text = "point " + std::to_string(m_pointIndex);
-        if (m_place == Place::Link) {
-            text += ", link " + std::to_string(m_linkIndex);
-        }
-    }
-    if (m_haveField) {
-        text += joined({text.empty() ? "" : ", ", quoted(fieldName())});
-    }
-    return text.empty() ? text : text + ": ";
-}
-
-std::string_view Builder::fieldName() const {
-    for (const auto table :
-         {std::span<const FieldName>(documentFields), std::span<const FieldName>(pointFields),
-          std::span<const FieldName>(linkFields)}) {
-        for (const FieldName& entry : table) {
-            if (entry.field == m_field) {
-                return entry.name;
-            }
-        }
-    }
-    return {};
-}
-
-std::string_view Builder::expected() const {
-    if (!m_haveField) {
-        switch (m_place) {
-        case Place::Start:
-            return "an object {\"points\":[...]}";
-        case Place::Points:
-            return "a point {\"x\":...}";
-        case Place::Links:
-            return "a link {\"target\":...}";
-        default:
-            return "a field name";
-        }
-    }
-    switch (m_field) {
-    case Field::Signature:
-        return "a string of 8 hex digits";
-    case Field::Tail:
-        return "a string of hex digits";
-    case Field::Points:
-    case Field::Links:
-        return "an array";
-    case Field::X:
-    case Field::Y:
-    case Field::Z:
-    case Field::Distance:
-        return "a number, \"NaN\", \"NaN:\" and 8 hex digits, \"Infinity\" or \"-Infinity\"";
-    default:
-        return "a whole number";
-    }
-}
-
-bool Builder::key(std::string_view name) {
-    std::span<const FieldName> table;
-    const char* object = "the document";
-    switch (m_place) {
-    case Place::Document:
-        table = documentFields;
-        break;
-    case Place::Point:
-        table = pointFields;
-        object = "a point";
-        break;
-    default:
-        table = linkFields;
-        object = "a link";
-        break;
-    }
-    // The fields come in the dump's order, most often: the one after the last is
-    // tried first.
-    std::size_t at = m_nextField < table.size() && sameName(table[m_nextField].name, name)
-                         ? m_nextField
-                         : table.size();
-    for (std::size_t i = 0; at == table.size() && i < table.size(); ++i) {
-        if (sameName(table[i].name, name)) {
-            at = i;
-        }
-    }
-    m_haveField = false;
-    if (at == table.size()) {
-        return fail(ExitUnreadable, joined({"unknown field ", quoted(name), " in ", object}));
-    }
-    m_nextField = at + 1;
-    m_field = table[at].field;
-    m_haveField = true;
-    if (m_seen & bit(m_field)) {
-        return fail(ExitUnreadable, "given twice");
-    }
-    m_seen |= bit(m_field);
-    return true;
-}
-
-template <typename T> bool Builder::integer(std::string_view text, T& to) {
-    std::int64_t value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (end != text.data() + text.size()) {
-        return wrongKind(text);
-    }
-    if (ec != std::errc() || value < std::numeric_limits<T>::min() ||
-        value > std::numeric_limits<T>::max()) {
-        return fail(ExitRefused, std::string(text) + " is outside " +
-                                     std::to_string(std::numeric_limits<T>::min()) + ".." +
-                                     std::to_string(std::numeric_limits<T>::max()));
-    }
-    to = static_cast<T>(value);
-    return true;
-}
-
-bool Builder::floatNumber(std::string_view text, float& to) {
-    // Straight to float32: through double, a decimal halfway between two floats could
-    // round twice and land on the wrong one.
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), to);
-    if (ec == std::errc::result_out_of_range) {
-        return fail(ExitRefused, std::string(text) + " does not fit a float32");
-    }
-    if (ec != std::errc() || end != text.data() + text.size()) {
-        return wrongKind(text);
-    }
-    return true;
-}
-
-bool Builder::number(std::string_view text) {
-    if (!m_haveField) {
-        return wrongKind(text);
-    }
-    switch (m_field) {
-    case Field::Format: {
-        std::int32_t format = 0;
-        if (!integer(text, format)) {
-            return false;
-        }
-        if (format != textFormVersion) {
-            return fail(ExitUnreadable, joined({"format ", text}) +
-                                            " is not one this trovela-cli reads (it reads " +
-                                            std::to_string(textFormVersion) + ")");
-        }
-        return true;
-    }
-    case Field::PointCount: {
-        std::int32_t count = 0;
-        if (!integer(text, count)) {
-            return false;
-        }
-        m_pointCount = count;
-        return true;
-    }
-    case Field::Index:
-        return integer(text, m_givenIndex);
-    case Field::X:
-        return floatNumber(text, m_point.x);
-    case Field::Y:
-        return floatNumber(text, m_point.y);
-    case Field::Z:
-        return floatNumber(text, m_point.z);
-    case Field::Type:
-        return integer(text, m_point.type);
-    case Field::Np:
-        return integer(text, m_point.np);
-    case Field::Nen1:
-        return integer(text, m_point.nen1);
-    case Field::Nen2:
-        return integer(text, m_point.nen2);
-    case Field::Nen31:
-        return integer(text, m_point.nen31);
-    case Field::Nen32:
-        return integer(text, m_point.nen32);
-    case Field::Nen4:
-        return integer(text, m_point.nen4);
-    case Field::Nen5:
-        return integer(text, m_point.nen5);
-    case Field::Nen6:
-        return integer(text, m_point.nen6);
-    case Field::LinkCount:
-        return integer(text, m_givenLinkCount);
-    case Field::LinkCount2:
-        return integer(text, m_point.linkCount2);
-    case Field::Target:
-        return integer(text, m_link.target);
-    case Field::LinkType:
-        return integer(text, m_link.linkType);
-    case Field::Distance:
-        return floatNumber(text, m_link.distance);
-    default:
-        return wrongKind("a number");
-    }
-}
-
-bool Builder::string(std::string_view text) {
-    if (!m_haveField) {
-        return wrongKind("a string");
-    }
-    const auto word = [&](float& to) {
-        const auto value = floatWord(text);
-        if (!value) {
-            return wrongKind(quoted(text.substr(0, 40)));
-        }
-        to = *value;
-        return true;
-    };
-    switch (m_field) {
-    case Field::Signature: {
-        std::vector<std::uint8_t> bytes;
-        if (text.size() != 8 || !readHex(text, bytes)) {
-            return wrongKind(quoted(text.substr(0, 40)));
-        }
-        std::copy(bytes.begin(), bytes.end(), m_signature.begin());
-        return true;
-    }
-    case Field::Tail:
-        if (!readHex(text, m_tail)) {
-            return wrongKind("a string that is not hex digits in pairs");
-        }
-        return true;
-    case Field::X:
-        return word(m_point.x);
-    case Field::Y:
-        return word(m_point.y);
-    case Field::Z:
-        return word(m_point.z);
-    case Field::Distance:
-        return word(m_link.distance);
-    default:
-        return wrongKind("a string");
-    }
-}
-
-bool Builder::StartObject() {
-    switch (m_place) {
-    case Place::Start:
-        m_place = Place::Document;
-        m_seen = 0;
-        m_nextField = 0;
-        return true;
-    case Place::Points:
-        if (m_pointIndex >= layout::maxBrowsablePoints) {
-            return fail(ExitRefused, "more than 32767 points, the most a check.bin can hold");
-        }
-        m_place = Place::Point;
-        m_seen = 0;
-        m_nextField = 0;
-        m_point = PointRecord{};
-        m_linkIndex = 0;
-        return true;
-    case Place::Links:
-        if (m_linkIndex >= 255) {
-            m_place = Place::Point;
-            m_haveField = false;
-            return fail(ExitRefused, "more than 255 links, the most a point can have");
-        }
-        m_place = Place::Link;
-        m_seen = 0;
-        m_nextField = 0;
-        m_link = LinkRecord{};
-        return true;
-    default:
-        return wrongKind("an object");
-    }
-}
-
-bool Builder::StartArray() {
-    if (m_haveField && ((m_place == Place::Document && m_field == Field::Points) ||
-                        (m_place == Place::Point && m_field == Field::Links))) {
-        (m_place == Place::Document ? m_documentSeen : m_pointSeen) = m_seen;
-        m_place = m_place == Place::Document ? Place::Points : Place::Links;
-        m_haveField = false;
-        return true;
-    }
-    return wrongKind("an array");
-}
-
-bool Builder::EndArray(rapidjson::SizeType) {
-    // Only the two arrays above get this far: any other was refused at its start.
-    m_seen = m_place == Place::Points ? m_documentSeen : m_pointSeen;
-    m_place = m_place == Place::Points ? Place::Document : Place::Point;
-    m_nextField = 0;
-    return true;
-}
-
-bool Builder::EndObject(rapidjson::SizeType) {
-    m_haveField = false;
-    switch (m_place) {
-    case Place::Document:
-        if (!(m_seen & bit(Field::Points))) {
-            return fail(ExitUnreadable, "no \"points\"");
-        }
-        m_place = Place::Done;
-        return true;
-    case Place::Point:
-        return endPoint();
-    case Place::Link:
-        return endLink();
-    default:
-        return false;
-    }
-}
-
-bool Builder::hasRequired(std::span<const FieldName> table, std::uint32_t required) {
-    for (const FieldName& entry : table) {
-        if ((required & ~m_seen & bit(entry.field)) != 0) {
-            return fail(ExitUnreadable, joined({"no ", quoted(entry.name)}));
-        }
-    }
-    return true;
-}
-
-bool Builder::endLink() {
-    if (!hasRequired(linkFields, requiredLinkFields)) {
-        return false;
-    }
-    const LinkBytes bytes = encodeLink(m_link);
-    m_links.insert(m_links.end(), bytes.begin(), bytes.end());
-    ++m_linkIndex;
-    m_place = Place::Links;
-    return true;
-}
-
-bool Builder::endPoint() {
-    if (!hasRequired(pointFields, requiredPointFields)) {
-        return false;
-    }
-    if ((m_seen & bit(Field::Index)) && m_givenIndex != m_pointIndex) {
-        return fail(ExitRefused, "its \"index\" is " + std::to_string(m_givenIndex) +
-                                     ": points are numbered by their place in \"points\", "
-                                     "and every link target counts on it");
-    }
-    m_point.linkCount = static_cast<std::uint8_t>(m_linkIndex);
-    if ((m_seen & bit(Field::LinkCount)) && m_givenLinkCount != m_linkIndex) {
-        // The file has no table of links: a count that is not the point's own would
-        // hand its links to the next point, and so on to the end.
-        return fail(ExitRefused, "\"linkCount\" is " + std::to_string(m_givenLinkCount) +
-                                     " but it has " + std::to_string(m_linkIndex) + " links");
-    }
-    if (!(m_seen & bit(Field::LinkCount2))) {
-        m_point.linkCount2 = m_point.linkCount;
-    }
-    const PointBytes bytes = encodePoint(m_point);
-    m_points.insert(m_points.end(), bytes.begin(), bytes.end());
-    ++m_pointIndex;
-    m_place = Place::Points;
-    return true;
-}
-
-Result<std::vector<std::uint8_t>, TextFormError> Builder::image() {
-    if (m_pointCount && *m_pointCount != m_pointIndex) {
-        return TextFormError{ExitRefused, "\"pointCount\" is " + std::to_string(*m_pointCount) +
-                                              " but there are " + std::to_string(m_pointIndex) +
-                                              " points"};
-    }
-    std::vector<std::uint8_t> image;
-    image.reserve(layout::headerSize + m_points.size() + m_links.size() + m_tail.size());
-    image.insert(image.end(), m_signature.begin(), m_signature.end());
-    image.resize(layout::headerSize);
-    storeInt32(image.data() + layout::pointCountOffset, m_pointIndex);
-    image.insert(image.end(), m_points.begin(), m_points.end());
-    image.insert(image.end(), m_links.begin(), m_links.end());
-    image.insert(image.end(), m_tail.begin(), m_tail.end());
-    return image;
-}
 
 /// "line L, column C" of the byte at offset, columns counted in characters.
 std::string position(std::string_view text, std::size_t offset) {
@@ -607,28 +63,23 @@ std::string position(std::string_view text, std::size_t offset) {
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
-} // namespace
-
-Result<std::vector<std::uint8_t>, TextFormError> readTextForm(std::string text) {
-    // The reader takes a NUL for the end of the text: one inside it is refused here.
-    if (const auto nul = text.find('\0'); nul != std::string::npos) {
-        return TextFormError{ExitUnreadable,
-                             position(text, nul) + ": not JSON: a NUL byte, which no JSON holds"};
-    }
+/// The document read by RapidJSON, which knows every kind of JSON and says where and
+/// why text is none. The size bytes at text are followed by textPadding NULs.
+Result<std::vector<std::uint8_t>, TextFormError> readFully(char* text, std::size_t size) {
     // Read in place: strings are unescaped where they stand, and each gets a NUL after
     // it. Only an escape changes what the lines and columns of an error count, so
     // a text with one is kept as it was for them.
-    const std::string asGiven = text.find('\\') == std::string::npos ? std::string() : text;
-    const std::size_t size = text.size();
-    text.append(textPadding, '\0');
-    const std::string_view original =
-        asGiven.empty() ? std::string_view(text.data(), size) : std::string_view(asGiven);
-    Builder builder(original.size());
-    rapidjson::InsituStringStream stream(text.data());
+    const std::string_view inPlace(text, size);
+    const std::string asGiven =
+        inPlace.find('\\') == std::string_view::npos ? std::string() : std::string(inPlace);
+    const std::string_view original = asGiven.empty() ? inPlace : std::string_view(asGiven);
+    TextFormBuilder builder(size);
+    FullReaderPieces pieces{builder};
+    rapidjson::InsituStringStream stream(text);
     rapidjson::Reader reader;
     constexpr unsigned flags = rapidjson::kParseNumbersAsStringsFlag |
                                rapidjson::kParseStopWhenDoneFlag | rapidjson::kParseInsituFlag;
-    const rapidjson::ParseResult parsed = reader.Parse<flags>(stream, builder);
+    const rapidjson::ParseResult parsed = reader.Parse<flags>(stream, pieces);
     if (parsed.IsError()) {
         const std::string at = position(original, parsed.Offset()) + ": ";
         if (const auto& error = builder.error()) {
@@ -646,6 +97,53 @@ Result<std::vector<std::uint8_t>, TextFormError> readTextForm(std::string text) 
         }
     }
     return builder.image();
+}
+
+/// A NUL inside text, which the readers would take for its end.
+std::optional<TextFormError> nulInside(std::string_view text) {
+    if (const auto nul = text.find('\0'); nul != std::string::npos) {
+        return TextFormError{ExitUnreadable,
+                             position(text, nul) + ": not JSON: a NUL byte, which no JSON holds"};
+    }
+    return std::nullopt;
+}
+
+/// The document at text, of size bytes and textPadding NULs after them.
+Result<std::vector<std::uint8_t>, TextFormError> readPadded(char* text, std::size_t size) {
+    // Most documents are plain JSON, which the quick scanner reads whole (it takes no
+    // NUL). Any other, and any that makes no check.bin, is read again by the full
+    // reader, which alone says what is wrong and where.
+    {
+        TextFormBuilder builder(size);
+        if (scanPlainDocument(std::string_view(text, size), builder)) {
+            return builder.image();
+        }
+    }
+    if (auto nul = nulInside(std::string_view(text, size))) {
+        return std::move(*nul);
+    }
+    return readFully(text, size);
+}
+
+} // namespace
+
+Result<std::vector<std::uint8_t>, TextFormError> readTextForm(std::string text) {
+    const std::size_t size = text.size();
+    text.append(textPadding, '\0');
+    return readPadded(text.data(), size);
+}
+
+Result<std::vector<std::uint8_t>, TextFormError> readTextForm(TextFormInput text) {
+    return readPadded(text.data(), text.size());
+}
+
+Result<std::vector<std::uint8_t>, TextFormError> readTextFormFully(std::string text) {
+    if (auto nul = nulInside(text)) {
+        return std::move(*nul);
+    }
+    const std::size_t size = text.size();
+    text.append(textPadding, '\0');
+    return readFully(text.data(), size);
 }
 
 } // namespace trovela::cli

@@ -6,7 +6,9 @@
 #include "cli/command_support.h"
 #include "waypoint/result.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +33,28 @@ struct TextFormError {
 inline constexpr std::size_t textPadding = 16;
 
 Result<std::vector<std::uint8_t>, TextFormError> readTextForm(std::string text);
+
+/// A document's bytes with the reader's padding after them, in memory that nothing
+/// fills before the bytes are read into it.
+class TextFormInput {
+  public:
+    explicit TextFormInput(std::size_t size)
+        : m_bytes(new char[size + textPadding]), m_size(size) {
+        std::fill_n(m_bytes.get() + size, textPadding, '\0');
+    }
+    char* data() { return m_bytes.get(); }
+    std::size_t size() const { return m_size; }
+
+  private:
+    std::unique_ptr<char[]> m_bytes;
+    std::size_t m_size;
+};
+
+/// The same as readTextForm(std::string), without a copy of the text.
+Result<std::vector<std::uint8_t>, TextFormError> readTextForm(TextFormInput text);
+
+/// The same as readTextForm, from the full JSON reader alone, which readTextForm leaves
+/// plain documents to a quicker scanner: the two give the same for every text.
+Result<std::vector<std::uint8_t>, TextFormError> readTextFormFully(std::string text);
 
 } // namespace trovela::cli

@@ -317,6 +317,8 @@ class BuildTest : public QObject {
                                 "\"distance\":-0.0}]},\n{\"index\":1")
                 << 0 << buildFile(exact) << "";
         }
+        QTest::newRow("an escape in a field's name")
+            << edited("\"nen6\":0,", "\"nen\\u0036\":0,") << 0 << joinedPair() << "";
         QTest::newRow("a signature and a tail")
             << edited("\"DFCEAB01\"", "\"00ff0001\"").replace("\"tail\":\"\"", "\"tail\":\"0102\"")
             << 0 <<
@@ -416,6 +418,16 @@ class BuildTest : public QObject {
         QTest::newRow("not JSON") << QByteArray("index,x,y\n0,1,2\n") << 2 << Bytes()
                                   << "line 1, column 1: not JSON";
         QTest::newRow("empty") << QByteArray() << 2 << Bytes() << "not JSON";
+        // What the quick reader leaves to the full one, with the full one's words.
+        QTest::newRow("a byte order mark")
+            << QByteArray("\xEF\xBB\xBF{\"points\":[]}") << 2 << Bytes()
+            << "line 1, column 1: not JSON: Invalid value.";
+        QTest::newRow("a number too large for a double")
+            << edited("\"x\":30", "\"x\":1e400") << 2 << Bytes()
+            << "line 3, column 16: not JSON: Number too big to be stored in double.";
+        QTest::newRow("a float below float32's least")
+            << edited("\"x\":30", "\"x\":1e-50") << 1 << Bytes()
+            << "point 1, \"x\": 1e-50 does not fit a float32";
     }
     void handWritten() {
         QFETCH(QByteArray, document);
