@@ -6,7 +6,6 @@
 #include "window/about_window.h"
 #include "window/edit_menu.h"
 #include "lang/ui_texts.h"
-#include "widgets/artwork.h"
 #include "widgets/digit_only_filter.h"
 #include "widgets/fitted_text.h"
 #include "widgets/flat_widgets.h"
@@ -109,7 +108,6 @@ MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
     // The route options change before the message that ends a route.
     m_messageBoxes->setBeforeMessage([this] { showRouteOptions(); });
     setFont(controlFont({}));
-    setWindowIcon(trovelaIcon());
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("Form1.client"));

@@ -3,7 +3,7 @@
 #include "window/main_window.h"
 #include "lang/explanations.h"
 #include "lang/lang_setting.h"
-#include "widgets/artwork.h"
+#include "widgets/icon_after_paint.h"
 #include "widgets/path_text.h"
 #include "waypoint/file_failure.h"
 #include "waypoint/waypoint_file.h"
@@ -18,7 +18,7 @@ namespace trovela {
 void identifyEditor() {
     QCoreApplication::setApplicationName(QStringLiteral("trovela"));
     QGuiApplication::setDesktopFileName(QStringLiteral(TROVELA_APP_ID));
-    QGuiApplication::setWindowIcon(trovelaIcon());
+    giveIconAfterFirstPaint();
 }
 
 std::filesystem::path userConfigFolder() {
