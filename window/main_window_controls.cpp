@@ -2,7 +2,6 @@
 
 #include "window/main_window_layout.h"
 #include "widgets/artwork.h"
-#include "widgets/fitted_text.h"
 #include "widgets/flat_widgets.h"
 #include "widgets/fonts.h"
 
@@ -151,12 +150,6 @@ QWidget* makeControl(const ControlSpec& design, QWidget* parent) {
     }
     if (style.flags & look::hidden) {
         widget->hide();
-    }
-    // Once the control has its font and size.
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-        fitCaption(*label);
-    } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
-        fitCaption(*option);
     }
     return widget;
 }
