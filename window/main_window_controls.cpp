@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cassert>
+#include <optional>
 #include <unordered_map>
 
 namespace trovela {
@@ -145,9 +146,6 @@ QWidget* makeControl(const ControlSpec& design, QWidget* parent) {
     if (*design.toolTip) {
         widget->setToolTip(QString::fromUtf8(design.toolTip));
     }
-    if (style.flags & look::saveCursor) {
-        widget->setCursor(saveCursor());
-    }
     if (style.flags & look::hidden) {
         widget->hide();
     }
@@ -217,6 +215,7 @@ void orderTabStops(const ControlsByName& controls) {
 
 ControlsByName buildControls(QWidget& client) {
     ControlsByName controls;
+    std::optional<QCursor> pen; // the save buttons' cursor, decoded once for all of them
     for (const ControlSpec& design : mainWindowLayout()) {
         QWidget* parent =
             design.parent.empty()
@@ -225,6 +224,12 @@ ControlsByName buildControls(QWidget& client) {
         assert(parent);
         QWidget* widget = makeControl(design, parent);
         controls.insert(widget->objectName(), widget);
+        if (design.style.flags & look::saveCursor) {
+            if (!pen) {
+                pen = saveCursor();
+            }
+            widget->setCursor(*pen);
+        }
         if (design.kind == ControlKind::Shape) {
             widget->lower(); // a filled rectangle lies beneath the controls of its frame
         }

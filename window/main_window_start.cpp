@@ -3,7 +3,8 @@
 #include "window/main_window.h"
 #include "lang/explanations.h"
 #include "lang/lang_setting.h"
-#include "widgets/icon_after_paint.h"
+#include "widgets/after_first_paint.h"
+#include "widgets/artwork.h"
 #include "widgets/path_text.h"
 #include "waypoint/file_failure.h"
 #include "waypoint/waypoint_file.h"
@@ -18,7 +19,13 @@ namespace trovela {
 void identifyEditor() {
     QCoreApplication::setApplicationName(QStringLiteral("trovela"));
     QGuiApplication::setDesktopFileName(QStringLiteral(TROVELA_APP_ID));
-    giveIconAfterFirstPaint();
+    // Every window without an icon of its own shows the application's.
+    static bool iconComing = false;
+    if (!iconComing) {
+        iconComing = true;
+        afterFirstPaint(*QCoreApplication::instance(),
+                        [] { QGuiApplication::setWindowIcon(trovelaIcon()); });
+    }
 }
 
 std::filesystem::path userConfigFolder() {
