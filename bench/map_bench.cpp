@@ -31,8 +31,10 @@ namespace {
 
 /// Lets the map read and paint what it does in the background, and Qt paint it.
 void settle(const MapWindow& map) {
+    // Waits as the event loop waits, asleep until the map's work is delivered: a loop
+    // that spins here would count its own polling as the map's CPU time.
     while (!map.isUpToDate()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     paintPending();
 }

@@ -69,6 +69,7 @@ PointView Editor::moveTo(std::int32_t index) {
     // Until the point's links are found, no offset describes them: a write there fails.
     m_currentFirstLinkOffset = -1;
     m_shownLinkRows = 0;
+    m_shownRecord.reset();
     m_currentPoint = index;
     m_currentPointOffset = pointOffset(m_currentPoint);
     return {m_currentPoint, std::nullopt, {}};
@@ -86,6 +87,7 @@ PointView Editor::showPointOf(const WaypointFile& file, std::int32_t index) {
         return view;
     }
     m_buffers.pointBuffer = position_->point;
+    m_shownRecord = encodePoint(position_->point);
     m_currentFirstLinkOffset = position_->firstLinkOffset;
     view.point = position_->point;
 

@@ -3,8 +3,12 @@
 // commit of an edit of the point on show, recorded for undo.
 
 #include "editor/editor.h"
+#include "editor/same_point.h"
+#include "lang/numbered_texts.h"
 #include "lang/ui_texts.h"
 #include "waypoint/document_lock.h"
+
+#include <algorithm>
 
 namespace trovela {
 
@@ -58,17 +62,44 @@ void Editor::reread(const WaypointFile& file) {
         m_hasDocument = false;
         noteDocument(DocumentEvent::Closed, std::nullopt);
     }
-    if (m_currentPoint < 0 || m_currentPoint >= m_pointCount) {
-        m_currentPoint = 0;
-    }
+    const std::string whichPoint = keepPointOnShow(file);
     m_currentPointOffset = pointOffset(m_currentPoint);
     // Undo and Redo say themselves that they were refused by a file read again.
     if (m_noticeFeedback && !(m_steppingHistory && m_hasDocument)) {
-        m_noticeFeedback->message(
-            messageText(Message::FileChangedCaption, m_languageCode),
+        std::string body(
             messageText(m_hasDocument ? Message::FileChangedBody : Message::FileUnreadableBody,
                         m_languageCode));
+        if (!whichPoint.empty()) {
+            body += "\n\n" + whichPoint;
+        }
+        m_noticeFeedback->message(messageText(Message::FileChangedCaption, m_languageCode), body);
     }
+}
+
+std::string Editor::keepPointOnShow(const WaypointFile& file) {
+    const std::int32_t before = m_currentPoint;
+    const std::optional<PointBytes> shown = m_shownRecord;
+    m_shownRecord.reset();
+    if (!m_hasDocument) {
+        m_currentPoint = 0;
+        return {};
+    }
+    const std::int32_t last = m_pointCount - 1;
+    if (!shown) {
+        // Nothing of the point was read: its index is all that is known of it.
+        m_currentPoint = std::clamp(before, 0, last);
+        return {};
+    }
+    auto records = file.handle().readUpTo(
+        pointOffset(0), static_cast<std::size_t>(m_pointCount) * layout::pointRecordSize);
+    const SamePoint same =
+        records ? findSamePoint(*shown, before, *records, m_pointCount)
+                : SamePoint{std::clamp(before, 0, last), SamePointFound::Lost};
+    m_currentPoint = same.index;
+    const SamePointText text = same.found == SamePointFound::Kept    ? SamePointText::Kept
+                               : same.found == SamePointFound::Moved ? SamePointText::Moved
+                                                                     : SamePointText::Lost;
+    return samePointText(text, m_languageCode, before, same.index);
 }
 
 void Editor::rereadFromDisk() {
@@ -105,6 +136,9 @@ Status Editor::commitEdit(WaypointFile& file, EditKind kind, Patch patch) {
         return stamp.error();
     }
     m_seen = *stamp;
+    if (patch.offset == m_currentPointOffset && patch.after.size() == layout::pointRecordSize) {
+        std::copy(patch.after.begin(), patch.after.end(), m_shownRecord.emplace().begin());
+    }
     noteWritten(m_currentPoint, m_currentPoint, false);
     const RouteSnapshot state = routeSnapshot();
     m_history.record({kind, m_currentPoint, ByteChange{{std::move(patch)}, {}}, state, state});

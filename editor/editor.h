@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -114,6 +115,12 @@ struct StructuralOutcome {
     std::int32_t point = 0;         ///< index of the point to show next
 
     bool done() const { return status == StructuralStatus::Done; }
+};
+
+/// One link of the point on show and its row among the point's links.
+struct ListedLink {
+    std::int32_t row = 0;
+    LinkRecord link;
 };
 
 /// What deleting the point on show takes with it.
@@ -214,6 +221,14 @@ class Editor {
                               Feedback& feedback);
     /// Deletes the link in row of the grid of the point on show, which is shown next.
     StructuralOutcome deleteLink(std::int32_t row);
+    /// Every link of the point on show in row order, the rows past the grid's too; the
+    /// route's open slot, which is no link, left out. Nothing when no point is on show or
+    /// its links cannot be read.
+    std::optional<std::vector<ListedLink>> linksOfPointOnShow();
+    /// Deletes link row (from 0, any of the point's rows) of the point on show as Delete
+    /// link of a grid row deletes it; refused (NoSuchLink) for a row it lacks and for the
+    /// route's open slot.
+    StructuralOutcome deleteLinkAt(std::int32_t row);
     /// Deletes every link from point from to point to, and with bothWays every one from
     /// to to from, as trovela-cli unlink does; the route's open slot is none of them.
     /// from is shown next. A refusal is told through feedback.
@@ -304,6 +319,9 @@ class Editor {
     /// reads it and the change is told; an action that reads goes on with the handle,
     /// one that writes gets FileChanged and writes nothing.
     Result<WaypointFile> openDocument(Access access);
+    /// The document opened to read the point on show; nothing when none is on show, or
+    /// the document is gone or was read again with fewer points.
+    std::optional<WaypointFile> openForPointOnShow();
     /// showIndex without telling the listeners.
     PointView readPoint(std::int32_t index);
     /// showIndex's reading, on a handle already compared with what was last seen.
@@ -314,6 +332,10 @@ class Editor {
     /// Reads the changed document again through file: its count, the route options to
     /// Ready, the point on show kept when it still exists; the history is cleared.
     void reread(const WaypointFile& file);
+    /// After a re-read: the point on show becomes the record with the bytes last shown,
+    /// nearest the index it had, else that index (the last point when the file has no
+    /// more); returns the sentence that says which, empty when no record was shown.
+    std::string keepPointOnShow(const WaypointFile& file);
     /// reread, opening the document afresh.
     void rereadFromDisk();
     /// Says so when a write failed because another writer held the document's lock.
@@ -340,6 +362,8 @@ class Editor {
     /// The route being built after a structural edit: it ends when its previous point
     /// went or gained or lost links, else it follows that point to its new place.
     void followStructuralEdit(EditKind kind, const StructuralEdit& edit);
+    /// Deletes link row of the point on show, one the caller found it has.
+    StructuralOutcome deleteLinkOfPointOnShow(std::int32_t row);
     /// Reads the document, makes the move of request on it (with storedY, at the Y the
     /// file holds for the point), commits it and records it.
     StructuralOutcome moveReading(MoveRequest request, bool storedY);
@@ -392,6 +416,8 @@ class Editor {
     std::int32_t m_currentPoint = 0;
     std::int64_t m_currentPointOffset = 0;
     std::int64_t m_currentFirstLinkOffset = 0;
+    /// The bytes of the point on show as last read or written; nothing before it is read.
+    std::optional<PointBytes> m_shownRecord;
     RouteState m_route;
     RouteOptions m_routeOptions;
     std::int32_t m_editedLinkRow = 0;

@@ -119,6 +119,21 @@ StructuralOutcome Editor::deleteLink(std::int32_t row) {
     if (row < 0 || row >= m_shownLinkRows) {
         return refused({EditRefusal::NoSuchLink, m_currentPoint});
     }
+    return deleteLinkOfPointOnShow(row);
+}
+
+StructuralOutcome Editor::deleteLinkAt(std::int32_t row) {
+    const Announcement announcement(*this);
+    if (!showsPoint()) {
+        return failed(StructuralStatus::NoDocument);
+    }
+    if (row < 0 || (row == 0 && openSlot() == m_currentPoint)) {
+        return refused({EditRefusal::NoSuchLink, m_currentPoint});
+    }
+    return deleteLinkOfPointOnShow(row);
+}
+
+StructuralOutcome Editor::deleteLinkOfPointOnShow(std::int32_t row) {
     const std::int32_t point = m_currentPoint;
     auto image = readDocumentForRewrite(0);
     if (!image) {
@@ -249,6 +264,7 @@ void Editor::showAfterRewrite(std::int32_t show) {
     m_currentPointOffset = pointOffset(show);
     m_currentFirstLinkOffset = -1;
     m_shownLinkRows = 0;
+    m_shownRecord.reset();
 }
 
 void Editor::followStructuralEdit(EditKind kind, const StructuralEdit& edit) {
@@ -297,12 +313,9 @@ void Editor::explain(Explanation explanation, std::initializer_list<std::int64_t
 
 std::optional<PointRecord> Editor::pointToMove() {
     const Announcement announcement(*this);
-    if (!showsPoint()) {
+    auto file = openForPointOnShow();
+    if (!file) {
         return std::nullopt;
-    }
-    auto file = openDocument(Access::Read);
-    if (!file || !showsPoint()) {
-        return std::nullopt; // gone, or read again with fewer points
     }
     auto record = file->readPoint(m_currentPoint);
     if (!record) {

@@ -140,6 +140,7 @@ HistoryOutcome Editor::stepThroughHistory(HistoryDirection direction) {
     m_currentPointOffset = pointOffset(point);
     m_currentFirstLinkOffset = -1;
     m_shownLinkRows = 0;
+    m_shownRecord.reset();
     if (back) {
         m_history.undone();
     } else {

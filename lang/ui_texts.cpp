@@ -65,6 +65,8 @@ constexpr ControlText languageRows[] = {
     {"edit", TextProperty::Caption, {"Правка", "Edit", "Édition"}},
     {"deletePoint", TextProperty::Caption, {"Удалить точку", "Delete point", "Supprimer le point"}},
     {"addLink", TextProperty::Caption, {"Добавить связь…", "Add link…", "Ajouter un lien…"}},
+    {"deleteLinks", TextProperty::Caption,
+     {"Удалить связь…", "Delete link…", "Supprimer un lien…"}},
     {"movePoint",
      TextProperty::Caption,
      {"Переместить точку…", "Move point…", "Déplacer le point…"}},

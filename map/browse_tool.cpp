@@ -1,5 +1,6 @@
 #include "map/browse_tool.h"
 
+#include "lang/numbered_texts.h"
 #include "lang/ui_texts.h"
 #include "map/map_canvas.h"
 
@@ -90,14 +91,17 @@ QMenu* BrowseTool::menuAt(const QPointF& position) {
     const char code = map.language();
     auto* menu = new QMenu(&map);
     if (const auto point = map.pointAt(position)) {
-        QAction* show = menu->addAction(QString::fromUtf8(mapText(MapText::ShowPoint, code)));
+        QAction* show = menu->addAction(
+            QString::fromStdString(mapMenuText(MapMenuText::ShowPoint, code, *point)));
         show->setObjectName("mapShowPoint");
         QObject::connect(show, &QAction::triggered, menu, [this, k = *point] {
             if (requests()) {
                 requests()->showPoint(k);
             }
         });
-        QAction* link = menu->addAction(QString::fromUtf8(mapText(MapText::AddLinkHere, code)));
+        const std::int32_t from = map.overlay().currentPoint;
+        QAction* link = menu->addAction(
+            QString::fromStdString(mapMenuText(MapMenuText::AddLinkHere, code, from, *point)));
         link->setObjectName("mapAddLink");
         QObject::connect(link, &QAction::triggered, menu, [this, k = *point] {
             if (requests()) {

@@ -1,5 +1,6 @@
 #include "map/faults_pane.h"
 
+#include "lang/numbered_texts.h"
 #include "lang/ui_texts.h"
 #include "map/map_data.h"
 
@@ -9,6 +10,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,8 +29,53 @@ QString nameOf(FindingKind kind) {
     return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
+/// The list's width while it lists findings.
+constexpr int fullListWidth = 300;
+
 /// The role of an item's index among the findings listed.
 constexpr int findingRole = Qt::UserRole + 1;
+
+/// Makes into the findings that from points to by replacing only those between the
+/// ones they start and end with alike; returns how many of those there are at each end.
+std::pair<std::size_t, std::size_t> splice(std::vector<Finding>& into,
+                                           const std::vector<const Finding*>& from) {
+    const std::size_t shorter = std::min(into.size(), from.size());
+    std::size_t same = 0, sameAtEnd = 0;
+    while (same < shorter && into[same] == *from[same]) {
+        ++same;
+    }
+    while (sameAtEnd < shorter - same &&
+           into[into.size() - 1 - sameAtEnd] == *from[from.size() - 1 - sameAtEnd]) {
+        ++sameAtEnd;
+    }
+    std::vector<Finding> middle;
+    for (std::size_t k = same; k < from.size() - sameAtEnd; ++k) {
+        middle.push_back(*from[k]);
+    }
+    const auto at = into.erase(into.begin() + static_cast<std::ptrdiff_t>(same),
+                               into.end() - static_cast<std::ptrdiff_t>(sameAtEnd));
+    into.insert(at, std::make_move_iterator(middle.begin()), std::make_move_iterator(middle.end()));
+    return {same, sameAtEnd};
+}
+
+/// The list of findings, each row's height worked out once, when it is added: the list
+/// lays out every row again after each change, and laying out the wrapped text of a
+/// file's thousand findings each time would cost more than the edit that changed one.
+class FindingsList : public QListWidget {
+  public:
+    using QListWidget::QListWidget;
+    /// The size the list's own layout gives the row's wrapped text at its full width,
+    /// where it lists findings with its scroll bar always there (see showCount), so that
+    /// the text wraps at the same width however many rows.
+    QSize rowSize(int row) const {
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const QModelIndex index = model()->index(row, 0);
+        option.rect = QRect(
+            0, 0, fullListWidth - 2 * frameWidth() - verticalScrollBar()->sizeHint().width(), 1);
+        return itemDelegateForIndex(index)->sizeHint(option, index);
+    }
+};
 
 } // namespace
 
@@ -36,13 +83,15 @@ FaultsPane::FaultsPane(QWidget* parent) : QWidget(parent) {
     setObjectName("mapFaults");
     m_title = new QLabel(this);
     m_title->setObjectName("mapFindingsTitle");
+    m_count = new QLabel(this);
+    m_count->setObjectName("mapFindingsCount");
     m_kinds = new QToolButton(this);
     m_kinds->setObjectName("mapKinds");
     m_kinds->setPopupMode(QToolButton::InstantPopup);
     m_kinds->setMenu(new QMenu(m_kinds));
-    m_list = new QListWidget(this);
+    m_list = new FindingsList(this);
     m_list->setObjectName("mapFindings");
-    m_list->setFixedWidth(300);
+    m_list->setFixedWidth(fullListWidth);
     m_list->setWordWrap(true);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_fix = new QPushButton(this);
@@ -59,8 +108,11 @@ FaultsPane::FaultsPane(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(head);
+    layout->addWidget(m_count);
     layout->addWidget(m_list, 1);
     layout->addLayout(buttons);
+    // Takes the height the list leaves while it is one line short.
+    layout->addStretch(0);
 
     const auto showFinding = [this](QListWidgetItem* item) {
         const int point = item->data(Qt::UserRole).toInt();
@@ -90,15 +142,24 @@ FaultsPane::FaultsPane(QWidget* parent) : QWidget(parent) {
     updateButtons();
 }
 
-void FaultsPane::setFindings(std::vector<Finding> findings, std::optional<LinkSlot> openSlot,
-                             char code) {
-    m_language = code;
-    if (openSlot) {
-        std::erase_if(findings, [&](const Finding& f) {
-            return f.point == openSlot->point && f.linkRow == openSlot->row;
-        });
+void FaultsPane::setFindings(const std::vector<Finding>& findings,
+                             std::optional<LinkSlot> openSlot, char code) {
+    std::vector<const Finding*> kept;
+    kept.reserve(findings.size());
+    for (const Finding& f : findings) {
+        if (!openSlot || f.point != openSlot->point || f.linkRow != openSlot->row) {
+            kept.push_back(&f);
+        }
     }
-    m_findings = std::move(findings);
+    const std::size_t before = m_findings.size();
+    const auto [same, sameAtEnd] = splice(m_findings, kept);
+    // The same findings in the same language, after an edit that changed none of them:
+    // the list stays as it is, its row selected too.
+    if (same + sameAtEnd == before && before == m_findings.size() && code == m_language &&
+        m_list->count() > 0) {
+        return;
+    }
+    m_language = code;
     applyTexts();
     rebuildKindsMenu();
     fill();
@@ -109,6 +170,7 @@ void FaultsPane::clear() {
     m_listed.clear();
     m_list->clear();
     rebuildKindsMenu();
+    showCount();
     updateButtons();
 }
 
@@ -128,18 +190,38 @@ void FaultsPane::setKindHidden(std::string_view name, bool hidden) {
 
 void FaultsPane::fill() {
     const int row = m_list->currentRow();
-    m_list->clear();
-    m_listed.clear();
+    std::vector<const Finding*> listed;
+    listed.reserve(m_findings.size());
     for (const Finding& f : m_findings) {
         if (!m_hidden.contains(kindName(f.kind))) {
-            m_listed.push_back(f);
+            listed.push_back(&f);
         }
     }
-    for (std::size_t i = 0; i < m_listed.size(); ++i) {
+    // The rows of the findings before and after those that changed stay: an edit changes
+    // a few findings of a long list, and laying out every row's text again would cost
+    // far more than the edit. A language of its own fills the list afresh.
+    const bool rowsListed = !m_listed.empty() && !listed.empty() &&
+                            m_list->count() == static_cast<int>(m_listed.size()) &&
+                            m_listedLanguage == m_language;
+    if (!rowsListed) {
+        m_list->clear();
+        m_listed.clear();
+    }
+    const std::size_t before = m_listed.size();
+    const auto [same, sameAtEnd] = splice(m_listed, listed);
+    for (auto k = before - sameAtEnd; k > same; --k) {
+        delete m_list->takeItem(static_cast<int>(k - 1));
+    }
+    m_listedLanguage = m_language;
+    for (std::size_t i = same; i < m_listed.size() - sameAtEnd; ++i) {
         auto* item = new QListWidgetItem(
-            QString::fromStdString(describeFinding(m_listed[i], m_language)), m_list);
+            QString::fromStdString(describeFinding(m_listed[i], m_language)));
         item->setData(Qt::UserRole, m_listed[i].point);
-        item->setData(findingRole, static_cast<int>(i));
+        m_list->insertItem(static_cast<int>(i), item);
+        item->setSizeHint(static_cast<const FindingsList*>(m_list)->rowSize(static_cast<int>(i)));
+    }
+    for (std::size_t i = same; i < m_listed.size(); ++i) {
+        m_list->item(static_cast<int>(i))->setData(findingRole, static_cast<int>(i));
     }
     if (m_findings.empty()) {
         auto* item = new QListWidgetItem(text(MapText::NoFindings, m_language), m_list);
@@ -150,7 +232,37 @@ void FaultsPane::fill() {
     if (row >= 0 && !m_listed.empty()) {
         m_list->setCurrentRow(std::min(row, static_cast<int>(m_listed.size()) - 1));
     }
+    showCount();
     updateButtons();
+}
+
+void FaultsPane::showCount() {
+    const auto errors = std::count_if(m_findings.begin(), m_findings.end(), [](const Finding& f) {
+        return f.level == FindingLevel::Error;
+    });
+    m_count->setText(QString::fromStdString(
+        findingsCountText(static_cast<std::int64_t>(m_findings.size()), errors, m_language)));
+    // With nothing to list the pane keeps only its heading and the one line that says
+    // so, as narrow as they are: the map takes the rest.
+    const bool nothing = m_findings.empty() && m_hidden.empty();
+    m_count->setVisible(!nothing);
+    m_kinds->setVisible(!nothing);
+    m_fix->setVisible(!nothing);
+    m_fixAll->setVisible(!nothing);
+    m_list->setVerticalScrollBarPolicy(nothing ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
+    if (nothing) {
+        const int frame = 2 * m_list->frameWidth();
+        const int line = m_list->count() > 0 ? m_list->sizeHintForRow(0) : fontMetrics().height();
+        const int text = m_list->count() > 0
+                             ? m_list->fontMetrics().horizontalAdvance(m_list->item(0)->text())
+                             : 0;
+        m_list->setFixedWidth(std::max(text, m_title->sizeHint().width()) + frame + 12);
+        m_list->setFixedHeight(line + frame + 4);
+    } else {
+        m_list->setFixedWidth(fullListWidth);
+        m_list->setMinimumHeight(0);
+        m_list->setMaximumHeight(QWIDGETSIZE_MAX);
+    }
 }
 
 const Finding* FaultsPane::selected() const {
@@ -218,7 +330,8 @@ void FaultsPane::rebuildKindsMenu() {
         }
     }
     for (const std::string_view hidden : m_hidden) {
-        const QString name = QString::fromUtf8(hidden.data(), static_cast<qsizetype>(hidden.size()));
+        const QString name =
+            QString::fromUtf8(hidden.data(), static_cast<qsizetype>(hidden.size()));
         if (std::find(names.begin(), names.end(), name) == names.end()) {
             names.push_back(name);
         }
@@ -239,6 +352,7 @@ void FaultsPane::applyTexts() {
     m_kinds->setText(text(MapText::ShownKinds, m_language));
     m_fix->setText(text(MapText::Fix, m_language));
     m_fixAll->setText(text(MapText::FixAll, m_language));
+    showCount();
     updateButtons();
 }
 

@@ -28,7 +28,8 @@ class FaultsPane : public QWidget {
 
     /// Lists findings in the language of code. The open slot of a route being built is
     /// the route's: a finding about it is left out.
-    void setFindings(std::vector<Finding> findings, std::optional<LinkSlot> openSlot, char code);
+    void setFindings(const std::vector<Finding>& findings, std::optional<LinkSlot> openSlot,
+                     char code);
     /// Lists nothing: there is no file to check.
     void clear();
     /// Leaves the findings of a kind (by its name) out of the list, or lists them again.
@@ -51,12 +52,16 @@ class FaultsPane : public QWidget {
     /// Asks for findings to be fixed; a cut of the file's end is asked about first.
     void request(std::vector<Finding> findings);
     void rebuildKindsMenu();
+    /// The count of the findings; the pane narrow and short while it has none to list.
+    void showCount();
 
     char m_language = 'e';
     std::vector<Finding> m_findings; ///< every finding of the file, the open slot's left out
     std::vector<Finding> m_listed;   ///< those of the kinds shown
+    char m_listedLanguage = 0;       ///< the language their rows are in
     std::set<std::string, std::less<>> m_hidden;
     QLabel* m_title = nullptr;
+    QLabel* m_count = nullptr; ///< how many findings, how many of them errors
     QToolButton* m_kinds = nullptr;
     QListWidget* m_list = nullptr;
     QPushButton* m_fix = nullptr;

@@ -71,7 +71,15 @@ void MapCanvas::setData(std::shared_ptr<const MapData> data) {
     update();
 }
 
+void MapCanvas::followInBackground(const std::filesystem::path& path) {
+    // A load asked before and not begun stays a load.
+    const bool waiting = m_loadAsked.has_value() && !m_followAsked;
+    loadInBackground(path, false);
+    m_followAsked = !waiting;
+}
+
 void MapCanvas::loadInBackground(const std::filesystem::path& path, bool fit) {
+    m_followAsked = false;
     m_fitLoaded = m_fitLoaded || fit || !m_fitted;
     m_reading = true;
     // Begun once the event loop is free again: the edit that wrote the file is shown
@@ -85,6 +93,14 @@ void MapCanvas::loadInBackground(const std::filesystem::path& path, bool fit) {
         const QSize canvas = size();
         const MapViewport current = m_viewport;
         const bool fitted = m_fitLoaded;
+        if (m_followAsked && !fitted && m_data) {
+            m_followAsked = false;
+            m_worker.follow(*m_loadAsked, m_layer, current, canvas, devicePixelRatioF(),
+                            m_background);
+            m_loadAsked.reset();
+            return;
+        }
+        m_followAsked = false;
         m_worker.load(
             *m_loadAsked,
             [canvas, current, fitted](const MapData& data) {
@@ -96,6 +112,11 @@ void MapCanvas::loadInBackground(const std::filesystem::path& path, bool fit) {
 }
 
 void MapCanvas::adoptLoaded(std::shared_ptr<const MapData> data, NetworkLayer layer) {
+    if (data && data == m_data && !m_fitLoaded) {
+        m_reading = false;
+        adoptLayer(std::move(layer)); // the edit changed nothing the map shows
+        return;
+    }
     m_data = std::move(data);
     m_reading = false;
     m_overlay.hoveredPoint = -1;

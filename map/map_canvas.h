@@ -30,6 +30,9 @@ class MapCanvas : public QWidget {
     /// Reads the file in the background and shows its map once it is painted; fit: in
     /// the view that fits it, else in the view on show.
     void loadInBackground(const std::filesystem::path& path, bool fit);
+    /// The same after an edit of the file shown: its map is patched from what changed and
+    /// the network repainted only there, where the worker can.
+    void followInBackground(const std::filesystem::path& path);
     /// Whether a map is shown (it may have no points); false after a file that could not
     /// be read.
     bool hasData() const { return m_data != nullptr; }
@@ -109,6 +112,8 @@ class MapCanvas : public QWidget {
     bool networkSharp() const;
     /// How often the network was painted whole, and strips of it painted for pans.
     int networkPaints() const { return m_networkPaints; }
+    /// The network's picture on show.
+    const NetworkLayer& layer() const { return m_layer; }
     int stripPaints() const { return m_stripsBefore + m_layer.stripsPainted(); }
 
   signals:
@@ -155,6 +160,7 @@ class MapCanvas : public QWidget {
     bool m_keepFitted = false; ///< the view is the fitted one, refitted when resized
     bool m_fitLoaded = false;  ///< the map being read is fitted in view when it comes
     std::optional<std::filesystem::path> m_loadAsked; ///< a load not yet begun
+    bool m_followAsked = false; ///< and it may patch the map on show
     bool m_reading = false; ///< a load asked for and not yet shown
     char m_language = 'e';
     bool m_legendShown = true;

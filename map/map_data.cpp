@@ -93,38 +93,23 @@ std::string typeCategoryLabel(int category, char languageCode) {
            std::to_string(pointTypeTable[index].shown) + ")";
 }
 
-MapData buildMapData(std::span<const std::uint8_t> bytes) {
-    // The checker's reading of the file gives the findings and everything drawn: the
-    // points and the links' targets, packed. The look-ups for links back below jump
-    // about the file, and the packed targets are small enough to stay in the
-    // processor's cache while they do.
-    const WaypointImage image = parseWaypointImage(bytes);
-    MapData map;
-    map.findings = checkWaypointImage(image);
-    const auto count = static_cast<std::int32_t>(
-        std::min<std::size_t>(image.points.size(), layout::maxBrowsablePoints));
-    map.points.resize(static_cast<std::size_t>(count));
-    std::vector<std::uint32_t> firstTarget(static_cast<std::size_t>(count) + 1);
-    std::vector<std::int16_t> targets;
-    targets.reserve(image.links.size() + targetBlock);
-    for (std::int32_t k = 0; k < count; ++k) {
-        const ImagePoint& ip = image.points[static_cast<std::size_t>(k)];
-        const PointRecord& record = ip.record;
-        MapPoint& p = map.points[static_cast<std::size_t>(k)];
-        p.x = record.x;
-        p.y = record.y;
-        p.z = record.z;
-        p.type = record.type;
-        p.np = record.np;
-        p.category = static_cast<std::uint8_t>(typeCategory(p.type));
-        p.finite = std::isfinite(p.x) && std::isfinite(p.z);
-        firstTarget[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(targets.size());
-        for (const LinkRecord& link : image.linksOf(ip)) {
-            targets.push_back(link.target);
-        }
-    }
-    firstTarget[static_cast<std::size_t>(count)] = static_cast<std::uint32_t>(targets.size());
+MapPoint mapPointOf(const PointRecord& record) {
+    MapPoint p;
+    p.x = record.x;
+    p.y = record.y;
+    p.z = record.z;
+    p.type = record.type;
+    p.np = record.np;
+    p.category = static_cast<std::uint8_t>(typeCategory(p.type));
+    p.finite = std::isfinite(p.x) && std::isfinite(p.z);
+    return p;
+}
+
+void takeFindings(MapData& map, std::vector<Finding> findings) {
+    map.findings = std::move(findings);
     map.bounds = boundsWithinBulk(map.points, map.findings);
+    const auto count = static_cast<std::int32_t>(map.points.size());
+    map.faultyPoints.clear();
     for (const Finding& finding : map.findings) {
         if (finding.point >= 0 && finding.point < count) {
             map.faultyPoints.push_back(finding.point);
@@ -133,6 +118,32 @@ MapData buildMapData(std::span<const std::uint8_t> bytes) {
     std::sort(map.faultyPoints.begin(), map.faultyPoints.end());
     map.faultyPoints.erase(std::unique(map.faultyPoints.begin(), map.faultyPoints.end()),
                            map.faultyPoints.end());
+}
+
+MapData buildMapData(std::span<const std::uint8_t> bytes) {
+    // The checker's reading of the file gives the findings and everything drawn: the
+    // points and the links' targets, packed. The look-ups for links back below jump
+    // about the file, and the packed targets are small enough to stay in the
+    // processor's cache while they do.
+    const WaypointImage image = parseWaypointImage(bytes);
+    MapData map;
+    auto findings = checkWaypointImage(image);
+    const auto count = static_cast<std::int32_t>(
+        std::min<std::size_t>(image.points.size(), layout::maxBrowsablePoints));
+    map.points.resize(static_cast<std::size_t>(count));
+    std::vector<std::uint32_t> firstTarget(static_cast<std::size_t>(count) + 1);
+    std::vector<std::int16_t> targets;
+    targets.reserve(image.links.size() + targetBlock);
+    for (std::int32_t k = 0; k < count; ++k) {
+        const ImagePoint& ip = image.points[static_cast<std::size_t>(k)];
+        map.points[static_cast<std::size_t>(k)] = mapPointOf(ip.record);
+        firstTarget[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(targets.size());
+        for (const LinkRecord& link : image.linksOf(ip)) {
+            targets.push_back(link.target);
+        }
+    }
+    firstTarget[static_cast<std::size_t>(count)] = static_cast<std::uint32_t>(targets.size());
+    takeFindings(map, std::move(findings));
 
     // A link is one-way unless the point it leads to links back; a two-way pair is
     // drawn once, from its lower index. Every link looks up its link back: a point's

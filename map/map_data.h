@@ -37,16 +37,19 @@ struct MapPoint {
     std::int16_t np = 0;
     std::uint8_t category = otherTypesCategory; ///< see typeCategory
     bool finite = true; ///< x and z are finite numbers (others are not drawn)
+    bool operator==(const MapPoint&) const = default;
 };
 
 struct MapSegment {
     std::int32_t from = 0;
     std::int32_t to = 0;
     bool oneWay = false; ///< no link leads back from `to` to `from`
+    bool operator==(const MapSegment&) const = default;
 };
 
 struct MapRect {
     float minX = 0, minZ = 0, maxX = 0, maxZ = 0;
+    bool operator==(const MapRect&) const = default;
 };
 
 /// A uniform grid over the map's bounds; each cell lists the points in it, and each
@@ -65,6 +68,11 @@ class MapGrid {
     /// Only the points that may lie inside rect, for a look-up that needs no segments.
     void queryPoints(const MapRect& rect, std::vector<std::int32_t>& points) const;
 
+    /// Where each point's segments begin, as build was given it.
+    const std::vector<std::int32_t>& segmentStart() const { return m_segmentStart; }
+
+    bool operator==(const MapGrid&) const = default;
+
   private:
     /// A segment whose ends lie this many cells apart or more, across or up, is long:
     /// it is kept aside and checked by every query. Any other one is found from the
@@ -74,6 +82,7 @@ class MapGrid {
 
     struct Cell {
         std::uint16_t column = noColumn, row = 0;
+        bool operator==(const Cell&) const = default;
     };
     struct CellRange {
         int c0 = 0, c1 = 0, r0 = 0, r1 = 0; ///< first and last column and row
@@ -111,7 +120,15 @@ struct MapData {
     /// Of the finite points that lie within the bulk (bulkBox): what "Fit all" shows.
     MapRect bounds;
     MapGrid grid;
+
+    bool operator==(const MapData&) const = default;
 };
+
+/// A point as the map draws it.
+MapPoint mapPointOf(const PointRecord& record);
+/// Takes the checker's findings into map, whose points are set: the points they name and
+/// the bounds of the bulk.
+void takeFindings(MapData& map, std::vector<Finding> findings);
 
 /// A finding as the map lists it, in the interface language (UTF-8): in English the
 /// line trovela-cli check prints, in the other languages the same with its words and

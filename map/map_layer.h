@@ -6,6 +6,7 @@
 // painted again at the new scale. The picture under the map, when there is one, is
 // painted into it beneath the network.
 
+#include "map/map_patch.h"
 #include "map/map_picture.h"
 
 #include <QImage>
@@ -40,7 +41,14 @@ class NetworkLayer {
     /// about the centre when view has another scale.
     void draw(QPainter& painter, const MapViewport& view) const;
 
+    /// The same picture for data, a patch of the data pictured (see map_patch.h): only
+    /// the places delta names are painted again. False, and nothing done, when that would
+    /// not give what painting it whole gives (the dots' size changes with the points in
+    /// view) or would cost about as much.
+    bool repaint(std::shared_ptr<const MapData> data, const MapDelta& delta);
+
     const MapViewport& view() const { return m_view; }
+    const QImage& image() const { return m_image; }
     const std::shared_ptr<const MapData>& data() const { return m_data; }
     /// Strips painted by pans since the picture was painted whole.
     int stripsPainted() const { return m_strips; }

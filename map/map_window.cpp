@@ -139,8 +139,10 @@ void MapWindow::loadFile(const std::filesystem::path& path) {
             path.empty() ? Result<MapData>(Error{ErrorCode::NoDocument}) : loadMapData(path);
         m_canvas->setData(data ? std::make_shared<const MapData>(std::move(*data)) : nullptr);
         showFindings();
+    } else if (anotherFile) {
+        m_canvas->loadInBackground(path, true);
     } else {
-        m_canvas->loadInBackground(path, anotherFile);
+        m_canvas->followInBackground(path);
     }
     m_path = path;
     // Its own picture with another file; the same one stays as it is through the edits.

@@ -1,5 +1,7 @@
 #include "map/map_worker.h"
 
+#include "waypoint/file_access.h"
+
 namespace trovela {
 
 MapWorker::MapWorker(Loaded loaded, Painted painted)
@@ -40,12 +42,76 @@ void MapWorker::load(std::filesystem::path path, ViewFor viewFor, QSize size, qr
         if (ticket != m_loads) {
             return {};
         }
-        auto read = loadMapData(path);
-        std::shared_ptr<const MapData> data =
-            read ? std::make_shared<const MapData>(std::move(*read)) : nullptr;
+        bool patched = false;
+        MapDelta delta;
+        m_bytes.clear(); // another file, or the same read whole again
+        m_read.reset();
+        std::shared_ptr<const MapData> data = read(path, patched, delta);
         NetworkLayer layer;
         if (data && ticket == m_loads) {
             layer = NetworkLayer::render(data, viewFor(*data), size, dpr, background);
+        }
+        return [this, ticket, data, layer] {
+            if (ticket == m_loads) {
+                m_loaded(data, layer);
+            }
+        };
+    });
+}
+
+std::shared_ptr<const MapData> MapWorker::read(const std::filesystem::path& path, bool& patched,
+                                               MapDelta& delta) {
+    auto bytes = readWholeFile(path);
+    if (!bytes) {
+        m_bytes.clear();
+        m_read.reset();
+        return nullptr;
+    }
+    std::shared_ptr<const MapData> data;
+    if (m_read) {
+        if (auto patch = patchMapData(*m_read, m_bytes, *bytes)) {
+            patched = true;
+            if (patch->unchanged) {
+                data = m_read;
+            } else {
+                data = std::make_shared<const MapData>(std::move(patch->data));
+                delta = std::move(patch->delta);
+            }
+        }
+    }
+    if (!data) {
+        data = std::make_shared<const MapData>(buildMapData(*bytes));
+    }
+    m_bytes = std::move(*bytes);
+    m_read = data;
+    return data;
+}
+
+void MapWorker::follow(std::filesystem::path path, NetworkLayer shown, MapViewport view,
+                       QSize size, qreal dpr, MapBackground background) {
+    const auto ticket = ++m_loads;
+    ++m_paints;
+    run([this, path = std::move(path), shown = std::move(shown), view, size, dpr,
+         background = std::move(background), ticket]() mutable -> std::function<void()> {
+        if (ticket != m_loads) {
+            return {};
+        }
+        const std::shared_ptr<const MapData> before = m_read;
+        bool patched = false;
+        MapDelta delta;
+        std::shared_ptr<const MapData> data = read(path, patched, delta);
+        NetworkLayer layer;
+        if (data && ticket == m_loads) {
+            // The picture on show is kept where it shows the map patched, in the view and
+            // at the size asked for; any other is painted afresh.
+            const bool current = patched && before && shown.data() == before &&
+                                 shown.view() == view &&
+                                 shown.fits(before.get(), size, dpr, background);
+            if (current && (data == before || shown.repaint(data, delta))) {
+                layer = std::move(shown);
+            } else {
+                layer = NetworkLayer::render(data, view, size, dpr, background);
+            }
         }
         return [this, ticket, data, layer] {
             if (ticket == m_loads) {

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace trovela {
 
@@ -36,6 +37,12 @@ class MapWorker : public QObject {
     /// nothing.
     void load(std::filesystem::path path, ViewFor viewFor, QSize size, qreal dpr,
               MapBackground background = {});
+    /// Reads path again after an edit and shows what changed: the map last read is
+    /// patched (see map_patch.h) and shown, shown is the picture on show, repainted where
+    /// the map changed; what cannot be patched is read and painted as load does, in view.
+    /// Delivered as a load is.
+    void follow(std::filesystem::path path, NetworkLayer shown, MapViewport view, QSize size,
+                qreal dpr, MapBackground background = {});
     /// Paints data's network in view over background. A later paint, or load, makes it
     /// give nothing.
     void paint(std::shared_ptr<const MapData> data, MapViewport view, QSize size, qreal dpr,
@@ -47,7 +54,15 @@ class MapWorker : public QObject {
     /// Runs job in the background and then delivers its result on this thread.
     void run(std::function<std::function<void()>()> job);
 
+    /// Reads path and makes its map, patched from the last one read where it can be;
+    /// on the worker's thread only. patched tells whether delta holds what changed.
+    std::shared_ptr<const MapData> read(const std::filesystem::path& path, bool& patched,
+                                        MapDelta& delta);
+
     Loaded m_loaded;
+    // The bytes last read and their map, kept by the worker's thread for the next patch.
+    std::vector<std::uint8_t> m_bytes;
+    std::shared_ptr<const MapData> m_read;
     Painted m_painted;
     QThreadPool m_pool;
     std::atomic<std::uint64_t> m_loads{0}, m_paints{0};

@@ -5,6 +5,7 @@
 #include "window/main_window_map.h"
 #include "window/about_window.h"
 #include "window/edit_menu.h"
+#include "window/link_list_dialog.h"
 #include "lang/ui_texts.h"
 #include "widgets/digit_only_filter.h"
 #include "widgets/fitted_text.h"
@@ -141,7 +142,8 @@ MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
     m_ui.scrollBar->setSingleStep(1);
     m_ui.scrollBar->setPageStep(1);
     m_map = std::make_unique<MapPresenter>(
-        *this, m_editor, MapPresenter::ProbeBoxes{m_ui.x, m_ui.y, m_ui.z, m_ui.range},
+        *this, m_editor, MapPresenter::ProbeBoxes{m_ui.x, m_ui.y, m_ui.z, m_ui.range,
+                                           m_ui.routeCover->parentWidget()},
         [this](std::int32_t point) { goToIndex(point); },
         [this]() -> Feedback& { return actionFeedback(); });
     m_map->setAddControls({m_ui.add, m_ui.bars, m_ui.pedestrian, m_ui.techno, m_ui.npPoint,
@@ -150,6 +152,9 @@ MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
     m_editMenu = std::make_unique<EditMenu>(
         m_editor, EditMenu::Items{m_ui.undo, m_ui.redo, m_ui.deletePoint, m_ui.addLink,
                                   m_ui.movePoint, m_ui.endRoute});
+    m_moreLinks = std::make_unique<MoreLinks>(
+        m_editor, *makeMoreLinksNote(*control<QWidget>(QStringLiteral("Frame8"))),
+        *m_ui.deleteLinks);
     // Last: the map and the menu are up to date when the window brings a point on show.
     m_editor.addListener(*this);
 
@@ -271,6 +276,7 @@ void MainWindow::applyLanguage() {
     }
     m_map->languageChanged(code);
     m_editMenu->show();
+    m_moreLinks->languageChanged();
 }
 
 void MainWindow::onLanguageChosen(char code) {

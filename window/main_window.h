@@ -27,10 +27,12 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
 class QMenu;
+class QRadioButton;
 
 namespace trovela {
 
@@ -40,6 +42,7 @@ class EditMenu;
 class LocationListModel;
 class MapPresenter;
 class MessageBoxFeedback;
+class MoreLinks;
 class Vvod;
 
 /// Title of the open dialog for check.bin files in the given language.
@@ -176,6 +179,9 @@ class MainWindow : public QMainWindow, private EditorListener {
 
     /// Ctrl+Enter for Add, and the Tab order of Add's controls.
     void wireRouteKeys();
+    /// Tab stops at the selected option of group, and at no other of it: Qt sees to that
+    /// when the user picks one, not when the window selects it.
+    static void keepSelectedOnTab(std::initializer_list<QRadioButton*> group);
     // ----- undo and redo (main_window_history.cpp)
     /// Gives Undo and Redo their keys, everywhere in the window.
     void wireHistory();
@@ -227,6 +233,8 @@ class MainWindow : public QMainWindow, private EditorListener {
     QPointer<AboutWindow> m_about;
     std::unique_ptr<MapPresenter> m_map;
     std::unique_ptr<EditMenu> m_editMenu;
+    /// The note under the grid and Edit > Delete link…, for the links past its rows.
+    std::unique_ptr<MoreLinks> m_moreLinks;
     LocationListModel* m_locationNames = nullptr; ///< List1's rows
     LocationFileChooser m_chooseLocationFile;
     std::filesystem::path m_lastLocationFile; ///< CommonDialog2's last chosen file

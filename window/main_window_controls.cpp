@@ -324,6 +324,7 @@ MainWindowControls findControls(const ControlsByName& controls) {
     c.redo = action("redo");
     c.deletePoint = action("deletePoint");
     c.addLink = action("addLink");
+    c.deleteLinks = action("deleteLinks");
     c.movePoint = action("movePoint");
     c.endRoute = action("endRoute");
     c.about = action("opr");

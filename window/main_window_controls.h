@@ -96,6 +96,7 @@ struct MainWindowControls {
     QAction* redo = nullptr;          ///< redo
     QAction* deletePoint = nullptr;   ///< deletePoint: the point on show
     QAction* addLink = nullptr;       ///< addLink: from the point on show
+    QAction* deleteLinks = nullptr;   ///< deleteLinks: one of every link of the point on show
     QAction* movePoint = nullptr;     ///< movePoint: the point on show
     QAction* endRoute = nullptr;      ///< endRoute: the route being built ends at its last point
     QAction* about = nullptr;         ///< opr

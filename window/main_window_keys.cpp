@@ -165,6 +165,16 @@ void MainWindow::wireRouteKeys() {
     for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
         QWidget::setTabOrder(order[i], order[i + 1]);
     }
+    // The first stop of the window's Tab order: where the focus is when it opens.
+    m_ui.x->setFocus();
+}
+
+void MainWindow::keepSelectedOnTab(std::initializer_list<QRadioButton*> group) {
+    for (QRadioButton* option : group) {
+        const Qt::FocusPolicy policy = option->focusPolicy();
+        option->setFocusPolicy(option->isChecked() ? Qt::FocusPolicy(policy | Qt::TabFocus)
+                                                   : Qt::FocusPolicy(policy & ~Qt::TabFocus));
+    }
 }
 
 } // namespace trovela

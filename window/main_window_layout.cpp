@@ -184,8 +184,8 @@ const std::vector<ControlSpec>& mainWindowLayout() {
 }
 
 const std::vector<std::string>& mainWindowTabOrder() {
-    static const std::vector<std::string> frames{"Frame1", "Frame3", "Frame5", "Frame8",
-                                                 "Frame9", "Frame4", "Frame2"};
+    static const std::vector<std::string> frames{"Frame8", "Frame9", "Frame1", "Frame4",
+                                                 "Frame2", "Frame3", "Frame5"};
     return frames;
 }
 
@@ -204,6 +204,7 @@ const std::vector<MenuSpec>& mainWindowMenus() {
         // Enabled while a point is on show.
         {"deletePoint", "edit", "Удалить точку", nullptr, false},
         {"addLink", "edit", "Добавить связь…", nullptr, false},
+        {"deleteLinks", "edit", "Удалить связь…", nullptr, false},
         {"movePoint", "edit", "Переместить точку…", "Ctrl+Shift+M", false},
         // Enabled while a route is being built.
         {"endRoute", "edit", "Закончить маршрут здесь", nullptr, false},

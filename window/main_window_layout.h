@@ -66,10 +66,11 @@ struct ControlSpec {
 /// and a later sibling lies above an earlier one where their rectangles overlap.
 const std::vector<ControlSpec>& mainWindowLayout();
 
-/// The frames of the client area in the order Tab visits their controls: the point on
-/// show, the go-to and the searches, the location list, the coordinates with Add,
-/// Add's options, the link grid, the language. Inside a frame (and the frames within
-/// it) Tab follows the layout's order.
+/// The frames of the client area in the order Tab visits their controls: the coordinates
+/// with Add and Add's options first, where a route is typed; then the point on show and
+/// its link grid; then the right column from the top, the language, the go-to and the
+/// searches, and last the location list, whose next stop is Add's X again. Inside a frame
+/// (and the frames within it) Tab follows the layout's order.
 const std::vector<std::string>& mainWindowTabOrder();
 
 /// The y of row r of the link grid inside Frame4.

@@ -2,10 +2,14 @@
 
 #include "map/map_window.h"
 #include "widgets/number_text.h"
+#include "window/map_placement.h"
 #include "window/move_refusal.h"
 
 #include <QAction>
 #include <QLineEdit>
+#include <QScreen>
+#include <cmath>
+#include <limits>
 
 namespace trovela {
 
@@ -37,8 +41,8 @@ void MapPresenter::open() {
     m_map->setRequests(this);
     QObject::connect(m_map->canvas(), &MapCanvas::selectionChanged, m_map,
                      [this] { showSelectionItems(); });
-    m_mapClosed = QObject::connect(m_map, &QObject::destroyed, &m_window,
-                                   [this] { showSelectionItems(); });
+    m_mapClosed =
+        QObject::connect(m_map, &QObject::destroyed, &m_window, [this] { showSelectionItems(); });
     m_map->addActions(m_sharedKeys);
     reload();
     probeChanged();
@@ -46,7 +50,26 @@ void MapPresenter::open() {
     if (m_editor.hasDocument()) {
         m_map->setCurrentPoint(m_editor.currentPoint());
     }
+    place();
     m_map->show();
+}
+
+void MapPresenter::place() {
+    const QScreen* screen = m_window.screen();
+    if (!screen) {
+        return;
+    }
+    const auto onScreen = [](const QWidget& w) {
+        return QRect(w.mapToGlobal(QPoint(0, 0)), w.size());
+    };
+    const QRect add = onScreen(*m_probe.x->parentWidget()) | onScreen(*m_probe.addOptions);
+    const QRect mainFrame = m_window.frameGeometry();
+    // The map's title bar and borders take as much as the main window's.
+    const QSize decorations = mainFrame.size() - m_window.size();
+    const QRect placed = mapFramePlacement(screen->availableGeometry(), mainFrame, add,
+                                           m_map->minimumSizeHint() + decorations);
+    m_map->resize(placed.size() - decorations);
+    m_map->move(placed.topLeft()); // where its frame goes
 }
 
 void MapPresenter::shareKeys(QList<QAction*> actions) {
@@ -128,12 +151,19 @@ void MapPresenter::showRoute() {
 
 void MapPresenter::useForAdd(double x, double z, std::optional<double> y) {
     constexpr int boxWidth = 9; // what Text10, Text11 and Text12 take
-    m_probe.x->setText(formatToFit(x, boxWidth));
+    // Add keeps each as a float32: the shortest text that gives that float32 back, rounded
+    // to the box where even that is longer.
+    const auto shortest = [](double value) {
+        if (!(std::fabs(value) <= std::numeric_limits<float>::max())) {
+            return formatToFit(value, boxWidth); // no float32: Add refuses it as typed
+        }
+        return formatFloatToFit(static_cast<float>(value), boxWidth);
+    };
+    m_probe.x->setText(shortest(x));
     if (y) {
-        // The Y of a point: a stored float32, written as it was typed.
-        m_probe.y->setText(formatFloatToFit(static_cast<float>(*y), boxWidth));
+        m_probe.y->setText(shortest(*y));
     }
-    m_probe.z->setText(formatToFit(z, boxWidth));
+    m_probe.z->setText(shortest(z));
 }
 
 void MapPresenter::probeChanged() {

@@ -32,6 +32,9 @@ class MapPresenter : public EditorListener, public MapRequests {
         QLineEdit* y;
         QLineEdit* z;
         const QLineEdit* range;
+        /// The frame of Add's type and route options; with the boxes' frame, what the
+        /// map never covers when it opens.
+        const QWidget* addOptions;
     };
     /// window is the main window: the map is its child window, disabled with it while
     /// the number-input dialog is open and deleted with it. goToPoint moves the browser
@@ -83,6 +86,8 @@ class MapPresenter : public EditorListener, public MapRequests {
   private:
     /// The map reads the document again (or shows none), with the route being built.
     void reload();
+    /// Puts the new map beside the main window, in the screen's free part.
+    void place();
     /// Shows the route being built, if any, on the map.
     void showRoute();
     /// Asks before edit changes points or links: the counts of preview. True to go on.

@@ -249,6 +249,7 @@ void MainWindow::showRouteOptions() {
         m_ui.routeEnd->setChecked(true);
         break;
     }
+    keepSelectedOnTab({m_ui.routeStart, m_ui.routeMiddle, m_ui.routeEnd});
 }
 
 void MainWindow::goToIndex(std::optional<double> index) {

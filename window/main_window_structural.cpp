@@ -2,6 +2,7 @@
 // Delete link on a right click on a row of the link grid; what is shown after each.
 
 #include "window/add_link_dialog.h"
+#include "window/link_list_dialog.h"
 #include "window/main_window.h"
 #include "lang/ui_texts.h"
 #include "widgets/flat_widgets.h"
@@ -19,6 +20,7 @@ void MainWindow::wireStructuralEdits() {
     connect(m_ui.addLink, &QAction::triggered, this, &MainWindow::onAddLink);
     connect(m_ui.movePoint, &QAction::triggered, this, &MainWindow::onMovePoint);
     connect(m_ui.endRoute, &QAction::triggered, this, [this] { m_editor.endRoute(); });
+    connect(m_ui.deleteLinks, &QAction::triggered, this, [this] { openLinkList(m_editor, *this); });
     // The reason a disabled item gives is its tooltip.
     if (auto* menu = qobject_cast<QMenu*>(m_ui.deletePoint->parent())) {
         menu->setToolTipsVisible(true);

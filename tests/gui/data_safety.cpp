@@ -165,8 +165,10 @@ void DataSafety::addAfterTheToolGrewTheFileWritesNothing() {
     QCOMPARE(readBytes(path), theirs);
     QCOMPARE(closer.seen().size(), std::size_t(1));
     QCOMPARE(closer.seen()[0].caption, QStringLiteral("File changed"));
+    // Their points went in after the one on show, which keeps its index.
     QCOMPARE(closer.seen()[0].text,
-             QStringLiteral("The file was changed by another program and has been read again."));
+             QStringLiteral("The file was changed by another program and has been read again."
+                            "\n\nPoint 119 is still point 119."));
     // Read again as an open reads it, on the point that was on show.
     QCOMPARE(f.get<QLabel>("Label1(0)")->text(), QStringLiteral("302"));
     QCOMPARE(f.get<QScrollBar>("VScroll1")->maximum(), 302);
@@ -229,9 +231,12 @@ void DataSafety::saveAfterAnotherProgramsChangeWritesNothing() {
     QVERIFY(!closer.seen().empty());
     QCOMPARE(closer.seen()[0].caption, QStringLiteral("File changed"));
     QCOMPARE(s.count(), QString::number(count));
-    QCOMPARE(s.shownIndex(), QStringLiteral("2"));
+    // The point on show is found again where the file now holds it: one up after their
+    // point went in before it; where they changed it, at its index.
+    const int shown = change == Change::Grown ? 3 : 2;
+    QCOMPARE(s.shownIndex(), QString::number(shown));
     // The boxes show what the file holds now, the window is usable again.
-    const auto theirPoint = decodeFile(theirs)[2].record;
+    const auto theirPoint = decodeFile(theirs)[std::size_t(shown)].record;
     QCOMPARE(s.f.get<QLineEdit>("Text2(0)")->text(), QString::number(theirPoint.x));
     QCOMPARE(s.f.get<QLineEdit>("Text3(0)")->text(), QString::number(theirPoint.y));
     QVERIFY(s.f.window.isEnabled());

@@ -81,6 +81,7 @@ class KeyboardTest : public QObject {
     void tabFollowsTheWindowsGroups();
     void ctrlEnterAddsFromAnywhere_data();
     void ctrlEnterAddsFromAnywhere();
+    void aRouteIsTypedWithTheKeysAlone();
     void aboutWindowTakesTheKeyboard_data();
     void aboutWindowTakesTheKeyboard();
     void clickOnTheScrollBarLeavesTheFocus();
@@ -316,8 +317,9 @@ void KeyboardTest::tabFollowsTheWindowsGroups() {
         }
         return w->objectName();
     };
-    QWidget* first = f.get<QWidget>("Text2(0)");
-    first->setFocus();
+    // The window opens with the focus in Add's X box, the first stop.
+    QWidget* first = f.get<QWidget>("Text10");
+    QCOMPARE(QApplication::focusWidget(), first);
     QStringList stops{first->objectName()};
     QStringList frames{outerFrame(first)};
     for (int k = 0; k < 200; ++k) {
@@ -331,24 +333,25 @@ void KeyboardTest::tabFollowsTheWindowsGroups() {
             frames << outerFrame(now);
         }
     }
-    // Each group once, in this order: point fields, searches, Add, the link grid; Add's
-    // options (Frame9) between its boxes and its button.
-    QCOMPARE(frames, QStringList({"Frame1", "Frame3", "Frame5", "Frame8", "Frame9", "Frame8",
-                                  "Frame4", "Frame2"}));
+    // Each group once, in this order: Add (its options, Frame9, between its boxes and its
+    // button), the point on show and its grid, then the right column from the top.
+    QCOMPARE(frames, QStringList({"Frame8", "Frame9", "Frame8", "Frame1", "Frame4", "Frame2",
+                                  "Frame3", "Frame5"}));
     const auto at = [&](const char* name) { return stops.indexOf(QLatin1String(name)); };
     // Add as a route is typed: X, Y, Z, the selected type, the selected route position,
-    // Add. Of a group of options Tab visits the selected one.
-    QCOMPARE(stops.mid(at("Text10"), 6),
-             QStringList({"Text10", "Text11", "Text12", "Option4", "Option1", "Command2"}));
-    QCOMPARE(stops.mid(0, 3), QStringList({"Text2(0)", "Text3(0)", "Command9"}));
-    QVERIFY(at("nen6") < at("VScroll1") && at("VScroll1") < at("Command1"));
-    QVERIFY(at("Text5") < at("Text7") && at("Text7") < at("Combo1"));
-    QVERIFY(at("Command2") < at("Text14") && at("Text14") < at("Command6"));
-    QVERIFY(at("Command6") < at("Command5(0)"));
+    // Add; then the proximity search's range and Find. Of a group of options Tab visits
+    // the selected one.
+    QCOMPARE(stops.mid(0, 9), QStringList({"Text10", "Text11", "Text12", "Option4", "Option1",
+                                           "Command2", "Text14", "Command6", "Text2(0)"}));
+    QCOMPARE(stops.mid(at("Text2(0)"), 3), QStringList({"Text2(0)", "Text3(0)", "Command9"}));
+    QVERIFY(at("nen6") < at("VScroll1") && at("VScroll1") < at("Command5(0)"));
     // The grid row by row: point 0's two link rows, then nothing of the empty rows.
-    QCOMPARE(stops.mid(at("Command5(0)")),
+    QCOMPARE(stops.mid(at("Command5(0)"), 9),
              QStringList({"Command5(0)", "Command11(0)", "Text8(0)", "Command12(0)", "Command5(1)",
                           "Command11(1)", "Text8(1)", "Command12(1)", "Option9"}));
+    QCOMPARE(stops.mid(at("Option9")),
+             QStringList({"Option9", "Command1", "Text5", "Command3", "Text7", "Combo1", "Command4",
+                          "List1"}));
     // Backtab walks the same way back.
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
     QCOMPARE(QApplication::focusWidget()->objectName(), stops.back());
@@ -364,6 +367,47 @@ void KeyboardTest::tabFollowsTheWindowsGroups() {
     f.get<QWidget>("Command12(1)")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), f.get<QWidget>("Command5(2)"));
+}
+
+void KeyboardTest::aRouteIsTypedWithTheKeysAlone() {
+    KeyboardFixture f;
+    const auto type = [](const QString& text) {
+        QWidget* box = QApplication::focusWidget();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+    };
+    const auto tab = [](Qt::Key key = Qt::Key_Tab) {
+        QTest::keyClick(QApplication::focusWidget(), key);
+    };
+    // The route's Start: typed from where the window puts the focus, Add reached by Tab.
+    type("15");
+    tab();
+    type("1");
+    tab();
+    type("7");
+    tab();
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Option4"));
+    tab();
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Option1"));
+    tab();
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Command2"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(f.get<QLabel>("Label1(0)")->text(), QStringLiteral("7"));
+    // Back to X the same way: the route option now on show is Middle.
+    for (const char* stop : {"Option2", "Option4", "Text12", "Text11", "Text10"}) {
+        tab(Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(stop));
+    }
+    type("25");
+    tab();
+    tab();
+    type("9");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(f.get<QLabel>("Label1(0)")->text(), QStringLiteral("8"));
+    // From the location list, where a place is picked, the next stop is Add's X.
+    f.get<QWidget>("List1")->setFocus();
+    tab();
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Text10"));
 }
 
 void KeyboardTest::ctrlEnterAddsFromAnywhere_data() {

@@ -127,13 +127,14 @@ void MainWindowTest::menusCarryTheirNamesAndTheDisabledSeparator() {
     QCOMPARE(menus[1]->menu()->actions(),
              QList<QAction*>({f.get<QAction>("undo"), f.get<QAction>("redo"),
                               f.get<QAction>("editSeparator"), f.get<QAction>("deletePoint"),
-                              f.get<QAction>("addLink"), f.get<QAction>("movePoint"),
+                              f.get<QAction>("addLink"), f.get<QAction>("deleteLinks"),
+                              f.get<QAction>("movePoint"),
                               f.get<QAction>("endRoute"), f.get<QAction>("selectionSeparator"),
                               f.get<QAction>("deleteSelected"), f.get<QAction>("setSelectedY"),
                               f.get<QAction>("deleteLinksAmong"), f.get<QAction>("makeTwoWay")}));
     QVERIFY(f.get<QAction>("editSeparator")->isSeparator());
     QCOMPARE(f.get<QAction>("movePoint")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+M")));
-    for (const char* item : {"undo", "redo", "deletePoint", "addLink", "movePoint",
+    for (const char* item : {"undo", "redo", "deletePoint", "addLink", "deleteLinks", "movePoint",
                              "deleteSelected", "setSelectedY", "deleteLinksAmong", "makeTwoWay"}) {
         QVERIFY2(!f.get<QAction>(item)->isEnabled(), item);
     }

@@ -6,6 +6,7 @@
 
 #include "window/vvod.h"
 #include "support/checked_files.h"
+#include "support/map_findings.h"
 #include "support/map_network.h"
 #include "support/message_boxes.h"
 #include "support/window_fixtures.h"
@@ -38,15 +39,6 @@ MapWindow* openMap(WindowFixture& f) {
         map->canvas()->fitAll();
     }
     return map;
-}
-
-QStringList listed(const MapWindow& map) {
-    auto* list = map.findChild<QListWidget*>("mapFindings");
-    QStringList lines;
-    for (int i = 0; i < list->count(); ++i) {
-        lines << list->item(i)->text();
-    }
-    return lines;
 }
 
 /// The lines trovela-cli check prints for a file.
@@ -346,13 +338,14 @@ void MapWindowTest::aRightClickOnAPointShowsIt() {
     std::unique_ptr<QMenu> menu(
         canvas->menuAt(canvas->viewport().toScreen(p.x, p.z, QSizeF(canvas->size()))));
     QCOMPARE(menu->actions().size(), 2);
-    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Show"));
+    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Show point 2"));
     menu->actions()[0]->trigger();
     QCOMPARE(f.get<QLabel>("Label8(0)")->text(), QStringLiteral("2"));
     // In the interface language.
     clickOption(f.window, languageOption('r'));
     menu.reset(canvas->menuAt(canvas->viewport().toScreen(p.x, p.z, QSizeF(canvas->size()))));
-    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Показать"));
+    QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Показать точку 2"));
+    QCOMPARE(menu->actions()[1]->text(), QStringLiteral("Добавить связь из точки 2 в точку 2"));
 }
 
 void MapWindowTest::theRouteBeingBuiltIsDrawn() {

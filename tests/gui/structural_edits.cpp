@@ -455,7 +455,7 @@ void StructuralEditsInTheWindow::theMapLinksThePointOnShowToThePointClicked() {
     auto menu = menuOn(1);
     QCOMPARE(menu->actions().size(), 2);
     QAction* link = menu->actions()[1];
-    QCOMPARE(link->text(), QStringLiteral("Add link from the point on show to here"));
+    QCOMPARE(link->text(), QStringLiteral("Add link from point 4 to point 1"));
     link->trigger();
     QCOMPARE(s.bytes(), afterTheTool(s.f.files, s.original, {"link", "--from", "4", "--to", "1"}));
     QCOMPARE(s.shown(), QStringLiteral("4"));
@@ -473,7 +473,7 @@ void StructuralEditsInTheWindow::theMapLinksThePointOnShowToThePointClicked() {
 
     clickOption(s.f.window, languageOption('r'));
     QCOMPARE(menuOn(1)->actions()[1]->text(),
-             QStringLiteral("Добавить связь из текущей точки сюда"));
+             QStringLiteral("Добавить связь из точки 4 в точку 1"));
 }
 
 void StructuralEditsInTheWindow::endRouteHereRemovesTheOpenSlotInOneStep() {

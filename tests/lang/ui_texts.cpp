@@ -95,10 +95,10 @@ void UiTexts::eachLanguageSetsEachTextOnce() {
                      std::string(t.control).c_str());
             QVERIFY(!t.text.empty());
         }
-        // 36 captions (the View menu with its item, the Edit menu and its Delete point,
-        // Add link, Move point and End route here items included) and 6 tooltips; Undo and
-        // Redo name what they undo and are set apart.
-        QCOMPARE(seen.size(), std::size_t(42));
+        // 37 captions (the View menu with its item, the Edit menu and its Delete point,
+        // Add link, Delete link, Move point and End route here items included) and 6
+        // tooltips; Undo and Redo name what they undo and are set apart.
+        QCOMPARE(seen.size(), std::size_t(43));
     }
 }
 

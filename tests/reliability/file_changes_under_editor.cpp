@@ -5,6 +5,7 @@
 
 #include "editor/editor.h"
 #include "editor/feedback.h"
+#include "lang/numbered_texts.h"
 #include "support/fixtures.h"
 #include "support/recording_feedback.h"
 #include "support/recording_listener.h"
@@ -215,13 +216,16 @@ void FileChangesUnderEditor::changedFileIsReadAgain_data() {
     QTest::addColumn<Rewrite>("rewrite");
     QTest::addColumn<Action>("action");
     QTest::addColumn<bool>("writes");
-    const std::pair<const char*, Rewrite> rewrites[] = {
-        {"another Add", Rewrite::AddsAPoint},
-        {"grown", Rewrite::AppendsBytes},
-        {"shrunk", Rewrite::CutsTheLastLink},
-        {"renamed over, same size", Rewrite::RenamesSameSize},
-        {"fewer points than on show", Rewrite::KeepsTwoPoints},
-        {"no points", Rewrite::LeavesNoPoints}};
+    QTest::addColumn<int>("pointAfter");
+    QTest::addColumn<int>("which");
+    // Point 3 on show: where the window finds it again, and what the message says of it.
+    const std::tuple<const char*, Rewrite, int, int> rewrites[] = {
+        {"another Add", Rewrite::AddsAPoint, 4, int(SamePointText::Moved)},
+        {"grown", Rewrite::AppendsBytes, 3, int(SamePointText::Kept)},
+        {"shrunk", Rewrite::CutsTheLastLink, 3, int(SamePointText::Kept)},
+        {"renamed over, same size", Rewrite::RenamesSameSize, 3, int(SamePointText::Kept)},
+        {"fewer points than on show", Rewrite::KeepsTwoPoints, 1, int(SamePointText::Lost)},
+        {"no points", Rewrite::LeavesNoPoints, 0, -1}};
     const std::tuple<const char*, Action, bool> actions[] = {
         {"save Y", [](Editor& e, Feedback&) { QVERIFY(!e.saveY(5.0)); }, true},
         {"save Z", [](Editor& e, Feedback&) { QVERIFY(!e.saveZ(5.0)); }, true},
@@ -249,9 +253,10 @@ void FileChangesUnderEditor::changedFileIsReadAgain_data() {
         {"show", [](Editor&, Feedback&) {}, false},
         {"find N.P.", [](Editor&, Feedback&) {}, false},
     };
-    for (const auto& [rewriteName, rewrite] : rewrites) {
+    for (const auto& [rewriteName, rewrite, pointAfter, which] : rewrites) {
         for (const auto& [actionName, action, writes] : actions) {
-            QTest::addRow("%s, %s", rewriteName, actionName) << rewrite << action << writes;
+            QTest::addRow("%s, %s", rewriteName, actionName)
+                << rewrite << action << writes << pointAfter << which;
         }
     }
 }
@@ -260,6 +265,8 @@ void FileChangesUnderEditor::changedFileIsReadAgain() {
     QFETCH(Rewrite, rewrite);
     QFETCH(Action, action);
     QFETCH(bool, writes);
+    QFETCH(int, pointAfter);
+    QFETCH(int, which);
     const QByteArray row = QTest::currentDataTag();
     defaultReplaceOptions().flush = false;
     TempFolder folder;
@@ -308,18 +315,21 @@ void FileChangesUnderEditor::changedFileIsReadAgain() {
     QCOMPARE(told(), 1);
     QCOMPARE(feedback.captions().front(),
              std::string(messageText(Message::FileChangedCaption, 'e')));
-    QCOMPARE(feedback.messages()[0].body,
-             std::string(messageText(
-                 browsable ? Message::FileChangedBody : Message::FileUnreadableBody, 'e')));
+    std::string body(
+        messageText(browsable ? Message::FileChangedBody : Message::FileUnreadableBody, 'e'));
+    if (which >= 0) {
+        body += "\n\n" + samePointText(SamePointText(which), 'e', 3, pointAfter);
+    }
+    QCOMPARE(feedback.messages()[0].body, body);
     QCOMPARE(views.documentChanges().size(), std::size_t(1));
     const EditorChange notice = views.documentChanges()[0];
     QCOMPARE(notice.document, browsable ? DocumentEvent::Reread : DocumentEvent::Closed);
     QCOMPARE(notice.pointCount, count);
     QCOMPARE(editor.hasDocument(), browsable);
-    // The point on show stays where it still exists; a step of the browser goes on to
-    // its own point (below).
+    // The point on show stays where the file still holds it; a step of the browser goes
+    // on to its own point (below).
     if (!row.endsWith("show")) {
-        QCOMPARE(editor.currentPoint() + 1, count > 3 ? 4 : 1);
+        QCOMPARE(editor.currentPoint(), pointAfter);
     }
     QCOMPARE(editor.routeOptions(), RouteOptions::ready());
     QVERIFY(editor.routeState() == route);
