@@ -38,28 +38,30 @@ QFont fittedFont(QFont font, const QString& text, const QSize& room, int flags) 
     }
     // Every stretch is a font to load, so the search starts where the widths put it
     // instead of trying each from the widest down: a stretch narrows a line about in
-    // proportion. Narrower stretches never run wider and wrap less as well, so the
-    // widest that fits is found by stepping from there; at the very narrowest the
-    // caption is as small as it can get.
+    // proportion. Narrower stretches never run wider and wrap less as well, so from
+    // there it steps away, doubling, until the widest stretch that fits lies between
+    // one that fits and one that does not, and halves that span. At the very narrowest
+    // the caption is as small as it can get.
     constexpr int widest = QFont::Unstretched - 1;
     constexpr int narrowest = 2;
     QFont condensed = font;
-    const auto fitsAt = [&](int stretch) {
+    int fitting = narrowest - 1; // the widest stretch known to fit, none yet
+    int failing = widest + 1;    // the narrowest stretch known not to fit, none yet
+    const auto tryStretch = [&](int stretch) {
         condensed.setStretch(stretch);
-        return textFits(condensed, text, room, flags);
+        (textFits(condensed, text, room, flags) ? fitting : failing) = stretch;
     };
-    int stretch = std::clamp(QFont::Unstretched * room.width() / std::max(needed.width(), 1),
-                             narrowest, widest);
-    if (fitsAt(stretch)) {
-        while (stretch < widest && fitsAt(stretch + 1)) {
-            ++stretch;
-        }
-    } else {
-        while (stretch > narrowest && !fitsAt(stretch - 1)) {
-            --stretch;
-        }
-        stretch = std::max(stretch - 1, narrowest);
+    tryStretch(std::clamp(QFont::Unstretched * room.width() / std::max(needed.width(), 1),
+                          narrowest, widest));
+    for (int step = 1; failing - fitting > 1 && (fitting < narrowest || failing > widest);
+         step *= 2) {
+        tryStretch(fitting < narrowest ? std::max(narrowest, failing - step)
+                                       : std::min(widest, fitting + step));
     }
+    while (failing - fitting > 1) {
+        tryStretch((fitting + failing) / 2);
+    }
+    const int stretch = std::max(fitting, narrowest);
     condensed.setStretch(stretch);
     return condensed;
 }
