@@ -3,6 +3,7 @@
 #include "bench/bench_support.h"
 #include "bench/city_picture.h"
 #include "bench/gui_step.h"
+#include "map/map_filter.h"
 #include "map/map_window.h"
 #include "map/move_tool.h"
 #include "waypoint/file_access.h"
@@ -453,6 +454,76 @@ MapOpenBenchmarks::MapOpenBenchmarks(MainWindow& window, QScrollBar& bar,
         }
     };
     benchmark::RegisterBenchmark(("map_open/zoom_sharp/" + platform).c_str(), sharp)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond)
+        ->ComputeStatistics("min", fastestRun);
+
+    // The map as the legend can show it: a type hidden, coloured by height, unreached
+    // points marked. Its pan and zoom frames are judged as the plain ones.
+    const auto styled = [](MapCanvas& canvas) {
+        MapShowOptions options;
+        options.setHidden(categoriesIn(canvas.data()).back(), true);
+        options.colourByHeight = true;
+        options.marks = true;
+        canvas.setShowOptions(options);
+        paintPending();
+    };
+    add("map_open/styled_pan_frame/" + platform, [&window, styled](benchmark::State& state) {
+        const OpenMap open(window);
+        styled(open.canvas());
+        panFrames(state, open.canvas());
+    });
+    add("map_open/styled_zoom_frame/" + platform, [&window, styled](benchmark::State& state) {
+        const OpenMap open(window);
+        styled(open.canvas());
+        zoomFrames(state, open.canvas());
+    });
+    // The Select tool's rectangle over 10 000 points of the largest file: from the
+    // release of the drag until the selection is drawn and counted beside the map.
+    benchmark::RegisterBenchmark(
+        ("map_open/select_frame/" + platform).c_str(),
+        [&window](benchmark::State& state) {
+            const OpenMap open(window);
+            MapCanvas& canvas = open.canvas();
+            open.map().setTool(MapWindow::Tool::Select);
+            // Every point selected before each drag: the count by type beside the map
+            // then keeps its lines, and the canvas its size, when the rectangle selects.
+            const std::vector<std::int32_t> all = canvas.shownPoints();
+            canvas.setSelection(all);
+            paintPending();
+            const QSize size = canvas.size();
+            // A band across the canvas, as high as 10 000 points need.
+            const double middle = canvas.height() / 2.0;
+            auto band = [&](double half) {
+                return QRectF(QPointF(1, middle - half), QPointF(canvas.width() - 1, middle + half));
+            };
+            double low = 0, high = middle;
+            while (high - low > 0.5) {
+                const double half = (low + high) / 2;
+                (canvas.pointsIn(band(half)).size() < 10000 ? low : high) = half;
+            }
+            const QRectF rect = band(high);
+            const auto mouse = [&](QEvent::Type type, const QPointF& at, Qt::MouseButtons held) {
+                QMouseEvent event(type, at, canvas.mapToGlobal(at), Qt::LeftButton, held, {});
+                QApplication::sendEvent(&canvas, &event);
+            };
+            for (auto _ : state) {
+                canvas.setSelection(all);
+                paintPending();
+                mouse(QEvent::MouseButtonPress, rect.topLeft(), Qt::LeftButton);
+                mouse(QEvent::MouseMove, rect.bottomRight(), Qt::LeftButton);
+                paintPending();
+                QElapsedTimer clock;
+                clock.start();
+                mouse(QEvent::MouseButtonRelease, rect.bottomRight(), Qt::NoButton);
+                paintPending();
+                state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) * 1e-9);
+            }
+            if (canvas.selection().size() < 10000 || canvas.size() != size) {
+                state.SkipWithError("the rectangle selected fewer than 10 000 points");
+            }
+            canvas.setSelection({});
+        })
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond)
         ->ComputeStatistics("min", fastestRun);

@@ -65,6 +65,14 @@ def map_open_rows(platform, group, where):
             "", "time", 16000),
         Row(group, f"window, map open: a zoom frame before the repaint, {where}",
             f"map_open/zoom_frame/{platform}", "", "time", 16000),
+        Row(group, f"window, map open, a type hidden, coloured by height, unreached points "
+            f"marked: a pan frame, {where}", f"map_open/styled_pan_frame/{platform}", "",
+            "time", 16000),
+        Row(group, f"window, map open, a type hidden, coloured by height, unreached points "
+            f"marked: a zoom frame before the repaint, {where}",
+            f"map_open/styled_zoom_frame/{platform}", "", "time", 16000),
+        Row(group, f"window, map open: a rectangle selecting 10 000 points, release to drawn, "
+            f"{where}", f"map_open/select_frame/{platform}", "", "time", 16000),
         Row(group, f"window, map open: a drag frame of the Move tool, {where}",
             f"map_open/move_frame/{platform}", "", "time", 16000),
         Row(group, f"window, map open: the sharp image after a zoom, from its last wheel step, "

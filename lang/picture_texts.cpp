@@ -98,12 +98,7 @@ constexpr PictureRow rows[] = {
 } // namespace
 
 std::string_view pictureText(PictureText text, char code) {
-    for (const auto& row : rows) {
-        if (row.key == text) {
-            return row.texts.forCode(code).value_or(std::string_view{});
-        }
-    }
-    return {};
+    return rowText(rows, text, code);
 }
 
 } // namespace trovela

@@ -75,12 +75,7 @@ constexpr RouteRow rows[] = {
 } // namespace
 
 std::string_view routeText(RouteText text, char code) {
-    for (const auto& row : rows) {
-        if (row.key == text) {
-            return row.texts.forCode(code).value_or(std::string_view{});
-        }
-    }
-    return {};
+    return rowText(rows, text, code);
 }
 
 } // namespace trovela

@@ -35,6 +35,18 @@ struct LanguageTexts {
     std::optional<std::string_view> forCode(char code) const;
 };
 
+/// The text of the row with this key in a table of rows that each hold a key and its
+/// LanguageTexts, in the language of code; empty for a key the table lacks.
+template <typename Row, std::size_t count, typename Key>
+std::string_view rowText(const Row (&rows)[count], Key key, char code) {
+    for (const Row& row : rows) {
+        if (row.key == key) {
+            return row.texts.forCode(code).value_or(std::string_view{});
+        }
+    }
+    return {};
+}
+
 enum class TextProperty { Caption, Tooltip };
 
 /// One row of the language table: a control of the main window (its object name),

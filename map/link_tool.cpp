@@ -97,7 +97,9 @@ LinkTool::lineAt(const QPointF& position) const {
         const MapSegment& segment = data.segments[static_cast<std::size_t>(s)];
         const MapPoint& a = data.points[static_cast<std::size_t>(segment.from)];
         const MapPoint& b = data.points[static_cast<std::size_t>(segment.to)];
-        if (segment.from == segment.to || !a.finite || !b.finite) {
+        // A link into a hidden point is not drawn, so it cannot be picked either.
+        if (segment.from == segment.to || !map.showOptions().shows(a) ||
+            !map.showOptions().shows(b)) {
             continue;
         }
         const QPointF atA = view.toScreen(a.x, a.z, size);

@@ -2,6 +2,7 @@
 
 #include "lang/ui_texts.h"
 #include "map/browse_tool.h"
+#include "map/map_legend.h"
 #include "widgets/number_text.h"
 
 #include <QContextMenuEvent>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
@@ -34,6 +36,9 @@ MapCanvas::MapCanvas(QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(320, 240);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    m_legend = new MapLegend(this);
+    connect(m_legend, &MapLegend::optionsChanged, this,
+            [this](const MapShowOptions& options) { setShowOptions(options); });
     placeLegend();
     m_tool = std::make_unique<BrowseTool>(*this);
 }
@@ -44,14 +49,65 @@ void MapCanvas::setTool(std::unique_ptr<MapTool> tool) {
 }
 
 void MapCanvas::placeLegend() {
-    m_legendArea = legendArea(font(), m_language).toAlignedRect();
+    // Over the top left corner, unless a window lays it out beside the canvas.
+    if (m_legend->parentWidget() == this) {
+        m_legend->move(8, 8);
+    }
+    m_legend->setVisible(m_legendShown);
 }
 
 void MapCanvas::changeEvent(QEvent* event) {
     if (event->type() == QEvent::FontChange) {
-        placeLegend();
+        m_legend->setLanguage(m_language); // its size follows the font
     }
     QWidget::changeEvent(event);
+}
+
+void MapCanvas::setShowOptions(const MapShowOptions& options) {
+    if (options == m_show) {
+        return;
+    }
+    m_show = options;
+    restyle();
+    // A hidden point can be neither picked nor edited from the map.
+    std::vector<std::int32_t> kept;
+    for (const std::int32_t k : m_selection) {
+        if (k < std::int32_t(data().points.size()) &&
+            m_show.shows(data().points[static_cast<std::size_t>(k)])) {
+            kept.push_back(k);
+        }
+    }
+    setSelection(std::move(kept));
+    if (m_overlay.hoveredPoint >= 0) {
+        setHovered(-1);
+    }
+    emit showOptionsChanged();
+}
+
+void MapCanvas::restyle() {
+    if (!m_data) {
+        m_style.reset();
+    } else if (!m_style || m_style->options != m_show) {
+        m_style = makeNetworkStyle(*m_data, m_show);
+    }
+    m_legend->setCategories(m_data ? categoriesIn(*m_data) : std::vector<int>{});
+    m_legend->setOptions(m_show);
+    m_legend->setHeightScale(m_style ? m_style->heights : std::nullopt);
+    updateCurrentLinks();
+    update();
+}
+
+void MapCanvas::updateCurrentLinks() {
+    const QRect before =
+        currentLinksArea(data(), m_overlay, m_viewport, size()).toAlignedRect();
+    if (m_data && m_segmentsIndexed.lock() != m_data) {
+        m_segmentIndex = SegmentIndex(*m_data);
+        m_segmentsIndexed = m_data;
+    }
+    m_overlay.currentLinks = m_data
+                                 ? m_segmentIndex.segmentsOf(*m_data, m_overlay.currentPoint, m_show)
+                                 : std::vector<std::int32_t>{};
+    update(before | currentLinksArea(data(), m_overlay, m_viewport, size()).toAlignedRect());
 }
 
 const MapData& MapCanvas::data() const {
@@ -62,6 +118,8 @@ const MapData& MapCanvas::data() const {
 void MapCanvas::setData(std::shared_ptr<const MapData> data) {
     m_data = std::move(data);
     m_reading = false;
+    m_style.reset();
+    restyle();
     setLayer({});
     m_overlay.hoveredPoint = -1;
     m_placedFor.reset();
@@ -71,14 +129,15 @@ void MapCanvas::setData(std::shared_ptr<const MapData> data) {
     update();
 }
 
-void MapCanvas::followInBackground(const std::filesystem::path& path) {
+void MapCanvas::followInBackground(const std::filesystem::path& path, CheckOptions check) {
     // A load asked before and not begun stays a load.
     const bool waiting = m_loadAsked.has_value() && !m_followAsked;
-    loadInBackground(path, false);
+    loadInBackground(path, false, std::move(check));
     m_followAsked = !waiting;
 }
 
-void MapCanvas::loadInBackground(const std::filesystem::path& path, bool fit) {
+void MapCanvas::loadInBackground(const std::filesystem::path& path, bool fit,
+                                 CheckOptions check) {
     m_followAsked = false;
     m_fitLoaded = m_fitLoaded || fit || !m_fitted;
     m_reading = true;
@@ -86,6 +145,7 @@ void MapCanvas::loadInBackground(const std::filesystem::path& path, bool fit) {
     // in the main window first, without the reading beside it.
     const bool waiting = m_loadAsked.has_value();
     m_loadAsked = path;
+    m_loadCheck = std::move(check);
     if (waiting) {
         return;
     }
@@ -96,7 +156,7 @@ void MapCanvas::loadInBackground(const std::filesystem::path& path, bool fit) {
         if (m_followAsked && !fitted && m_data) {
             m_followAsked = false;
             m_worker.follow(*m_loadAsked, m_layer, current, canvas, devicePixelRatioF(),
-                            m_background);
+                            m_background, m_loadCheck, m_show);
             m_loadAsked.reset();
             return;
         }
@@ -106,7 +166,7 @@ void MapCanvas::loadInBackground(const std::filesystem::path& path, bool fit) {
             [canvas, current, fitted](const MapData& data) {
                 return fitted ? fittedView(data, QSizeF(canvas)) : current;
             },
-            canvas, devicePixelRatioF(), m_background);
+            canvas, devicePixelRatioF(), m_background, m_loadCheck, m_show);
         m_loadAsked.reset();
     });
 }
@@ -119,6 +179,9 @@ void MapCanvas::adoptLoaded(std::shared_ptr<const MapData> data, NetworkLayer la
     }
     m_data = std::move(data);
     m_reading = false;
+    // The style the layer was painted in, unless the options changed since it was asked.
+    m_style = layer.style() && layer.style()->options == m_show ? layer.style() : nullptr;
+    restyle();
     m_overlay.hoveredPoint = -1;
     m_placedFor.reset();
     if (m_fitLoaded && m_data) {
@@ -134,7 +197,7 @@ void MapCanvas::adoptLoaded(std::shared_ptr<const MapData> data, NetworkLayer la
 }
 
 void MapCanvas::adoptLayer(NetworkLayer layer) {
-    if (layer.fits(m_data.get(), size(), devicePixelRatioF(), m_background)) {
+    if (layer.fits(m_data.get(), size(), devicePixelRatioF(), m_background, m_style.get())) {
         setLayer(std::move(layer));
         ++m_networkPaints;
         update();
@@ -161,6 +224,7 @@ void MapCanvas::setCurrentPoint(std::int32_t point) {
     updateAround(m_overlay.currentPoint);
     m_overlay.currentPoint = point;
     updateAround(point);
+    updateCurrentLinks();
 }
 
 void MapCanvas::setProbe(std::optional<QPointF> xz, std::optional<RangeSquare> square) {
@@ -236,13 +300,13 @@ void MapCanvas::keyPressEvent(QKeyEvent* event) {
 
 void MapCanvas::setLanguage(char code) {
     m_language = code;
-    placeLegend();
+    m_legend->setLanguage(code);
     update();
 }
 
 void MapCanvas::setLegendShown(bool shown) {
     m_legendShown = shown;
-    update(m_legendArea);
+    m_legend->setVisible(shown);
 }
 
 void MapCanvas::updateAround(std::int32_t point) {
@@ -306,6 +370,9 @@ std::optional<std::int32_t> MapCanvas::pointAt(const QPointF& position) const {
     double bestDistance = mapPickRadius;
     for (auto k : points) {
         const auto& p = m_data->points[static_cast<std::size_t>(k)];
+        if (!m_show.shows(p)) {
+            continue;
+        }
         const QPointF d = m_viewport.toScreen(p.x, p.z, canvas) - position;
         const double distance = std::hypot(d.x(), d.y());
         if (distance <= bestDistance) {
@@ -322,7 +389,7 @@ void MapCanvas::bringLayerUpToDate() {
         return;
     }
     const qreal dpr = devicePixelRatioF();
-    if (m_layer.fits(m_data.get(), size(), dpr, m_background)) {
+    if (m_layer.fits(m_data.get(), size(), dpr, m_background, m_style.get())) {
         if (m_layer.panTo(m_viewport)) {
             return;
         }
@@ -333,17 +400,18 @@ void MapCanvas::bringLayerUpToDate() {
             // the scale on show then: the sharp picture follows the wheel's last step
             // by at most two paintings.
             if (!m_worker.isBusy()) {
-                m_worker.paint(m_data, m_viewport, size(), dpr, m_background);
+                m_worker.paint(m_data, m_viewport, size(), dpr, m_background, m_style);
             }
             return;
         }
     }
-    setLayer(NetworkLayer::render(m_data, m_viewport, size(), dpr, m_background));
+    setLayer(NetworkLayer::render(m_data, m_viewport, size(), dpr, m_background, m_style));
     ++m_networkPaints;
 }
 
 bool MapCanvas::networkSharp() const {
-    return m_data && m_layer.fits(m_data.get(), size(), devicePixelRatioF(), m_background) &&
+    return m_data &&
+           m_layer.fits(m_data.get(), size(), devicePixelRatioF(), m_background, m_style.get()) &&
            m_layer.sameScale(m_viewport);
 }
 
@@ -373,9 +441,6 @@ void MapCanvas::paintEvent(QPaintEvent* event) {
     } else {
         paintOverlay(painter, size(), data(), m_viewport, m_overlay, placed, region.boundingRect());
     }
-    if (m_legendShown && region.intersects(m_legendArea)) {
-        paintLegend(painter, font(), m_language);
-    }
     paintSelection(painter, region.boundingRect());
     m_tool->paintOverlay(painter, region.boundingRect());
 }
@@ -384,11 +449,18 @@ void MapCanvas::paintSelection(QPainter& painter, const QRect& area) const {
     if (m_selection.empty() || !m_data) {
         return;
     }
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(QColor(255, 200, 0), 2));
-    painter.setBrush(Qt::NoBrush);
+    // One square outline, stamped at every selected point: ten thousand outlines
+    // stroked one by one would take a frame and more.
+    if (m_selectionStamp.isNull()) {
+        m_selectionStamp = QPixmap(10, 10);
+        m_selectionStamp.fill(Qt::transparent);
+        QPainter stamp(&m_selectionStamp);
+        stamp.setPen(QPen(QColor(255, 200, 0), 2, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        stamp.drawRect(QRectF(1, 1, 8, 8));
+    }
     const QRectF within = QRectF(area).adjusted(-6, -6, 6, 6);
+    thread_local QList<QPainter::PixmapFragment> stamps;
+    stamps.clear();
     for (const std::int32_t k : m_selection) {
         if (k < 0 || k >= static_cast<std::int32_t>(m_data->points.size())) {
             continue;
@@ -396,10 +468,11 @@ void MapCanvas::paintSelection(QPainter& painter, const QRect& area) const {
         const MapPoint& p = m_data->points[static_cast<std::size_t>(k)];
         const QPointF at = m_viewport.toScreen(p.x, p.z, size());
         if (p.finite && within.contains(at)) {
-            painter.drawRect(QRectF(at - QPointF(4, 4), QSizeF(8, 8)));
+            stamps.append(QPainter::PixmapFragment::create(at, QRectF(0, 0, 10, 10)));
         }
     }
-    painter.restore();
+    painter.drawPixmapFragments(stamps.constData(), static_cast<int>(stamps.size()),
+                                m_selectionStamp);
 }
 
 void MapCanvas::setSelection(std::vector<std::int32_t> points) {
@@ -422,7 +495,7 @@ std::vector<std::int32_t> MapCanvas::pointsIn(const QRectF& area) const {
     m_data->grid.queryPoints(m_viewport.worldRect(area, size()), near);
     for (const std::int32_t k : near) {
         const MapPoint& p = m_data->points[static_cast<std::size_t>(k)];
-        if (p.finite && area.contains(m_viewport.toScreen(p.x, p.z, size()))) {
+        if (m_show.shows(p) && area.contains(m_viewport.toScreen(p.x, p.z, size()))) {
             found.push_back(k);
         }
     }
@@ -437,7 +510,7 @@ std::vector<std::int32_t> MapCanvas::shownPoints() const {
         return shown;
     }
     for (std::size_t k = 0; k < m_data->points.size(); ++k) {
-        if (m_data->points[k].finite) {
+        if (m_show.shows(m_data->points[k])) {
             shown.push_back(static_cast<std::int32_t>(k));
         }
     }

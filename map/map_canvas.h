@@ -10,6 +10,7 @@
 #include "map/map_tool.h"
 #include "map/map_worker.h"
 
+#include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 #include <filesystem>
@@ -20,6 +21,8 @@ class QMenu;
 
 namespace trovela {
 
+class MapLegend;
+
 class MapCanvas : public QWidget {
     Q_OBJECT
   public:
@@ -28,11 +31,12 @@ class MapCanvas : public QWidget {
     /// The map to draw (null for none); the first one given is fitted in view.
     void setData(std::shared_ptr<const MapData> data);
     /// Reads the file in the background and shows its map once it is painted; fit: in
-    /// the view that fits it, else in the view on show.
-    void loadInBackground(const std::filesystem::path& path, bool fit);
+    /// the view that fits it, else in the view on show. The open slot of check is no
+    /// link of the map.
+    void loadInBackground(const std::filesystem::path& path, bool fit, CheckOptions check = {});
     /// The same after an edit of the file shown: its map is patched from what changed and
     /// the network repainted only there, where the worker can.
-    void followInBackground(const std::filesystem::path& path);
+    void followInBackground(const std::filesystem::path& path, CheckOptions check = {});
     /// Whether a map is shown (it may have no points); false after a file that could not
     /// be read.
     bool hasData() const { return m_data != nullptr; }
@@ -59,6 +63,17 @@ class MapCanvas : public QWidget {
     void setLanguage(char code);
     void setLegendShown(bool shown);
     bool legendShown() const { return m_legendShown; }
+    /// The legend (map_legend.h): over the canvas's top left corner, unless a window
+    /// takes it into its layout.
+    MapLegend* legend() const { return m_legend; }
+
+    /// Which types show (the others are neither drawn nor picked by any tool), how the
+    /// points are coloured and whether unreached points are marked. Hiding a type takes
+    /// its points out of the selection.
+    void setShowOptions(const MapShowOptions& options);
+    const MapShowOptions& showOptions() const { return m_show; }
+    /// What the network is painted with for the map on show; null without one.
+    const NetworkStyle* style() const { return m_style.get(); }
 
     /// Zooms and pans so that the whole network shows, with a margin.
     void fitAll();
@@ -68,7 +83,8 @@ class MapCanvas : public QWidget {
     const MapOverlay& overlay() const { return m_overlay; }
     /// The named positions in view, and which of their labels show.
     const std::vector<PlacedMarker>& placedMarkers() const;
-    /// The point drawn nearest to a position on the canvas, within a few pixels.
+    /// The point drawn nearest to a position on the canvas, within a few pixels; a point
+    /// of a hidden type is never found, so no tool picks it.
     std::optional<std::int32_t> pointAt(const QPointF& position) const;
     /// What the cursor at a position shows: the fields of the point under it, in the
     /// user's number format, and the names of the named positions there.
@@ -79,9 +95,9 @@ class MapCanvas : public QWidget {
     /// The points selected, ascending, each once; drawn over the map.
     const std::vector<std::int32_t>& selection() const { return m_selection; }
     void setSelection(std::vector<std::int32_t> points);
-    /// The points drawn inside a rectangle on the canvas, ascending.
+    /// The points drawn inside a rectangle on the canvas, ascending (hidden types left out).
     std::vector<std::int32_t> pointsIn(const QRectF& area) const;
-    /// Every point the map draws, ascending.
+    /// Every point the map draws, ascending (hidden types left out).
     std::vector<std::int32_t> shownPoints() const;
 
     /// The tool that takes the input from now on, in place of the one before.
@@ -121,6 +137,8 @@ class MapCanvas : public QWidget {
     void dataReplaced();
     /// The selection changed.
     void selectionChanged();
+    /// The type filter, the colours or the marks changed.
+    void showOptionsChanged();
     /// What the tool's next click does changed (see MapTool::status).
     void toolStatusChanged();
 
@@ -146,6 +164,10 @@ class MapCanvas : public QWidget {
     void updateAround(std::int32_t point);
     void updateProbe();
     void placeLegend();
+    /// The style, the legend and the links of the point on show for the map and the
+    /// options on show.
+    void restyle();
+    void updateCurrentLinks();
     void paintSelection(QPainter& painter, const QRect& area) const;
 
     std::shared_ptr<const MapData> m_data;
@@ -161,14 +183,20 @@ class MapCanvas : public QWidget {
     bool m_fitLoaded = false;  ///< the map being read is fitted in view when it comes
     std::optional<std::filesystem::path> m_loadAsked; ///< a load not yet begun
     bool m_followAsked = false; ///< and it may patch the map on show
+    CheckOptions m_loadCheck;                         ///< and its open slot
+    MapShowOptions m_show;
+    std::shared_ptr<const NetworkStyle> m_style; ///< for m_data and m_show
+    SegmentIndex m_segmentIndex;                 ///< of the map at m_segmentsIndexed
+    std::weak_ptr<const MapData> m_segmentsIndexed;
+    MapLegend* m_legend = nullptr;
     bool m_reading = false; ///< a load asked for and not yet shown
     char m_language = 'e';
     bool m_legendShown = true;
-    QRect m_legendArea; ///< for the language and font, worked out when they change
     int m_networkPaints = 0;
     int m_stripsBefore = 0; ///< strips of the layers replaced
     MapRequests* m_requests = nullptr;
     std::vector<std::int32_t> m_selection;
+    mutable QPixmap m_selectionStamp; ///< the square drawn at each selected point
     std::unique_ptr<MapTool> m_tool;
     MapWorker m_worker; ///< last: its jobs end before the rest goes
 };

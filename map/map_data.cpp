@@ -120,14 +120,14 @@ void takeFindings(MapData& map, std::vector<Finding> findings) {
                            map.faultyPoints.end());
 }
 
-MapData buildMapData(std::span<const std::uint8_t> bytes) {
+MapData buildMapData(std::span<const std::uint8_t> bytes, const CheckOptions& options) {
     // The checker's reading of the file gives the findings and everything drawn: the
     // points and the links' targets, packed. The look-ups for links back below jump
     // about the file, and the packed targets are small enough to stay in the
     // processor's cache while they do.
     const WaypointImage image = parseWaypointImage(bytes);
     MapData map;
-    auto findings = checkWaypointImage(image);
+    auto findings = checkWaypointImage(image, options);
     const auto count = static_cast<std::int32_t>(
         std::min<std::size_t>(image.points.size(), layout::maxBrowsablePoints));
     map.points.resize(static_cast<std::size_t>(count));
@@ -143,6 +143,16 @@ MapData buildMapData(std::span<const std::uint8_t> bytes) {
         }
     }
     firstTarget[static_cast<std::size_t>(count)] = static_cast<std::uint32_t>(targets.size());
+    // The open slot's target (a placeholder) becomes one that no link back matches; the
+    // loop below passes over it where it would count it as leading nowhere.
+    const std::int32_t openPoint = options.openSlot ? options.openSlot->point : -1;
+    const std::int32_t openRow = options.openSlot ? options.openSlot->row : -1;
+    if (openPoint >= 0 && openPoint < count && openRow >= 0 &&
+        firstTarget[static_cast<std::size_t>(openPoint)] + static_cast<std::uint32_t>(openRow) <
+            firstTarget[static_cast<std::size_t>(openPoint) + 1]) {
+        targets[firstTarget[static_cast<std::size_t>(openPoint)] +
+                static_cast<std::uint32_t>(openRow)] = -1;
+    }
     takeFindings(map, std::move(findings));
 
     // A link is one-way unless the point it leads to links back; a two-way pair is
@@ -168,6 +178,9 @@ MapData buildMapData(std::span<const std::uint8_t> bytes) {
         for (std::size_t row = 0; row < n; ++row) {
             const std::int32_t to = targets[first + row];
             if (to < 0 || to >= count) {
+                if (from == openPoint && static_cast<std::int32_t>(row) == openRow) {
+                    continue;
+                }
                 map.danglingLinks.emplace_back(from, static_cast<std::int32_t>(row));
                 continue;
             }
@@ -192,12 +205,12 @@ MapData buildMapData(std::span<const std::uint8_t> bytes) {
     return map;
 }
 
-Result<MapData> loadMapData(const std::filesystem::path& path) {
+Result<MapData> loadMapData(const std::filesystem::path& path, const CheckOptions& options) {
     auto bytes = readWholeFile(path);
     if (!bytes) {
         return bytes.error();
     }
-    return buildMapData(*bytes);
+    return buildMapData(*bytes, options);
 }
 
 int MapGrid::cellOf(float value, float min, float size, int count) const {

@@ -156,10 +156,12 @@ struct RangeSquare {
 std::optional<RangeSquare> rangeSquare(const ProximityInput& input);
 
 /// Builds the map of a file image. A malformed image gives what can be read: the
-/// points whose records exist and the links that lie inside the file.
-MapData buildMapData(std::span<const std::uint8_t> bytes);
+/// points whose records exist and the links that lie inside the file. The open slot of
+/// options (a route being built) is no link: it draws nothing, makes no link back, and
+/// the checker passes over it.
+MapData buildMapData(std::span<const std::uint8_t> bytes, const CheckOptions& options = {});
 
 /// Reads the file once and builds its map.
-Result<MapData> loadMapData(const std::filesystem::path& path);
+Result<MapData> loadMapData(const std::filesystem::path& path, const CheckOptions& options = {});
 
 } // namespace trovela

@@ -32,9 +32,11 @@ void shiftPixels(QImage& image, int dx, int dy) {
 } // namespace
 
 NetworkLayer NetworkLayer::render(std::shared_ptr<const MapData> data, const MapViewport& view,
-                                  const QSize& size, qreal dpr, MapBackground background) {
+                                  const QSize& size, qreal dpr, MapBackground background,
+                                  std::shared_ptr<const NetworkStyle> style) {
     NetworkLayer layer;
     layer.m_data = std::move(data);
+    layer.m_style = std::move(style);
     layer.m_background = std::move(background);
     layer.m_view = view;
     layer.m_size = QSizeF(size);
@@ -51,18 +53,19 @@ NetworkLayer NetworkLayer::render(std::shared_ptr<const MapData> data, const Map
 
 void NetworkLayer::paintArea(QPainter& painter, const QRectF& area) const {
     if (!m_background.visible()) {
-        paintNetwork(painter, m_size, *m_data, m_view, area, m_dot);
+        paintNetwork(painter, m_size, *m_data, m_view, area, m_dot, m_style.get());
         return;
     }
     painter.fillRect(area, mapBackground());
     paintBackground(painter, m_size, m_view, m_background, area);
-    paintNetworkOver(painter, m_size, *m_data, m_view, area, m_dot);
+    paintNetworkOver(painter, m_size, *m_data, m_view, area, m_dot, m_style.get());
 }
 
 bool NetworkLayer::fits(const MapData* data, const QSize& size, qreal dpr,
-                        const MapBackground& background) const {
-    return !m_image.isNull() && m_data.get() == data && m_size == QSizeF(size) &&
-           m_image.devicePixelRatio() == dpr && m_background == background;
+                        const MapBackground& background, const NetworkStyle* style) const {
+    return !m_image.isNull() && m_data.get() == data && m_style.get() == style &&
+           m_size == QSizeF(size) && m_image.devicePixelRatio() == dpr &&
+           m_background == background;
 }
 
 bool NetworkLayer::panTo(MapViewport& view) {

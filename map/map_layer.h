@@ -20,15 +20,17 @@ class NetworkLayer {
     NetworkLayer() = default;
 
     /// The network of data as a canvas of size (logical pixels) at the device pixel ratio
-    /// dpr shows it in view, over background. Needs no GUI thread: the map paints it in
-    /// the background.
+    /// dpr shows it in view, over background, in style (see paintNetwork). Needs no GUI
+    /// thread: the map paints it in the background.
     static NetworkLayer render(std::shared_ptr<const MapData> data, const MapViewport& view,
-                               const QSize& size, qreal dpr, MapBackground background = {});
+                               const QSize& size, qreal dpr, MapBackground background = {},
+                               std::shared_ptr<const NetworkStyle> style = {});
 
     bool isNull() const { return m_image.isNull(); }
-    /// Whether it pictures data over background for a canvas of this size and ratio.
+    /// Whether it pictures data over background in style for a canvas of this size and
+    /// ratio.
     bool fits(const MapData* data, const QSize& size, qreal dpr,
-              const MapBackground& background = {}) const;
+              const MapBackground& background = {}, const NetworkStyle* style = nullptr) const;
     /// Whether it was painted at the scale of view.
     bool sameScale(const MapViewport& view) const { return view.scale == m_view.scale; }
 
@@ -50,6 +52,7 @@ class NetworkLayer {
     const MapViewport& view() const { return m_view; }
     const QImage& image() const { return m_image; }
     const std::shared_ptr<const MapData>& data() const { return m_data; }
+    const std::shared_ptr<const NetworkStyle>& style() const { return m_style; }
     /// Strips painted by pans since the picture was painted whole.
     int stripsPainted() const { return m_strips; }
 
@@ -60,6 +63,7 @@ class NetworkLayer {
     void paintArea(QPainter& painter, const QRectF& area) const;
 
     std::shared_ptr<const MapData> m_data;
+    std::shared_ptr<const NetworkStyle> m_style;
     MapBackground m_background;
     QImage m_image;
     MapViewport m_view;

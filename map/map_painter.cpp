@@ -1,7 +1,5 @@
 #include "map/map_painter.h"
 
-#include "lang/ui_texts.h"
-
 #include <QFontMetricsF>
 #include <QPainter>
 #include <algorithm>
@@ -12,10 +10,6 @@
 namespace trovela {
 
 namespace {
-
-QString text(MapText t, char code) {
-    return QString::fromUtf8(mapText(t, code));
-}
 
 constexpr double arrowMinLength = 24; // a one-way link shorter on screen has no arrow
 constexpr double arrowSize = 7;
@@ -29,6 +23,25 @@ const QColor faultColour(220, 0, 0);
 const QColor probeColour(0, 120, 200);
 const QColor markerColour(120, 0, 160);
 const QColor routeColour(0, 150, 60);
+const QColor currentLinkColour(20, 20, 120);
+const QColor unreachedColour(200, 0, 200);
+const QColor unlinkedColour(40, 40, 40);
+
+/// Colouring by height draws its dots in this many steps of the scale, one batch each.
+constexpr int heightSteps = 32;
+
+/// The two strokes of the arrow of a one-way link from a to b, once it is long enough.
+void addArrow(QList<QLineF>& arrows, const QPointF& a, const QPointF& b) {
+    const QPointF d = b - a;
+    const double length = std::hypot(d.x(), d.y());
+    if (length >= arrowMinLength) {
+        const QPointF u = d / length;
+        const QPointF n(-u.y(), u.x());
+        const QPointF tip = a + d * 0.6;
+        arrows.append(QLineF(tip, tip - u * arrowSize + n * (arrowSize / 2)));
+        arrows.append(QLineF(tip, tip - u * arrowSize - n * (arrowSize / 2)));
+    }
+}
 
 // One colour a type category, in the order of the type list; the related codes share a
 // hue family (pedestrians green, traffic blue and brown, rails purple and red, stops
@@ -75,6 +88,33 @@ QColor colourOf(int category) {
         categoryColours[static_cast<std::size_t>(std::clamp(category, 0, typeCategoryCount - 1))]);
 }
 
+QColor heightColour(double t) {
+    // Low blue through cyan, green and yellow to high red.
+    static constexpr std::array<QRgb, 5> stops = {qRgb(40, 60, 220), qRgb(0, 175, 200),
+                                                  qRgb(40, 170, 40), qRgb(230, 190, 0),
+                                                  qRgb(215, 40, 20)};
+    const double at = std::clamp(std::isfinite(t) ? t : 0.0, 0.0, 1.0) * (stops.size() - 1);
+    const auto i = std::min(static_cast<std::size_t>(at), stops.size() - 2);
+    const double f = at - double(i);
+    auto mix = [f](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * f)); };
+    return QColor(mix(qRed(stops[i]), qRed(stops[i + 1])),
+                  mix(qGreen(stops[i]), qGreen(stops[i + 1])),
+                  mix(qBlue(stops[i]), qBlue(stops[i + 1])));
+}
+
+void drawPointMark(QPainter& painter, PointMark mark, const QPointF& at) {
+    painter.setBrush(Qt::NoBrush);
+    if (mark == PointMark::Unreached) {
+        // A triangle pointing down: nothing comes into it.
+        painter.setPen(QPen(unreachedColour, 1.5));
+        const QPointF corners[] = {at + QPointF(-6, -5), at + QPointF(6, -5), at + QPointF(0, 6)};
+        painter.drawPolygon(corners, 3);
+    } else if (mark == PointMark::Unlinked) {
+        painter.setPen(QPen(unlinkedColour, 1.5));
+        painter.drawRect(QRectF(at - QPointF(5, 5), QSizeF(10, 10)));
+    }
+}
+
 double dotSizeFor(std::size_t pointsInView) {
     return pointsInView <= 2000 ? 5 : pointsInView <= 20000 ? 3 : 1.5;
 }
@@ -86,13 +126,15 @@ std::size_t pointsInView(const MapData& data, const MapViewport& viewport, const
 }
 
 void paintNetwork(QPainter& painter, const QSizeF& size, const MapData& data,
-                  const MapViewport& viewport, const QRectF& area, double dot) {
+                  const MapViewport& viewport, const QRectF& area, double dot,
+                  const NetworkStyle* style) {
     painter.fillRect(area, background);
-    paintNetworkOver(painter, size, data, viewport, area, dot);
+    paintNetworkOver(painter, size, data, viewport, area, dot, style);
 }
 
 void paintNetworkOver(QPainter& painter, const QSizeF& size, const MapData& data,
-                      const MapViewport& viewport, const QRectF& area, double dot) {
+                      const MapViewport& viewport, const QRectF& area, double dot,
+                      const NetworkStyle* style) {
     if (data.points.empty()) {
         return;
     }
@@ -105,6 +147,11 @@ void paintNetworkOver(QPainter& painter, const QSizeF& size, const MapData& data
         const auto& p = data.points[static_cast<std::size_t>(k)];
         return viewport.toScreen(p.x, p.z, size);
     };
+    const MapShowOptions options = style ? style->options : MapShowOptions{};
+    const bool filtered = options.hiddenCategories != 0;
+    auto hidden = [&](std::int32_t k) {
+        return options.hides(data.points[static_cast<std::size_t>(k)].category);
+    };
 
     thread_local QList<QLineF> twoWay, oneWay, arrows;
     twoWay.clear();
@@ -112,6 +159,9 @@ void paintNetworkOver(QPainter& painter, const QSizeF& size, const MapData& data
     arrows.clear();
     for (auto s : segments) {
         const auto& segment = data.segments[static_cast<std::size_t>(s)];
+        if (filtered && (hidden(segment.from) || hidden(segment.to))) {
+            continue; // a link into a hidden point goes with it
+        }
         const QPointF a = screen(segment.from);
         const QPointF b = screen(segment.to);
         if (!segment.oneWay) {
@@ -119,15 +169,7 @@ void paintNetworkOver(QPainter& painter, const QSizeF& size, const MapData& data
             continue;
         }
         oneWay.append(QLineF(a, b));
-        const QPointF d = b - a;
-        const double length = std::hypot(d.x(), d.y());
-        if (length >= arrowMinLength) {
-            const QPointF u = d / length;
-            const QPointF n(-u.y(), u.x());
-            const QPointF tip = a + d * 0.6;
-            arrows.append(QLineF(tip, tip - u * arrowSize + n * (arrowSize / 2)));
-            arrows.append(QLineF(tip, tip - u * arrowSize - n * (arrowSize / 2)));
-        }
+        addArrow(arrows, a, b);
     }
     painter.setPen(QPen(twoWayColour, 1));
     painter.drawLines(twoWay);
@@ -135,18 +177,46 @@ void paintNetworkOver(QPainter& painter, const QSizeF& size, const MapData& data
     painter.drawLines(oneWay);
     painter.drawLines(arrows);
 
-    thread_local std::array<QList<QPointF>, typeCategoryCount> byCategory;
-    for (auto& list : byCategory) {
+    // Dots in batches of one colour: a type category each, or a step of the height scale.
+    const std::optional<HeightScale> heights = style ? style->heights : std::nullopt;
+    constexpr std::size_t batches = std::max<std::size_t>(typeCategoryCount, heightSteps + 1);
+    thread_local std::array<QList<QPointF>, batches> byColour;
+    for (auto& list : byColour) {
         list.clear();
     }
     for (auto k : points) {
         const auto& p = data.points[static_cast<std::size_t>(k)];
-        byCategory[p.category].append(viewport.toScreen(p.x, p.z, size));
+        if (filtered && options.hides(p.category)) {
+            continue;
+        }
+        std::size_t batch = p.category;
+        if (heights) {
+            // A Y that is no number has a batch of its own, past the scale's steps.
+            batch = std::isfinite(p.y) ? std::min<std::size_t>(
+                                             static_cast<std::size_t>(heights->position(p.y) *
+                                                                      heightSteps),
+                                             heightSteps - 1)
+                                       : heightSteps;
+        }
+        byColour[batch].append(viewport.toScreen(p.x, p.z, size));
     }
-    for (std::size_t c = 0; c < byCategory.size(); ++c) {
-        if (!byCategory[c].isEmpty()) {
-            painter.setPen(QPen(colourOf(int(c)), dot, Qt::SolidLine, Qt::SquareCap));
-            painter.drawPoints(byCategory[c].constData(), static_cast<int>(byCategory[c].size()));
+    for (std::size_t c = 0; c < byColour.size(); ++c) {
+        if (!byColour[c].isEmpty()) {
+            const QColor colour =
+                !heights ? colourOf(int(c))
+                : c < heightSteps ? heightColour((double(c) + 0.5) / heightSteps)
+                                  : twoWayColour;
+            painter.setPen(QPen(colour, dot, Qt::SolidLine, Qt::SquareCap));
+            painter.drawPoints(byColour[c].constData(), static_cast<int>(byColour[c].size()));
+        }
+    }
+
+    if (style && !style->marks.empty()) {
+        for (auto k : points) {
+            const PointMark mark = style->markOf(k);
+            if (mark != PointMark::None && !(filtered && hidden(k))) {
+                drawPointMark(painter, mark, screen(k));
+            }
         }
     }
 
@@ -154,7 +224,8 @@ void paintNetworkOver(QPainter& painter, const QSizeF& size, const MapData& data
     painter.setPen(QPen(faultColour, 1.5));
     const QRectF near = area.adjusted(-margin, -margin, margin, margin);
     for (const std::int32_t k : data.faultyPoints) {
-        if (data.points[static_cast<std::size_t>(k)].finite && near.contains(screen(k))) {
+        if (data.points[static_cast<std::size_t>(k)].finite && !(filtered && hidden(k)) &&
+            near.contains(screen(k))) {
             painter.drawEllipse(screen(k), faultRing, faultRing);
         }
     }
@@ -257,10 +328,65 @@ QRectF routeArea(const MapOverlay& overlay, const MapViewport& viewport, const Q
     return area;
 }
 
+namespace {
+
+/// The lines of the links of the point on show, on the canvas, each with its segment.
+std::vector<std::pair<QLineF, const MapSegment*>> currentLinkLines(const MapData& data,
+                                                                   const MapOverlay& overlay,
+                                                                   const MapViewport& viewport,
+                                                                   const QSizeF& size) {
+    std::vector<std::pair<QLineF, const MapSegment*>> lines;
+    for (const std::int32_t s : overlay.currentLinks) {
+        if (s < 0 || s >= std::int32_t(data.segments.size())) {
+            continue;
+        }
+        const MapSegment& segment = data.segments[static_cast<std::size_t>(s)];
+        const auto& a = data.points[static_cast<std::size_t>(segment.from)];
+        const auto& b = data.points[static_cast<std::size_t>(segment.to)];
+        lines.emplace_back(
+            QLineF(viewport.toScreen(a.x, a.z, size), viewport.toScreen(b.x, b.z, size)),
+            &segment);
+    }
+    return lines;
+}
+
+/// The canvas area a link's line covers, its arrow included.
+QRectF lineArea(const QLineF& line) {
+    const double reach = arrowSize + 2;
+    return QRectF(line.p1(), line.p2()).normalized().adjusted(-reach, -reach, reach, reach);
+}
+
+} // namespace
+
+QRectF currentLinksArea(const MapData& data, const MapOverlay& overlay,
+                        const MapViewport& viewport, const QSizeF& size) {
+    QRectF area;
+    for (const auto& [line, segment] : currentLinkLines(data, overlay, viewport, size)) {
+        area |= lineArea(line);
+    }
+    return area;
+}
+
 void paintOverlay(QPainter& painter, const QSizeF& size, const MapData& data,
                   const MapViewport& viewport, const MapOverlay& overlay,
                   const std::vector<PlacedMarker>& placed, const QRectF& area) {
     painter.setBrush(Qt::NoBrush);
+    if (!overlay.currentLinks.empty()) {
+        // Over every other link, thicker and dark, with the arrows of the one-way ones.
+        QList<QLineF> lines, arrows;
+        for (const auto& [line, segment] : currentLinkLines(data, overlay, viewport, size)) {
+            if (lineArea(line).intersects(area)) {
+                lines.append(line);
+                if (segment->oneWay) {
+                    addArrow(arrows, line.p1(), line.p2());
+                }
+            }
+        }
+        painter.setPen(QPen(currentLinkColour, 2.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLines(lines);
+        painter.setPen(QPen(currentLinkColour, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLines(arrows);
+    }
     const QRectF near = area.adjusted(-6, -6, 6, 6);
     painter.setPen(QPen(markerColour, 1.5));
     for (const auto& m : placed) {
@@ -330,72 +456,34 @@ void paintMap(QPainter& painter, const QSizeF& size, const MapData& data,
     paintOverlay(painter, size, data, viewport, overlay, {}, all);
 }
 
-namespace {
-
-struct LegendRows {
-    std::vector<QString> texts; ///< the categories, then the one-way link, marker, fault
-    double line = 0;
-    double widest = 0;
-};
-
-LegendRows legendRows(const QFont& font, char code) {
-    const QFontMetricsF metrics(font);
-    LegendRows rows;
-    for (int c = 0; c < typeCategoryCount; ++c) {
-        rows.texts.push_back(QString::fromStdString(typeCategoryLabel(c, code)));
-    }
-    rows.texts.push_back(text(MapText::OneWay, code));
-    rows.texts.push_back(text(MapText::Location, code));
-    rows.texts.push_back(text(MapText::Fault, code));
-    rows.line = metrics.height() + 2;
-    for (const auto& t : rows.texts) {
-        rows.widest = std::max(rows.widest, metrics.horizontalAdvance(t));
-    }
-    return rows;
-}
-
-QRectF legendBox(const LegendRows& rows) {
-    return {8, 8, rows.widest + 34, double(rows.texts.size()) * rows.line + 8};
-}
-
-} // namespace
-
-QRectF legendArea(const QFont& font, char code) {
-    return legendBox(legendRows(font, code)).adjusted(-1, -1, 1, 1);
-}
-
-void paintLegend(QPainter& painter, const QFont& font, char code) {
-    const LegendRows rows = legendRows(font, code);
-    const QFontMetricsF metrics(font);
-    const QRectF box = legendBox(rows);
-    painter.setFont(font);
-    painter.setPen(QPen(QColor(180, 180, 180), 1));
-    painter.setBrush(QColor(255, 255, 255, 225));
-    painter.drawRect(box);
+void drawLegendSymbol(QPainter& painter, LegendSymbol symbol, const QPointF& at) {
     painter.setBrush(Qt::NoBrush);
-    const double x = box.left();
-    double y = box.top() + 4 + rows.line / 2;
-    auto label = [&](const QString& t) {
-        painter.setPen(Qt::black);
-        painter.drawText(QPointF(x + 26, y + metrics.ascent() / 2 - 1), t);
-        y += rows.line;
-    };
-    for (int c = 0; c < typeCategoryCount; ++c) {
-        painter.setPen(QPen(colourOf(c), 6, Qt::SolidLine, Qt::SquareCap));
-        painter.drawPoint(QPointF(x + 14, y));
-        label(rows.texts[static_cast<std::size_t>(c)]);
+    switch (symbol) {
+    case LegendSymbol::OneWay:
+        painter.setPen(QPen(oneWayColour, 1.5));
+        painter.drawLine(at + QPointF(-8, 0), at + QPointF(8, 0));
+        painter.drawLine(at + QPointF(4, -3), at + QPointF(8, 0));
+        painter.drawLine(at + QPointF(4, 3), at + QPointF(8, 0));
+        break;
+    case LegendSymbol::Location:
+        painter.setPen(QPen(markerColour, 1.5));
+        drawDiamond(painter, at, 4);
+        break;
+    case LegendSymbol::Fault:
+        painter.setPen(QPen(faultColour, 1.5));
+        painter.drawEllipse(at, faultRing, faultRing);
+        break;
+    case LegendSymbol::CurrentLinks:
+        painter.setPen(QPen(currentLinkColour, 2.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(at + QPointF(-8, 0), at + QPointF(8, 0));
+        break;
+    case LegendSymbol::Unreached:
+        drawPointMark(painter, PointMark::Unreached, at);
+        break;
+    case LegendSymbol::Unlinked:
+        drawPointMark(painter, PointMark::Unlinked, at);
+        break;
     }
-    painter.setPen(QPen(oneWayColour, 1.5));
-    painter.drawLine(QPointF(x + 6, y), QPointF(x + 22, y));
-    painter.drawLine(QPointF(x + 18, y - 3), QPointF(x + 22, y));
-    painter.drawLine(QPointF(x + 18, y + 3), QPointF(x + 22, y));
-    label(rows.texts[typeCategoryCount]);
-    painter.setPen(QPen(markerColour, 1.5));
-    drawDiamond(painter, QPointF(x + 14, y), 4);
-    label(rows.texts[typeCategoryCount + 1]);
-    painter.setPen(QPen(faultColour, 1.5));
-    painter.drawEllipse(QPointF(x + 14, y), faultRing, faultRing);
-    label(rows.texts[typeCategoryCount + 2]);
 }
 
 } // namespace trovela

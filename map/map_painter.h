@@ -4,9 +4,10 @@
 // coloured by type, links as lines with arrows on one-way links and rings around the
 // points the checker's findings name; over it the point on show, the probe of the
 // Add/search boxes with the search's square, the named positions of the location file
-// and the point under the cursor; and the legend of it all.
+// and the point under the cursor; and the symbols of the legend (map_legend.h).
 
 #include "map/map_data.h"
+#include "map/map_filter.h"
 
 #include <QColor>
 #include <QPointF>
@@ -44,6 +45,9 @@ struct MapOverlay {
     /// the canvas, to which a dashed line runs from it.
     std::optional<QPointF> routeFrom;
     std::optional<QPointF> cursor;
+    /// The segments into and out of the point on show (indexes into the data's), drawn
+    /// over every other link.
+    std::vector<std::int32_t> currentLinks;
     /// The line runs to the cursor even where the cross of the typed coordinates is (the
     /// Route tool: its next click goes where the cursor is).
     bool routeToCursor = false;
@@ -75,6 +79,12 @@ QColor mapBackground();
 
 /// The colour of a type category (see typeCategory), the same on the map and in its legend.
 QColor colourOf(int category);
+/// The colour of a height at position t (0 the lowest, 1 the highest) of its scale, the
+/// same on the map and in the legend's colour bar.
+QColor heightColour(double t);
+/// The marks of points that no link reaches and of points with no links, drawn around
+/// a point at screen position at; also the legend's symbols.
+void drawPointMark(QPainter& painter, PointMark mark, const QPointF& at);
 
 /// The side of the dots when this many points are in view: larger when zoomed in, one
 /// pixel and a half when thousands are.
@@ -85,13 +95,17 @@ std::size_t pointsInView(const MapData& data, const MapViewport& viewport, const
 /// Paints the network over area of a canvas of size: its background, then what the
 /// grid finds there, points as dots of side dot, one-way links with arrows once they
 /// are long enough on screen to carry one, and the rings of the faulty points. The
-/// painter should clip to area; only what may show in it is drawn.
+/// painter should clip to area; only what may show in it is drawn. style, when given,
+/// leaves out the hidden types and every link into them, colours by height and marks
+/// the points that no link reaches.
 void paintNetwork(QPainter& painter, const QSizeF& size, const MapData& data,
-                  const MapViewport& viewport, const QRectF& area, double dot);
+                  const MapViewport& viewport, const QRectF& area, double dot,
+                  const NetworkStyle* style = nullptr);
 /// paintNetwork over what area already shows (a picture under the map), without its
 /// background.
 void paintNetworkOver(QPainter& painter, const QSizeF& size, const MapData& data,
-                      const MapViewport& viewport, const QRectF& area, double dot);
+                      const MapViewport& viewport, const QRectF& area, double dot,
+                      const NetworkStyle* style = nullptr);
 
 /// Where a named position stands on the canvas, and its label unless it would cover
 /// another one.
@@ -124,21 +138,24 @@ std::optional<QPointF> routeStepEnd(const MapOverlay& overlay, const MapViewport
 /// dashed line of its next step.
 QRectF routeArea(const MapOverlay& overlay, const MapViewport& viewport, const QSizeF& size);
 
+/// The canvas area the links of the point on show cover.
+QRectF currentLinksArea(const MapData& data, const MapOverlay& overlay,
+                        const MapViewport& viewport, const QSizeF& size);
+
 /// Paints the overlay over area: the markers and the labels placed, the probe, the
-/// route being built, the point under the cursor and the point on show.
+/// links of the point on show, the route being built, the point under the cursor and the
+/// point on show.
 void paintOverlay(QPainter& painter, const QSizeF& size, const MapData& data,
                   const MapViewport& viewport, const MapOverlay& overlay,
                   const std::vector<PlacedMarker>& placed, const QRectF& area);
 
+/// The legend's symbols of what the map draws besides the points.
+enum class LegendSymbol { OneWay, Location, Fault, CurrentLinks, Unreached, Unlinked };
+/// Draws a legend symbol centred at a point, within 9 pixels of it each way.
+void drawLegendSymbol(QPainter& painter, LegendSymbol symbol, const QPointF& at);
+
 /// The network and the overlay over the whole canvas, at once (no labels).
 void paintMap(QPainter& painter, const QSizeF& size, const MapData& data,
               const MapViewport& viewport, const MapOverlay& overlay);
-
-/// The canvas area the legend covers, for font and language.
-QRectF legendArea(const QFont& font, char code);
-/// Paints the legend in the top left corner: the colour of each type category with its
-/// text and code, the one-way link, the named position and the ring of a fault, in the
-/// language of code, with font.
-void paintLegend(QPainter& painter, const QFont& font, char code);
 
 } // namespace trovela

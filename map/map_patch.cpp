@@ -17,6 +17,9 @@ struct ImageLinks {
     std::span<const std::uint8_t> bytes;
     std::int32_t count = 0;
     std::vector<std::int64_t> offsets; ///< count + 1 of them
+    /// The open route's slot, which is no link: its target reads as none.
+    std::int32_t openPoint = -1;
+    std::int32_t openRow = -1;
 
     const std::uint8_t* record(std::int32_t k) const { return bytes.data() + pointOffset(k); }
     std::span<const std::uint8_t> links(std::int32_t k) const {
@@ -27,14 +30,21 @@ struct ImageLinks {
     std::int32_t linkCount(std::int32_t k) const {
         return static_cast<std::int32_t>(links(k).size() / layout::linkRecordSize);
     }
+    bool isOpenSlot(std::int32_t k, std::int32_t row) const {
+        return k == openPoint && row == openRow;
+    }
     std::int16_t target(std::int32_t k, std::int32_t row) const {
+        if (isOpenSlot(k, row)) {
+            return -1;
+        }
         return loadInt16(links(k).data() + layout::linkRecordSize * row + layout::linkTarget);
     }
 };
 
 /// The links of an image whose header, point table and links describe exactly its bytes;
 /// nothing for any other (its map is built afresh, with what can be read).
-std::optional<ImageLinks> wellFormed(std::span<const std::uint8_t> bytes) {
+std::optional<ImageLinks> wellFormed(std::span<const std::uint8_t> bytes,
+                                     const CheckOptions& check) {
     const ImageHeader header = readImageHeader(bytes);
     if (!header.headerComplete || header.pointCount < 0 ||
         header.pointCount > layout::maxBrowsablePoints ||
@@ -51,6 +61,10 @@ std::optional<ImageLinks> wellFormed(std::span<const std::uint8_t> bytes) {
     image.offsets.back() = offset;
     if (offset != header.fileSize) {
         return std::nullopt;
+    }
+    if (check.openSlot) {
+        image.openPoint = check.openSlot->point;
+        image.openRow = check.openSlot->row;
     }
     return image;
 }
@@ -84,7 +98,9 @@ void segmentsOf(const ImageLinks& image, std::int32_t from, std::vector<MapSegme
     for (std::int32_t row = 0; row < rows; ++row) {
         const std::int32_t to = image.target(from, row);
         if (to < 0 || to >= image.count) {
-            dangling.emplace_back(from, row);
+            if (!image.isOpenSlot(from, row)) {
+                dangling.emplace_back(from, row);
+            }
             continue;
         }
         bool again = to == from;
@@ -108,9 +124,11 @@ void segmentsOf(const ImageLinks& image, std::int32_t from, std::vector<MapSegme
 } // namespace
 
 std::optional<MapPatch> patchMapData(const MapData& map, std::span<const std::uint8_t> before,
-                                     std::span<const std::uint8_t> after) {
-    const auto old = wellFormed(before);
-    const auto now = wellFormed(after);
+                                     std::span<const std::uint8_t> after,
+                                     const CheckOptions& beforeCheck,
+                                     const CheckOptions& afterCheck) {
+    const auto old = wellFormed(before, beforeCheck);
+    const auto now = wellFormed(after, afterCheck);
     if (!old || !now || now->count < old->count ||
         map.points.size() != static_cast<std::size_t>(old->count) ||
         std::memcmp(before.data(), after.data(), layout::pointCountOffset) != 0) {
@@ -172,6 +190,18 @@ std::optional<MapPatch> patchMapData(const MapData& map, std::span<const std::ui
             }
         }
         changed += moved[at] || relinked[at];
+    }
+    // A route's open slot that moved, came or went changes what its points draw and
+    // what the checker reports, whether or not their bytes changed.
+    if (old->openPoint != now->openPoint || old->openRow != now->openRow) {
+        checked = true;
+        for (const std::int32_t k : {old->openPoint < 0 ? -1 : newOf(old->openPoint),
+                                     now->openPoint}) {
+            if (k >= 0 && k < count && !relinked[static_cast<std::size_t>(k)]) {
+                changed += !moved[static_cast<std::size_t>(k)];
+                relinked[static_cast<std::size_t>(k)] = true;
+            }
+        }
     }
     MapPatch patch;
     if (!checked) {
@@ -250,7 +280,7 @@ std::optional<MapPatch> patchMapData(const MapData& map, std::span<const std::ui
     }
     segmentStart.back() = static_cast<std::int32_t>(data.segments.size());
 
-    takeFindings(data, checkWaypointImage(parseWaypointImage(after)));
+    takeFindings(data, checkWaypointImage(parseWaypointImage(after), afterCheck));
     data.grid.build(data.points, data.segments, segmentStart, data.bounds);
 
     // What looks otherwise besides: the points moved or added, those ringed or no longer,

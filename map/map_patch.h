@@ -36,9 +36,12 @@ struct MapPatch {
     MapDelta delta;
 };
 
-/// The map of after from map, the map of before. Nothing when the change is one to build
-/// afresh instead.
+/// The map of after from map, the map of before; each image with the open slot of the
+/// route then (no link of the map). Nothing when the change is one to build afresh
+/// instead.
 std::optional<MapPatch> patchMapData(const MapData& map, std::span<const std::uint8_t> before,
-                                     std::span<const std::uint8_t> after);
+                                     std::span<const std::uint8_t> after,
+                                     const CheckOptions& beforeCheck = {},
+                                     const CheckOptions& afterCheck = {});
 
 } // namespace trovela

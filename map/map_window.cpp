@@ -4,6 +4,7 @@
 #include "map/browse_tool.h"
 #include "map/faults_pane.h"
 #include "map/link_tool.h"
+#include "map/map_legend.h"
 #include "map/move_tool.h"
 #include "map/route_tool.h"
 #include "map/select_tool.h"
@@ -96,7 +97,11 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
     auto* left = new QVBoxLayout;
     left->addLayout(buttons);
     left->addWidget(m_picture);
-    left->addWidget(m_canvas, 1);
+    // The legend beside the map, where it covers none of it.
+    auto* mapRow = new QHBoxLayout;
+    mapRow->addWidget(m_canvas->legend(), 0, Qt::AlignTop);
+    mapRow->addWidget(m_canvas, 1);
+    left->addLayout(mapRow, 1);
     left->addWidget(m_toolStatus);
     left->addWidget(m_status);
     left->addWidget(m_selected);
@@ -135,14 +140,14 @@ MapWindow::MapWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
 void MapWindow::loadFile(const std::filesystem::path& path) {
     const bool anotherFile = path != m_path;
     if (path.empty() || m_path.empty()) {
-        auto data =
-            path.empty() ? Result<MapData>(Error{ErrorCode::NoDocument}) : loadMapData(path);
+        auto data = path.empty() ? Result<MapData>(Error{ErrorCode::NoDocument})
+                                 : loadMapData(path, CheckOptions{m_openSlot});
         m_canvas->setData(data ? std::make_shared<const MapData>(std::move(*data)) : nullptr);
         showFindings();
     } else if (anotherFile) {
-        m_canvas->loadInBackground(path, true);
+        m_canvas->loadInBackground(path, true, CheckOptions{m_openSlot});
     } else {
-        m_canvas->followInBackground(path);
+        m_canvas->followInBackground(path, CheckOptions{m_openSlot});
     }
     m_path = path;
     // Its own picture with another file; the same one stays as it is through the edits.
@@ -177,6 +182,11 @@ void MapWindow::setRoute(std::optional<QPointF> from) {
 void MapWindow::setOpenSlot(std::optional<LinkSlot> slot) {
     if (slot != m_openSlot) {
         m_openSlot = slot;
+        // The slot is no link of the map: read again without it (or with it, now that
+        // it is a link of its own).
+        if (!m_path.empty()) {
+            m_canvas->followInBackground(m_path, CheckOptions{m_openSlot});
+        }
         showFindings();
     }
 }

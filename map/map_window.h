@@ -41,8 +41,8 @@ class MapWindow : public QWidget {
     void setMarkers(std::vector<MapMarker> markers);
     /// X and Z of the previous point of the route being built; none while no route is.
     void setRoute(std::optional<QPointF> from);
-    /// The slot the route being built fills next, left out of the faults; none while no
-    /// route is.
+    /// The slot the route being built fills next, which the map neither draws nor lists
+    /// among the faults; none while no route is.
     void setOpenSlot(std::optional<LinkSlot> slot);
     /// Shows the window's texts, the legend and the faults in the language of code.
     void setLanguage(char code);

@@ -34,11 +34,11 @@ void MapWorker::run(std::function<std::function<void()>()> job) {
 }
 
 void MapWorker::load(std::filesystem::path path, ViewFor viewFor, QSize size, qreal dpr,
-                     MapBackground background) {
+                     MapBackground background, CheckOptions check, MapShowOptions show) {
     const auto ticket = ++m_loads;
     ++m_paints; // a paint asked before shows the old map
     run([this, path = std::move(path), viewFor = std::move(viewFor), size, dpr,
-         background = std::move(background), ticket]() -> std::function<void()> {
+         background = std::move(background), check, show, ticket]() -> std::function<void()> {
         if (ticket != m_loads) {
             return {};
         }
@@ -46,10 +46,11 @@ void MapWorker::load(std::filesystem::path path, ViewFor viewFor, QSize size, qr
         MapDelta delta;
         m_bytes.clear(); // another file, or the same read whole again
         m_read.reset();
-        std::shared_ptr<const MapData> data = read(path, patched, delta);
+        std::shared_ptr<const MapData> data = read(path, check, patched, delta);
         NetworkLayer layer;
         if (data && ticket == m_loads) {
-            layer = NetworkLayer::render(data, viewFor(*data), size, dpr, background);
+            layer = NetworkLayer::render(data, viewFor(*data), size, dpr, background,
+                                         makeNetworkStyle(*data, show));
         }
         return [this, ticket, data, layer] {
             if (ticket == m_loads) {
@@ -59,7 +60,8 @@ void MapWorker::load(std::filesystem::path path, ViewFor viewFor, QSize size, qr
     });
 }
 
-std::shared_ptr<const MapData> MapWorker::read(const std::filesystem::path& path, bool& patched,
+std::shared_ptr<const MapData> MapWorker::read(const std::filesystem::path& path,
+                                               const CheckOptions& check, bool& patched,
                                                MapDelta& delta) {
     auto bytes = readWholeFile(path);
     if (!bytes) {
@@ -69,7 +71,7 @@ std::shared_ptr<const MapData> MapWorker::read(const std::filesystem::path& path
     }
     std::shared_ptr<const MapData> data;
     if (m_read) {
-        if (auto patch = patchMapData(*m_read, m_bytes, *bytes)) {
+        if (auto patch = patchMapData(*m_read, m_bytes, *bytes, m_readCheck, check)) {
             patched = true;
             if (patch->unchanged) {
                 data = m_read;
@@ -80,37 +82,47 @@ std::shared_ptr<const MapData> MapWorker::read(const std::filesystem::path& path
         }
     }
     if (!data) {
-        data = std::make_shared<const MapData>(buildMapData(*bytes));
+        data = std::make_shared<const MapData>(buildMapData(*bytes, check));
     }
     m_bytes = std::move(*bytes);
     m_read = data;
+    m_readCheck = check;
     return data;
 }
 
 void MapWorker::follow(std::filesystem::path path, NetworkLayer shown, MapViewport view,
-                       QSize size, qreal dpr, MapBackground background) {
+                       QSize size, qreal dpr, MapBackground background, CheckOptions check,
+                       MapShowOptions show) {
     const auto ticket = ++m_loads;
     ++m_paints;
     run([this, path = std::move(path), shown = std::move(shown), view, size, dpr,
-         background = std::move(background), ticket]() mutable -> std::function<void()> {
+         background = std::move(background), check, show,
+         ticket]() mutable -> std::function<void()> {
         if (ticket != m_loads) {
             return {};
         }
         const std::shared_ptr<const MapData> before = m_read;
         bool patched = false;
         MapDelta delta;
-        std::shared_ptr<const MapData> data = read(path, patched, delta);
+        std::shared_ptr<const MapData> data = read(path, check, patched, delta);
         NetworkLayer layer;
         if (data && ticket == m_loads) {
-            // The picture on show is kept where it shows the map patched, in the view and
-            // at the size asked for; any other is painted afresh.
+            // The picture on show is kept where it shows the map patched, in the view, at
+            // the size and in the look asked for; any other is painted afresh. Marks
+            // belong to points by index, which an insertion renumbers, and a height
+            // colour moves with the lowest and highest Y: with either changed the whole
+            // picture looks otherwise.
+            auto style = makeNetworkStyle(*data, show);
+            const NetworkStyle* painted = shown.style().get();
+            const bool sameLook = painted && painted->options == show && !show.marks &&
+                                  painted->heights == style->heights;
             const bool current = patched && before && shown.data() == before &&
-                                 shown.view() == view &&
-                                 shown.fits(before.get(), size, dpr, background);
+                                 shown.view() == view && sameLook &&
+                                 shown.fits(before.get(), size, dpr, background, painted);
             if (current && (data == before || shown.repaint(data, delta))) {
                 layer = std::move(shown);
             } else {
-                layer = NetworkLayer::render(data, view, size, dpr, background);
+                layer = NetworkLayer::render(data, view, size, dpr, background, std::move(style));
             }
         }
         return [this, ticket, data, layer] {
@@ -122,14 +134,14 @@ void MapWorker::follow(std::filesystem::path path, NetworkLayer shown, MapViewpo
 }
 
 void MapWorker::paint(std::shared_ptr<const MapData> data, MapViewport view, QSize size, qreal dpr,
-                      MapBackground background) {
+                      MapBackground background, std::shared_ptr<const NetworkStyle> style) {
     const auto ticket = ++m_paints;
     run([this, data = std::move(data), view, size, dpr, background = std::move(background),
-         ticket]() -> std::function<void()> {
+         style = std::move(style), ticket]() -> std::function<void()> {
         if (ticket != m_paints) {
             return {};
         }
-        NetworkLayer layer = NetworkLayer::render(data, view, size, dpr, background);
+        NetworkLayer layer = NetworkLayer::render(data, view, size, dpr, background, style);
         return [this, ticket, layer] {
             if (ticket == m_paints) {
                 m_painted(layer);

@@ -32,21 +32,23 @@ class MapWorker : public QObject {
     MapWorker(const MapWorker&) = delete;
     MapWorker& operator=(const MapWorker&) = delete;
 
-    /// Reads path, builds its map and paints it for a canvas of size at ratio dpr in
-    /// the view viewFor gives, over background. A later load makes an earlier one give
-    /// nothing.
+    /// Reads path, builds its map (leaving out the open slot of check) and paints it for
+    /// a canvas of size at ratio dpr in the view viewFor gives, over background, as show
+    /// asks (the layer delivered holds the style made for it). A later load makes an
+    /// earlier one give nothing.
     void load(std::filesystem::path path, ViewFor viewFor, QSize size, qreal dpr,
-              MapBackground background = {});
+              MapBackground background = {}, CheckOptions check = {}, MapShowOptions show = {});
     /// Reads path again after an edit and shows what changed: the map last read is
     /// patched (see map_patch.h) and shown, shown is the picture on show, repainted where
-    /// the map changed; what cannot be patched is read and painted as load does, in view.
-    /// Delivered as a load is.
+    /// the map changed and its look allows; what cannot be patched is read and painted
+    /// as load does, in view. Delivered as a load is.
     void follow(std::filesystem::path path, NetworkLayer shown, MapViewport view, QSize size,
-                qreal dpr, MapBackground background = {});
-    /// Paints data's network in view over background. A later paint, or load, makes it
-    /// give nothing.
+                qreal dpr, MapBackground background = {}, CheckOptions check = {},
+                MapShowOptions show = {});
+    /// Paints data's network in view over background in style. A later paint, or load,
+    /// makes it give nothing.
     void paint(std::shared_ptr<const MapData> data, MapViewport view, QSize size, qreal dpr,
-               MapBackground background = {});
+               MapBackground background = {}, std::shared_ptr<const NetworkStyle> style = {});
     /// Whether something asked is not yet delivered.
     bool isBusy() const { return m_pending > 0; }
 
@@ -56,13 +58,15 @@ class MapWorker : public QObject {
 
     /// Reads path and makes its map, patched from the last one read where it can be;
     /// on the worker's thread only. patched tells whether delta holds what changed.
-    std::shared_ptr<const MapData> read(const std::filesystem::path& path, bool& patched,
+    std::shared_ptr<const MapData> read(const std::filesystem::path& path,
+                                        const CheckOptions& check, bool& patched,
                                         MapDelta& delta);
 
     Loaded m_loaded;
     // The bytes last read and their map, kept by the worker's thread for the next patch.
     std::vector<std::uint8_t> m_bytes;
     std::shared_ptr<const MapData> m_read;
+    CheckOptions m_readCheck; ///< the open slot m_read was built without
     Painted m_painted;
     QThreadPool m_pool;
     std::atomic<std::uint64_t> m_loads{0}, m_paints{0};

@@ -39,7 +39,7 @@ void MoveTool::mousePressed(QMouseEvent& event) {
     for (const MapSegment& s : map.data().segments) {
         if (s.from == *k || s.to == *k) {
             const MapPoint& other = points[static_cast<std::size_t>(s.from == *k ? s.to : s.from)];
-            if (other.finite) {
+            if (map.showOptions().shows(other)) { // as the map draws its links
                 drag.ends.emplace_back(other.x, other.z);
             }
         }

@@ -41,8 +41,11 @@ void MapPresenter::open() {
     m_map->setRequests(this);
     QObject::connect(m_map->canvas(), &MapCanvas::selectionChanged, m_map,
                      [this] { showSelectionItems(); });
-    m_mapClosed =
-        QObject::connect(m_map, &QObject::destroyed, &m_window, [this] { showSelectionItems(); });
+    // The window is half destroyed by then: it is no map to ask for its selection.
+    m_mapClosed = QObject::connect(m_map, &QObject::destroyed, &m_window, [this] {
+        m_map = nullptr;
+        showSelectionItems();
+    });
     m_map->addActions(m_sharedKeys);
     reload();
     probeChanged();

@@ -123,7 +123,8 @@ void MapFollowsEdits::theMapIsWhatAFreshOpenShows() {
 
     auto showsTheFile = [&](const char* step) {
         QTRY_VERIFY2(map->isUpToDate(), step);
-        const auto fresh = std::make_shared<const MapData>(buildMapData(readBytes(path)));
+        const auto fresh = std::make_shared<const MapData>(
+            buildMapData(readBytes(path), editor.checkOptions()));
         QVERIFY2(map->data() == *fresh, step);
         // A fresh map window of the file lists these findings (the open slot left out).
         MapWindow other;

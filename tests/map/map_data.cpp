@@ -17,12 +17,16 @@
 using namespace trovela;
 using namespace trovela::test;
 
+Q_DECLARE_METATYPE(std::vector<trovela::MapSegment>)
+
 class MapDataTest : public QObject {
     Q_OBJECT
   private slots:
     void categoriesAreTheTypeListsEntries_data();
     void categoriesAreTheTypeListsEntries();
     void linksBecomeSegments();
+    void theOpenSlotOfARouteIsNoLink_data();
+    void theOpenSlotOfARouteIsNoLink();
     void gridFindsWhatIsInAView();
     void malformedFilesGiveWhatCanBeRead();
     void fitAllLeavesOutPointsFarFromTheBulk();
@@ -100,6 +104,80 @@ void MapDataTest::linksBecomeSegments() {
     QCOMPARE(map.danglingLinks[0], (std::pair<std::int32_t, std::int32_t>(2, 0)));
     QCOMPARE(map.bounds.maxX, 20.0f);
     QCOMPARE(map.bounds.maxZ, 5.0f);
+}
+
+void MapDataTest::theOpenSlotOfARouteIsNoLink_data() {
+    QTest::addColumn<Bytes>("bytes");
+    QTest::addColumn<std::vector<MapSegment>>("withoutRoute");
+    QTest::addColumn<std::vector<MapSegment>>("whileOpen");
+    QTest::addColumn<int>("danglingRow");
+    // Point 2 is the route's previous point: its first slot is the placeholder (target
+    // 0, link type 255) that the route's next step fills.
+    const LinkRecord slot{0, 255, 0};
+    auto start = addedRecord(1, 50, 1);
+    QTest::newRow("a Start point's only slot")
+        << buildFile({{point(0), {{1, 1, 10}}}, {point(10), {{0, 1, 10}}}, {start, {slot}}})
+        << std::vector<MapSegment>{{0, 1, false}, {2, 0, true}}
+        << std::vector<MapSegment>{{0, 1, false}} << -1;
+    QTest::newRow("a Middle point's slot before its link back")
+        << buildFile({{point(0), {{1, 1, 10}}}, {point(10), {{0, 1, 10}, {2, 1, 40}}},
+                      {addedRecord(1, 50, 2), {slot, {1, 1, 40}}}})
+        << std::vector<MapSegment>{{0, 1, false}, {1, 2, false}, {2, 0, true}}
+        << std::vector<MapSegment>{{0, 1, false}, {1, 2, false}} << -1;
+    // Point 0 links to 2: with the slot read as a link the pair would be two-way.
+    QTest::newRow("point 0 links to the route's point")
+        << buildFile({{point(0), {{2, 1, 50}}}, {point(10), {}}, {start, {slot}}})
+        << std::vector<MapSegment>{{0, 2, false}} << std::vector<MapSegment>{{0, 2, true}} << -1;
+    // A row after the slot keeps its number.
+    QTest::newRow("a link to no point after the slot")
+        << buildFile({{point(0), {}}, {point(10), {}}, {addedRecord(1, 50, 2), {slot, {9, 1, 1}}}})
+        << std::vector<MapSegment>{{2, 0, true}} << std::vector<MapSegment>{} << 1;
+}
+
+void MapDataTest::theOpenSlotOfARouteIsNoLink() {
+    QFETCH(Bytes, bytes);
+    QFETCH(std::vector<MapSegment>, withoutRoute);
+    QFETCH(std::vector<MapSegment>, whileOpen);
+    QFETCH(int, danglingRow);
+    auto segments = [](const MapData& map) {
+        std::vector<std::tuple<int, int, bool>> found;
+        for (const MapSegment& s : map.segments) {
+            found.emplace_back(s.from, s.to, s.oneWay);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    auto expected = [](const std::vector<MapSegment>& list) {
+        std::vector<std::tuple<int, int, bool>> found;
+        for (const MapSegment& s : list) {
+            found.emplace_back(s.from, s.to, s.oneWay);
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    // Once the route is over, the slot is a link like any other (and a fault).
+    const MapData closed = buildMapData(bytes);
+    QCOMPARE(segments(closed), expected(withoutRoute));
+    const auto namesTheSlot = [](const MapData& map) {
+        return std::any_of(map.findings.begin(), map.findings.end(), [](const Finding& f) {
+            return f.point == 2 && f.linkRow == std::optional<int>(0);
+        });
+    };
+    QVERIFY(namesTheSlot(closed));
+
+    const MapData open = buildMapData(bytes, CheckOptions{LinkSlot{2, 0}});
+    QCOMPARE(segments(open), expected(whileOpen));
+    QVERIFY(!namesTheSlot(open));
+    if (danglingRow < 0) {
+        QVERIFY(open.danglingLinks.empty());
+    } else {
+        QCOMPARE(open.danglingLinks,
+                 (std::vector<std::pair<std::int32_t, std::int32_t>>{{2, danglingRow}}));
+    }
+    // The grid finds what is drawn.
+    std::vector<std::int32_t> points, found;
+    open.grid.query({-100, -100, 100, 100}, open.segments, points, found);
+    QCOMPARE(found.size(), open.segments.size());
 }
 
 void MapDataTest::gridFindsWhatIsInAView() {

@@ -211,23 +211,29 @@ void MapPatchTest::patchedMapIsTheMapOfTheBytes() {
     const auto& path = open.path;
     before(editor, feedback);
 
-    // The edit, its undo and its redo, each from the bytes before it to those after.
+    // The edit, its undo and its redo, each from the bytes before it to those after,
+    // with the route's open slot of each moment (no link of the map).
     std::vector<Bytes> images{readBytes(path)};
+    std::vector<CheckOptions> openSlots{editor.checkOptions()};
+    auto taken = [&] {
+        images.push_back(readBytes(path));
+        openSlots.push_back(editor.checkOptions());
+    };
     action(editor, feedback);
-    images.push_back(readBytes(path));
+    taken();
     QVERIFY(editor.undo().done);
-    images.push_back(readBytes(path));
+    taken();
     QVERIFY(editor.redo().done);
-    images.push_back(readBytes(path));
+    taken();
     QCOMPARE(images[2], images[0]);
     QVERIFY(images[1] != images[0]);
 
     for (std::size_t step = 1; step < images.size(); ++step) {
         const Bytes& from = images[step - 1];
         const Bytes& to = images[step];
-        const MapData map = buildMapData(from);
-        const MapData built = buildMapData(to);
-        const auto patch = patchMapData(map, from, to);
+        const MapData map = buildMapData(from, openSlots[step - 1]);
+        const MapData built = buildMapData(to, openSlots[step]);
+        const auto patch = patchMapData(map, from, to, openSlots[step - 1], openSlots[step]);
         // Points taken out are built afresh; the undo of that adds them back, a patch.
         const bool shrinks = built.points.size() < map.points.size();
         QCOMPARE(patch.has_value(), !shrinks);
