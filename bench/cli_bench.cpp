@@ -8,7 +8,8 @@
 // runs of every command and floor at random and reports their medians.
 //
 //   trovela_cli_bench --data=<folder> --cli=<trovela-cli> --floor=<trovela_cli_floor>
-//                     --plain-dump=<trovela_plain_dump> [--runs=N] [benchmark flags]
+//                     --plain-dump=<trovela_plain_dump> --plain-check=<trovela_plain_check>
+//                     [--runs=N] [benchmark flags]
 
 #include "bench/bench_support.h"
 #include "bench/process_run.h"
@@ -142,6 +143,7 @@ struct Programs {
     std::string cli;
     std::string floor;
     std::string plainDump; ///< the best plain program for dump --format json
+    std::string plainCheck; ///< check's rules in one plain program
     int runs = 31;
 };
 
@@ -169,8 +171,14 @@ void registerReadingCommands(const Programs& p, const Input& in, const fs::path&
         }
         addProcessBenchmark(name, arguments, p.runs);
         addProcessBenchmark(name + "/floor", floor, p.runs);
-        if (std::string_view(command) == "cli_dump_json") {
-            const Arguments plain{p.plainDump, path};
+        // The plain programs beside dump and check, which must print the same bytes.
+        const std::string_view alternative = std::string_view(command) == "cli_dump_json"
+                                                 ? std::string_view(p.plainDump)
+                                             : std::string_view(command) == "cli_check"
+                                                 ? std::string_view(p.plainCheck)
+                                                 : std::string_view();
+        if (!alternative.empty()) {
+            const Arguments plain{std::string(alternative), path};
             warmUp(plain, scratch);
             if (runProcess(plain, true).output != runProcess(arguments, true).output) {
                 fail(shown(plain) + " does not print what " + shown(arguments) + " prints");
@@ -391,6 +399,8 @@ int main(int argc, char** argv) {
             programs.floor = fs::absolute(valueOf(arg, "--floor=")).string();
         } else if (arg.starts_with("--plain-dump=")) {
             programs.plainDump = fs::absolute(valueOf(arg, "--plain-dump=")).string();
+        } else if (arg.starts_with("--plain-check=")) {
+            programs.plainCheck = fs::absolute(valueOf(arg, "--plain-check=")).string();
         } else if (arg.starts_with("--runs=")) {
             programs.runs = std::atoi(valueOf(arg, "--runs=").c_str());
         } else {
@@ -398,9 +408,9 @@ int main(int argc, char** argv) {
         }
     }
     if (data.empty() || programs.cli.empty() || programs.floor.empty() ||
-        programs.plainDump.empty()) {
+        programs.plainDump.empty() || programs.plainCheck.empty()) {
         fail("usage: trovela_cli_bench --data=<folder> --cli=<program> --floor=<program> "
-             "--plain-dump=<program> [--runs=N]");
+             "--plain-dump=<program> --plain-check=<program> [--runs=N]");
     }
     if (programs.runs < fewestRuns) {
         fail("--runs must be at least " + std::to_string(fewestRuns));

@@ -148,6 +148,8 @@ ROWS = [
     cli_row("cli", "trovela-cli info (floor: one read of the header and point table)",
             "cli_info", 2.0),
     cli_row("cli", "trovela-cli check", "cli_check", 2.0),
+    Row("cli", "trovela-cli check beside the same rules in one plain program (no target)",
+        "cli_check/{f}", "cli_check/{f}/plain", "alt", 0, CLI_FILES),
     cli_row("cli", "trovela-cli dump --format json", "cli_dump_json", 3.0),
     Row("cli", "trovela-cli dump --format json beside the best plain program for it (no target)",
         "cli_dump_json/{f}", "cli_dump_json/{f}/plain", "alt", 0, CLI_FILES),

@@ -63,6 +63,7 @@ results+=("$build/bench-memory.json")
 echo "=== trovela-cli, whole processes ($process_runs runs each after 2 warm-ups, interleaved)"
 "${priority[@]}" "$build/bench/trovela_cli_bench" --data="$data" --cli="$build/cli/trovela-cli" \
   --floor="$build/bench/trovela_cli_floor" --plain-dump="$build/bench/trovela_plain_dump" \
+  --plain-check="$build/bench/trovela_plain_check" \
   --runs="$process_runs" "${common[@]}" \
   >"$build/bench-cli.json"
 results+=("$build/bench-cli.json")

@@ -134,31 +134,4 @@ void countPoint(WaypointImage& outline, std::int32_t k, const PointRecord& recor
     }
 }
 
-Status readWholeImage(const CheckBinFile& file, WaypointImage& image) {
-    image = imageOutline(file.header);
-    image.points.reserve(static_cast<std::size_t>(file.header.pointsInFile));
-    std::size_t links = 0;
-    auto read =
-        forEachPoint(file, [&](std::int32_t k, const PointRecord& record, std::int64_t complete) {
-            image.points.push_back({record, links});
-            links += static_cast<std::size_t>(complete);
-            countPoint(image, k, record, complete);
-        });
-    if (!read) {
-        return read;
-    }
-    // The links inside the file form one run from the link block on: after the first
-    // point whose links run past the end, no point has any.
-    image.links.reserve(links);
-    LinkReader reader(file, file.header.linkBlock());
-    while (image.links.size() < links) {
-        auto next = reader.next(links - image.links.size());
-        if (!next) {
-            return next.error();
-        }
-        image.links.insert(image.links.end(), next->begin(), next->end());
-    }
-    return success();
-}
-
 } // namespace trovela::cli

@@ -97,7 +97,4 @@ WaypointImage imageOutline(const ImageHeader& header);
 void countPoint(WaypointImage& outline, std::int32_t k, const PointRecord& record,
                 std::int64_t completeLinks);
 
-/// Reads what the checker takes: every point record and link inside the file.
-Status readWholeImage(const CheckBinFile& file, WaypointImage& image);
-
 } // namespace trovela::cli

@@ -29,7 +29,7 @@ int runFix(const std::filesystem::path& file, const FixRequest& request, std::os
     if (!read) {
         return read.error();
     }
-    const auto findings = checkWaypointImage(parseWaypointImage(read->image));
+    const auto findings = checkWaypointBytes(read->image);
     std::vector<Finding> chosen;
     for (const Finding& f : findings) {
         if (f.fixable && isChosen(f, request)) {
@@ -66,7 +66,7 @@ int runFix(const std::filesystem::path& file, const FixRequest& request, std::os
     // What a kind named still has after the fixes (or would have, in a dry run).
     const auto& after = fixed.changed() ? fixed.image : read->image;
     bool remains = false;
-    for (const Finding& f : checkWaypointImage(parseWaypointImage(after))) {
+    for (const Finding& f : checkWaypointBytes(after)) {
         if (isChosen(f, request)) {
             out << "not fixed: " << formatFinding(f) << '\n';
             remains = true;

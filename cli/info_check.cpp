@@ -108,12 +108,13 @@ int runCheck(const std::filesystem::path& file, const std::string& format, std::
     if (!opened) {
         return ExitUnreadable;
     }
-    WaypointImage image;
-    if (auto read = readWholeImage(*opened, image); !read) {
-        complain(err, file, readFailure(file, read.error()));
+    // The file's bytes are checked where they lie: no decoded copy of them is made.
+    const auto bytes = readWholeFile(opened->handle);
+    if (!bytes) {
+        complain(err, file, readFailure(file, bytes.error()));
         return ExitUnreadable;
     }
-    const auto findings = checkWaypointImage(image);
+    const auto findings = checkWaypointBytes(*bytes);
     if (format == "json") {
         writeJsonReport(out, findings);
     } else {

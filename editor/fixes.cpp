@@ -32,7 +32,7 @@ StructuralOutcome Editor::fix(const std::vector<Finding>& chosen) {
     }
     // Only what the file still holds: the list the window shows may be a step behind.
     std::vector<Finding> current;
-    for (const Finding& f : checkWaypointImage(parseWaypointImage(*image), checkOptions())) {
+    for (const Finding& f : checkWaypointBytes(*image, checkOptions())) {
         if (std::find(chosen.begin(), chosen.end(), f) != chosen.end()) {
             current.push_back(f);
         }

@@ -280,7 +280,7 @@ std::optional<MapPatch> patchMapData(const MapData& map, std::span<const std::ui
     }
     segmentStart.back() = static_cast<std::int32_t>(data.segments.size());
 
-    takeFindings(data, checkWaypointImage(parseWaypointImage(after), afterCheck));
+    takeFindings(data, checkWaypointBytes(after, afterCheck));
     data.grid.build(data.points, data.segments, segmentStart, data.bounds);
 
     // What looks otherwise besides: the points moved or added, those ringed or no longer,

@@ -1,13 +1,15 @@
 #include "waypoint/checker.h"
 
-#include "waypoint/number_text.h"
-#include "waypoint/numbers.h"
+#include "waypoint/check_source.h"
+#include "waypoint/finding_list.h"
+#include "waypoint/network_shape.h"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
+#include <functional>
 #include <limits>
-#include <memory>
 
 namespace trovela {
 
@@ -65,17 +67,8 @@ WaypointImage parseWaypointImage(std::span<const std::uint8_t> bytes) {
 
 namespace {
 
-/// A length computed in double, in the digits a float32 field would hold it with (as
-/// the dump prints the file's floats): the double's own digits say more than a field
-/// can keep. Beyond float32's range, where no field could hold it, the double itself.
-std::string lengthText(double value) {
-    const auto stored = toFloat32(value);
-    return stored ? floatText(*stored) : doubleText(value);
-}
-
-std::string num(std::int64_t value) {
-    return std::to_string(value);
-}
+using check::FindingList;
+using check::num;
 
 constexpr std::pair<FindingKind, std::string_view> templates[] = {
     {FindingKind::ShortHeader, "the file is %1 bytes long, shorter than its 8-byte header"},
@@ -144,10 +137,10 @@ constexpr std::int16_t placeholderLinkType = 255;
 /// floats, so a NaN makes no step): when exactly one point can be taken out to put the
 /// order right, that point; otherwise the later point of each step. One removal mends
 /// at most one step, so only a file with a single step has a candidate.
-std::vector<std::pair<std::int32_t, FindingKind>>
-xOrderBlame(const std::vector<ImagePoint>& points) {
+template <class Source>
+std::vector<std::pair<std::int32_t, FindingKind>> xOrderBlame(const Source& points) {
     const auto n = static_cast<std::int32_t>(points.size());
-    auto x = [&](std::int32_t k) { return points[static_cast<std::size_t>(k)].record.x; };
+    auto x = [&](std::int32_t k) { return points.x(static_cast<std::size_t>(k)); };
     std::vector<std::pair<std::int32_t, FindingKind>> blamed;
     for (std::int32_t k = 1; k < n; ++k) {
         if (x(k) < x(k - 1)) {
@@ -171,45 +164,137 @@ bool fitsFloat32(double distance) {
     return std::isfinite(distance) && distance <= std::numeric_limits<float>::max();
 }
 
-/// Groups of points joined by links, with the lowest index and size of each.
-class UnionFind {
+/// Whether a distance lies surely within 1 % of the straight line whose square is
+/// squared (computed in float), told without a square root: 0.99 s <= d <= 1.01 s is
+/// d^2 between 0.9801 and 1.0201 times s^2, here narrowed by a ten-thousandth, far more
+/// than float's rounding of the differences, squares and sums (a few parts in ten
+/// million), so that every link it passes passes the exact test in double too. A square
+/// so small that it could have lost digits below float's normal range is refused, as
+/// are values not finite: the exact test decides those links.
+bool surelyCloseInFloat(float distance, float squared) {
+    constexpr float low = float(0.9801 * (1 + 1e-4));
+    constexpr float high = float(1.0201 * (1 - 1e-4));
+    return distance >= 0 && squared >= 1e-30f && distance * distance >= low * squared &&
+           distance * distance <= high * squared;
+}
+
+/// The value at one rank of values offered one at a time, keeping only the rank + 1
+/// values nearest that end: Before orders the end (std::less: the rank from the
+/// lowest). Most values are turned away by one comparison.
+template <class Before> class RankValue {
   public:
-    explicit UnionFind(std::size_t n) : m_parent(n), m_size(n, 1) {
-        for (std::size_t i = 0; i < n; ++i) {
-            m_parent[i] = static_cast<std::int32_t>(i);
-        }
-    }
-    std::int32_t find(std::int32_t k) {
-        while (m_parent[static_cast<std::size_t>(k)] != k) {
-            auto& parent = m_parent[static_cast<std::size_t>(k)];
-            parent = m_parent[static_cast<std::size_t>(parent)]; // halve the path
-            k = parent;
-        }
-        return k;
-    }
-    void join(std::int32_t a, std::int32_t b) {
-        a = find(a);
-        b = find(b);
-        if (a == b) {
+    explicit RankValue(std::size_t rank) : m_keep(rank + 1) { m_heap.reserve(m_keep); }
+    void offer(float value) {
+        if (m_full && !Before()(value, m_top)) {
             return;
         }
-        if (m_size[static_cast<std::size_t>(a)] < m_size[static_cast<std::size_t>(b)]) {
-            std::swap(a, b);
-        }
-        m_parent[static_cast<std::size_t>(b)] = a;
-        m_size[static_cast<std::size_t>(a)] += m_size[static_cast<std::size_t>(b)];
+        take(value);
     }
-    std::int32_t sizeOf(std::int32_t root) const { return m_size[static_cast<std::size_t>(root)]; }
+    float value() const { return m_top; }
 
   private:
-    std::vector<std::int32_t> m_parent;
-    std::vector<std::int32_t> m_size;
+    void take(float value) {
+        if (m_heap.size() == m_keep) {
+            std::pop_heap(m_heap.begin(), m_heap.end(), Before());
+            m_heap.back() = value;
+        } else {
+            m_heap.push_back(value);
+        }
+        std::push_heap(m_heap.begin(), m_heap.end(), Before());
+        m_top = m_heap.front();
+        m_full = m_heap.size() == m_keep;
+    }
+
+    std::size_t m_keep;
+    std::vector<float> m_heap; ///< the nearest m_keep values, the farthest on top
+    float m_top = 0;
+    bool m_full = false;
 };
 
-class Checker {
+/// A bound as a float; beyond float's range it becomes infinite, which takes in every
+/// float on its side.
+float toFloatBound(double value) {
+    constexpr double limit = std::numeric_limits<float>::max();
+    return value > limit    ? std::numeric_limits<float>::infinity()
+           : value < -limit ? -std::numeric_limits<float>::infinity()
+                            : static_cast<float>(value);
+}
+
+/// bulkBox over any points with size(), x(k) and z(k).
+template <class Points> std::optional<GroundBox> bulkBoxOf(const Points& points) {
+    const std::size_t n = points.size();
+    const auto finite = [&](std::size_t k) {
+        return std::isfinite(points.x(k)) && std::isfinite(points.z(k));
+    };
+    // The ranks are first taken as if every point counted, as in nearly every file,
+    // and taken again only when some point turns out to have X or Z not finite.
+    for (std::size_t count = n;;) {
+        if (count == 0) {
+            return std::nullopt;
+        }
+        // Nearest ranks, rounded outwards: below 200 points they are the least and the
+        // greatest value.
+        const std::size_t last = count - 1;
+        const auto low = static_cast<std::size_t>(std::floor(0.005 * double(last)));
+        const auto high = static_cast<std::size_t>(std::ceil(0.995 * double(last)));
+        RankValue<std::less<float>> minX(low), minZ(low);
+        RankValue<std::greater<float>> maxX(last - high), maxZ(last - high);
+        std::size_t counted = 0;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (finite(k)) {
+                ++counted;
+                minX.offer(points.x(k));
+                minZ.offer(points.z(k));
+                maxZ.offer(points.z(k));
+            }
+        }
+        if (counted != count) {
+            count = counted;
+            continue;
+        }
+        // Backwards for the greatest X: the points mostly come in ascending X, so that
+        // its first values are the ones it keeps.
+        for (std::size_t k = n; k-- > 0;) {
+            if (finite(k)) {
+                maxX.offer(points.x(k));
+            }
+        }
+        const double margin = std::max(0.1 * std::max(double(maxX.value()) - minX.value(),
+                                                      double(maxZ.value()) - minZ.value()),
+                                       1.0);
+        return GroundBox{toFloatBound(minX.value() - margin), toFloatBound(maxX.value() + margin),
+                         toFloatBound(minZ.value() - margin), toFloatBound(maxZ.value() + margin)};
+    }
+}
+
+/// The later holders of an N.P. number, each with the first holder, in file order.
+template <class Source>
+std::vector<std::pair<std::int32_t, std::int32_t>> laterNpHolders(const Source& points) {
+    std::vector<std::pair<std::int16_t, std::int32_t>> holders; // number, point
+    for (std::size_t k = 0; k < points.size(); ++k) {
+        if (points.np(k) != 0) {
+            holders.emplace_back(points.np(k), static_cast<std::int32_t>(k));
+        }
+    }
+    std::sort(holders.begin(), holders.end());
+    std::vector<std::pair<std::int32_t, std::int32_t>> later;
+    for (std::size_t i = 1; i < holders.size(); ++i) {
+        std::size_t first = i - 1;
+        while (i < holders.size() && holders[i].first == holders[first].first) {
+            later.emplace_back(holders[i].second, holders[first].second);
+            ++i;
+        }
+    }
+    std::sort(later.begin(), later.end());
+    return later;
+}
+
+template <class Source> class Checker {
   public:
-    Checker(const WaypointImage& image, const CheckOptions& options)
-        : m_image(image) {
+    Checker(const Source& source, const CheckOptions& options)
+        : m_source(source), m_image(source.outline()), m_n(source.size()),
+          m_complete(m_image.pointsComplete), m_ties(source.size()),
+          m_groups(m_image.pointsComplete ? source.size() : 0) {
         if (options.openSlot && options.openSlot->point >= 0 && options.openSlot->row >= 0) {
             m_openPoint = options.openSlot->point;
             m_openRow = static_cast<std::size_t>(options.openSlot->row);
@@ -222,10 +307,10 @@ class Checker {
             m_sound = m_image.pointCount >= 1 &&
                       m_image.pointCount <= layout::maxBrowsablePoints && m_image.pointsComplete &&
                       m_image.firstShortPoint < 0;
-            m_xOrder = xOrderBlame(m_image.points);
-            m_bulk = bulkBox(m_image.points);
-            findTies();
-            for (std::size_t k = 0; k < m_image.points.size(); ++k) {
+            m_xOrder = xOrderBlame(m_source);
+            m_bulk = bulkBoxOf(m_source);
+            m_npTwice = laterNpHolders(m_source);
+            for (std::size_t k = 0; k < m_source.size(); ++k) {
                 checkPoint(static_cast<std::int32_t>(k));
             }
             if (m_image.pointsComplete) {
@@ -233,443 +318,333 @@ class Checker {
                 checkIslands();
             }
         }
-        // File-wide findings are all errors: a stable partition by level keeps them first.
-        std::stable_partition(m_findings.begin(), m_findings.end(),
-                              [](const Finding& f) { return f.level == FindingLevel::Error; });
-        return std::move(m_findings);
+        return m_findings.take();
     }
 
   private:
-    void add(FindingLevel level, FindingKind kind, std::int32_t point, std::optional<int> row,
-             std::vector<std::string> arguments, bool fixable) {
-        std::string message = fillTemplate(findingTemplate(kind), arguments);
-        m_findings.push_back(
-            {level, kind, point, row, std::move(arguments), std::move(message), fixable});
-    }
-    void error(FindingKind kind, std::int32_t point, std::optional<int> row,
-               std::vector<std::string> arguments, bool fixable = false) {
-        add(FindingLevel::Error, kind, point, row, std::move(arguments), fixable);
-    }
-    void warning(FindingKind kind, std::int32_t point, std::optional<int> row,
-                 std::vector<std::string> arguments, bool fixable = false) {
-        add(FindingLevel::Warning, kind, point, row, std::move(arguments), fixable);
+    bool isOpenSlot(std::size_t k, std::size_t row) const {
+        return static_cast<std::int64_t>(k) == m_openPoint && row == m_openRow;
     }
 
-    const ImagePoint& at(std::int32_t k) const { return m_image.points[static_cast<std::size_t>(k)]; }
-    bool isOpenSlot(std::int32_t k, std::size_t row) const {
-        return k == m_openPoint && row == m_openRow;
-    }
-    /// A link that joins two points of the file: no placeholder, not the open slot, no
-    /// link to itself, and a target whose record lies in the file.
-    bool joins(std::int32_t k, std::size_t row, const LinkRecord& link) const {
-        return link.linkType != placeholderLinkType && !isOpenSlot(k, row) && link.target != k &&
-               link.target >= 0 && static_cast<std::size_t>(link.target) < m_image.points.size();
-    }
-    /// Which points a joining link reaches, for isolated points, and the groups of each
-    /// type, for islands.
-    void findTies() {
-        const std::size_t n = m_image.points.size();
-        m_reached.assign(n, 0);
-        m_leaves.assign(n, 0);
-        // The targets of the joining links, packed, -1 for the others: the look-ups of
-        // links back jump about the file, and these stay in the processor's cache.
-        m_joinTarget.assign(m_image.links.size(), -1);
-        // The types packed as well, for the look-ups of each link's target.
-        m_types.resize(n);
-        m_positions.resize(n);
+    /// Marks every point that a joining link reaches: no placeholder, not the open
+    /// slot, no link to itself, and a target whose record lies in the file. Done only
+    /// when a point with no joining link of its own asks, which few do.
+    TROVELA_RARELY_CALLED void markReached() {
+        m_reachedKnown = true;
+        const std::size_t n = m_source.size();
         for (std::size_t k = 0; k < n; ++k) {
-            const PointRecord& p = m_image.points[k].record;
-            m_types[k] = p.type;
-            m_positions[k] = {p.x, p.y, p.z};
-        }
-        m_groups = std::make_unique<UnionFind>(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            const auto from = static_cast<std::int32_t>(k);
-            const std::size_t first = m_image.points[k].firstLink;
-            const auto links = m_image.linksOf(m_image.points[k]);
-            const std::int16_t type = m_types[k];
-            bool leaves = false;
-            for (std::size_t row = 0; row < links.size(); ++row) {
-                if (!joins(from, row, links[row])) {
-                    continue;
-                }
-                const auto to = static_cast<std::size_t>(links[row].target);
-                m_joinTarget[first + row] = static_cast<std::int16_t>(to);
-                leaves = true;
-                m_reached[to] = 1;
-                if (m_types[to] == type) {
-                    m_groups->join(from, links[row].target);
-                }
-            }
-            m_leaves[k] = leaves;
-        }
-        findLinksBack();
-    }
-
-    /// Which joining links between two points of the types that get links both ways
-    /// have a joining link back (the others are never asked). Each such link looks
-    /// through its target's few packed targets: with 16 bits per link and 32 per point
-    /// the arrays stay in the processor's cache however the links jump about the file.
-    void findLinksBack() {
-        const std::size_t n = m_image.points.size();
-        m_hasBack.assign(m_image.links.size(), 0);
-        // The image's links are one run: point k's are those from start[k] to start[k + 1].
-        std::vector<std::uint32_t> start(n + 1, 0);
-        std::vector<std::uint8_t> road(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            const ImagePoint& p = m_image.points[k];
-            start[k] = static_cast<std::uint32_t>(p.firstLink);
-            start[k + 1] = static_cast<std::uint32_t>(p.firstLink + m_image.linksOf(p).size());
-            road[k] = isRoadType(m_types[k]);
-        }
-        for (std::size_t k = 0; k < n; ++k) {
-            if (!road[k]) {
-                continue;
-            }
-            const auto self = static_cast<std::int16_t>(k);
-            for (std::uint32_t i = start[k]; i < start[k + 1]; ++i) {
-                const std::int16_t t = m_joinTarget[i];
-                if (t < 0 || !road[static_cast<std::size_t>(t)]) {
-                    continue;
-                }
-                const std::uint32_t end = start[static_cast<std::size_t>(t) + 1];
-                for (std::uint32_t j = start[static_cast<std::size_t>(t)]; j < end; ++j) {
-                    if (m_joinTarget[j] == self) {
-                        m_hasBack[i] = 1;
-                        break;
-                    }
+            const std::size_t first = m_source.firstLink(k);
+            const std::size_t count = m_source.linksInFile(k);
+            for (std::size_t row = 0; row < count; ++row) {
+                const auto to = static_cast<std::size_t>(m_source.target(first + row));
+                if (to < n && to != k && m_source.linkType(first + row) != placeholderLinkType &&
+                    !isOpenSlot(k, row)) {
+                    m_ties.setReached(to);
                 }
             }
         }
+    }
+    /// Whether point k has no joining link either way.
+    bool isolated(std::size_t k) {
+        if (m_ties.hasLeaving(k)) {
+            return false;
+        }
+        if (!m_reachedKnown) {
+            markReached();
+        }
+        return m_ties.isolated(k);
     }
 
     void checkFile() {
         const WaypointImage& im = m_image;
         if (!im.headerComplete) {
-            error(FindingKind::ShortHeader, -1, {}, {num(im.fileSize)});
+            m_findings.error(FindingKind::ShortHeader, -1, {}, {num(im.fileSize)});
             return;
         }
         if (im.pointCount < 0 || im.pointCount > layout::maxBrowsablePoints) {
-            error(FindingKind::PointCountOutOfRange, -1, {}, {num(im.pointCount)});
+            m_findings.error(FindingKind::PointCountOutOfRange, -1, {}, {num(im.pointCount)});
         }
         if (!im.pointsComplete) {
-            error(FindingKind::PointsPastEnd, -1, {},
-                  {num(im.pointCount), num(linkBlockOffset(im.pointCount)), num(im.fileSize)});
+            m_findings.error(
+                FindingKind::PointsPastEnd, -1, {},
+                {num(im.pointCount), num(linkBlockOffset(im.pointCount)), num(im.fileSize)});
         } else if (im.pointCount >= 0 && im.firstShortPoint < 0 &&
                    im.fileSize != im.expectedSize()) {
             // Only a file longer than its counts gets here: the bytes after the last
             // link can go, when the point count is one the editor can open.
-            error(FindingKind::SizeMismatch, -1, {},
-                  {num(im.fileSize), num(im.pointCount), num(im.linkCount),
-                   num(im.expectedSize())},
-                  im.pointCount >= 1 && im.pointCount <= layout::maxBrowsablePoints);
+            m_findings.error(FindingKind::SizeMismatch, -1, {},
+                             {num(im.fileSize), num(im.pointCount), num(im.linkCount),
+                              num(im.expectedSize())},
+                             im.pointCount >= 1 && im.pointCount <= layout::maxBrowsablePoints);
         }
     }
 
     void checkXOrder(std::int32_t k) {
-        const auto blamed = std::lower_bound(m_xOrder.begin(), m_xOrder.end(), k,
-                                             [](const std::pair<std::int32_t, FindingKind>& b,
-                                                std::int32_t p) { return b.first < p; });
-        if (blamed == m_xOrder.end() || blamed->first != k) {
+        if (m_xAt >= m_xOrder.size() || m_xOrder[m_xAt].first != k) {
             return;
         }
-        const std::int32_t other = blamed->second == FindingKind::XAboveNext ? k + 1 : k - 1;
-        warning(blamed->second, k, {},
-                {floatText(at(k).record.x), floatText(at(other).record.x)}, m_sound);
+        const FindingKind kind = m_xOrder[m_xAt++].second;
+        const std::int32_t other = kind == FindingKind::XAboveNext ? k + 1 : k - 1;
+        m_findings.warning(kind, k, {},
+                           {floatText(m_source.x(static_cast<std::size_t>(k))),
+                            floatText(m_source.x(static_cast<std::size_t>(other)))},
+                           m_sound);
     }
 
-    void checkCoordinates(std::int32_t k, const PointRecord& p) {
-        const std::pair<const char*, float> coordinates[] = {{"x", p.x}, {"y", p.y}, {"z", p.z}};
-        for (const auto& [name, value] : coordinates) {
-            if (!std::isfinite(value)) {
-                warning(FindingKind::CoordinateNotFinite, k, {}, {name, floatText(value)});
+    void checkCoordinates(std::int32_t k) {
+        const auto at = static_cast<std::size_t>(k);
+        const float x = m_source.x(at), y = m_source.y(at), z = m_source.z(at);
+        if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+            const std::pair<const char*, float> coordinates[] = {{"x", x}, {"y", y}, {"z", z}};
+            for (const auto& [name, value] : coordinates) {
+                if (!std::isfinite(value)) {
+                    m_findings.warning(FindingKind::CoordinateNotFinite, k, {},
+                                       {name, floatText(value)});
+                }
             }
         }
-        if (m_bulk && std::isfinite(p.x) && std::isfinite(p.z) && !m_bulk->contains(p.x, p.z)) {
-            warning(FindingKind::FarFromBulk, k, {},
-                    {floatText(p.x), floatText(p.z), floatText(m_bulk->minX),
-                     floatText(m_bulk->maxX), floatText(m_bulk->minZ), floatText(m_bulk->maxZ)});
+        if (m_bulk && std::isfinite(x) && std::isfinite(z) && !m_bulk->contains(x, z)) {
+            m_findings.warning(FindingKind::FarFromBulk, k, {},
+                               {floatText(x), floatText(z), floatText(m_bulk->minX),
+                                floatText(m_bulk->maxX), floatText(m_bulk->minZ),
+                                floatText(m_bulk->maxZ)});
         }
     }
 
     void checkPoint(std::int32_t k) {
-        const ImagePoint& ip = at(k);
-        const PointRecord& p = ip.record;
+        const auto at = static_cast<std::size_t>(k);
+        const std::size_t n = m_n;
         checkXOrder(k);
-        if (p.linkCount != p.linkCount2) {
-            warning(FindingKind::LinkCountsDiffer, k, {}, {num(p.linkCount), num(p.linkCount2)},
-                    m_sound);
+        const std::uint8_t linkCount = m_source.linkCount(at);
+        if (linkCount != m_source.linkCount2(at)) {
+            m_findings.warning(FindingKind::LinkCountsDiffer, k, {},
+                               {num(linkCount), num(m_source.linkCount2(at))}, m_sound);
         }
-        checkCoordinates(k, p);
-        if (p.np != 0) {
-            std::int32_t& holder = m_npHolders[static_cast<std::uint16_t>(p.np)];
-            if (holder >= 0) {
-                // Only positive numbers are renumbered: the free ones are 1 to 32767.
-                warning(FindingKind::DuplicateNp, k, {}, {num(p.np), num(holder)},
-                        m_sound && p.np > 0);
-            } else {
-                holder = k;
-            }
+        checkCoordinates(k);
+        if (m_npAt < m_npTwice.size() && m_npTwice[m_npAt].first == k) {
+            // Only positive numbers are renumbered: the free ones are 1 to 32767.
+            const std::int16_t np = m_source.np(at);
+            m_findings.warning(FindingKind::DuplicateNp, k, {},
+                               {num(np), num(m_npTwice[m_npAt++].second)}, m_sound && np > 0);
         }
+        const std::size_t first = m_source.firstLink(at);
+        const std::size_t count = m_source.linksInFile(at);
         // With the point table cut short, the link block lies past the end as a whole,
         // which the file-wide error already says.
         if (k == m_image.firstShortPoint && m_image.pointsComplete) {
-            error(FindingKind::LinksPastEnd, k, {},
-                  {num(p.linkCount),
-                   num(linkBlockOffset(m_image.pointCount) +
-                       layout::linkRecordSize * (std::int64_t(ip.firstLink) + p.linkCount)),
-                   num(m_image.fileSize)});
+            m_findings.error(
+                FindingKind::LinksPastEnd, k, {},
+                {num(linkCount),
+                 num(linkBlockOffset(m_image.pointCount) +
+                     layout::linkRecordSize * (std::int64_t(first) + linkCount)),
+                 num(m_image.fileSize)});
         }
-        if (m_image.pointsComplete && p.type != npPointType && isolated(k)) {
-            warning(FindingKind::IsolatedPoint, k, {}, {});
-        }
-        const auto links = m_image.linksOf(ip);
-        // The first row of each target among the point's real links, by the target's 16
-        // bits: a later real copy, or a placeholder copy, is a duplicate. A point with few
-        // links looks through them instead.
-        m_fewLinks = links.size() <= fewLinks;
-        // Most points hold no target twice: one look over their targets says so.
-        m_anyTwice = !m_fewLinks;
-        for (std::size_t r = 1; m_fewLinks && r < links.size() && !m_anyTwice; ++r) {
-            for (std::size_t q = 0; q < r; ++q) {
-                m_anyTwice |= links[q].target == links[r].target;
-            }
-        }
-        const auto stamp = static_cast<std::uint32_t>(k) + 1;
-        if (!m_fewLinks && m_firstRowStamp.empty()) {
-            // Made on the first point that needs them: most files have none.
-            m_firstRowStamp.assign(65536, 0);
-            m_firstRow.assign(65536, 0);
-        }
-        for (std::size_t row = 0; !m_fewLinks && row < links.size(); ++row) {
-            const auto target = static_cast<std::uint16_t>(links[row].target);
-            if (links[row].linkType != placeholderLinkType && !isOpenSlot(k, row) &&
-                m_firstRowStamp[target] != stamp) {
-                m_firstRowStamp[target] = stamp;
-                m_firstRow[target] = static_cast<std::int32_t>(row);
-            }
-        }
-        for (std::size_t row = 0; row < links.size(); ++row) {
-            if (!isOpenSlot(k, row)) {
-                checkLink(k, row, links[row]);
-            }
-        }
-    }
-
-    /// The row of the real link that a later or placeholder copy duplicates, if any.
-    std::optional<std::int32_t> duplicatedRow(std::int32_t k, std::size_t row,
-                                              const LinkRecord& link) const {
-        if (!m_anyTwice) {
-            return std::nullopt;
-        }
-        if (m_fewLinks) {
-            const auto links = m_image.linksOf(at(k));
-            for (std::size_t r = 0; r < links.size(); ++r) {
-                if (links[r].target == link.target && r != row &&
-                    links[r].linkType != placeholderLinkType && !isOpenSlot(k, r)) {
-                    // The first real copy is the original.
-                    return r < row || link.linkType == placeholderLinkType
-                               ? std::optional<std::int32_t>(static_cast<std::int32_t>(r))
-                               : std::nullopt;
+        // A link that joins this point to another of the file: no placeholder, not the
+        // open slot, no target outside the records or the point itself.
+        const std::size_t openRow = static_cast<std::int64_t>(at) == m_openPoint ? m_openRow : count;
+        const auto joins = [&](std::size_t row) {
+            const auto target = static_cast<std::size_t>(m_source.target(first + row));
+            return m_source.linkType(first + row) != placeholderLinkType && row != openRow &&
+                   target < n && target != at;
+        };
+        if (count > 0 && count <= check::DuplicateTargets::fewLinks && joins(0)) {
+            // Nearly every point: links that join it to other points, none twice. They
+            // take only the rules left for such links, up to the first that is not one.
+            m_ties.setLeaves(at);
+            std::size_t row = 0;
+            for (; row < count; ++row) {
+                const std::int16_t target = m_source.target(first + row);
+                if (row > 0 && (!joins(row) || heldBefore(first, row, target))) {
+                    break;
                 }
+                checkJoiningLink(k, static_cast<int>(row), first + row,
+                                 static_cast<std::size_t>(target));
             }
-            return std::nullopt;
+            if (row < count) {
+                checkEveryLink(k, first, count, row);
+            }
+            return;
         }
-        const auto target = static_cast<std::uint16_t>(link.target);
-        if (m_firstRowStamp[target] != static_cast<std::uint32_t>(k) + 1 ||
-            m_firstRow[target] == static_cast<std::int32_t>(row)) {
-            return std::nullopt;
+        bool leaves = false;
+        for (std::size_t row = 0; row < count && !leaves; ++row) {
+            leaves = joins(row);
         }
-        return m_firstRow[target];
+        if (leaves) {
+            m_ties.setLeaves(at);
+        }
+        if (m_complete && m_source.type(at) != npPointType && isolated(at)) {
+            m_findings.warning(FindingKind::IsolatedPoint, k, {}, {});
+        }
+        checkEveryLink(k, first, count, 0);
     }
 
-    void checkLink(std::int32_t k, std::size_t index, const LinkRecord& link) {
+    /// Whether one of the rows before row holds target.
+    bool heldBefore(std::size_t first, std::size_t row, std::int16_t target) const {
+        bool held = false;
+        for (std::size_t q = 0; q < row; ++q) {
+            held |= m_source.target(first + q) == target;
+        }
+        return held;
+    }
+
+    /// Every rule of the links of a point from row `from` on, the copies of a target
+    /// found among all of its links.
+    TROVELA_RARELY_CALLED void checkEveryLink(std::int32_t k, std::size_t first,
+                                              std::size_t count, std::size_t from) {
+        const auto at = static_cast<std::size_t>(k);
+        for (std::size_t row = 0; row < count; ++row) {
+            m_rowTargets[row] = m_source.target(first + row);
+            m_rowReal[row] =
+                m_source.linkType(first + row) != placeholderLinkType && !isOpenSlot(at, row);
+        }
+        m_duplicates.load(std::span(m_rowTargets).first(count), std::span(m_rowReal).first(count));
+        for (std::size_t row = from; row < count; ++row) {
+            if (!isOpenSlot(at, row)) {
+                checkLink(k, row, first + row);
+            }
+        }
+    }
+
+    /// Every rule of one link, for the points whose links are not all plain joins.
+    TROVELA_RARELY_CALLED void checkLink(std::int32_t k, std::size_t index, std::size_t link) {
         const int row = static_cast<int>(index);
-        const bool inRange = link.target >= 0 && link.target < m_image.pointCount;
+        const std::int16_t target = m_source.target(link);
+        const bool inRange = target >= 0 && target < m_image.pointCount;
         if (!inRange) {
             // Also for a placeholder: following it would leave the file.
-            error(FindingKind::TargetOutOfRange, k, row,
-                  {num(link.target), num(std::int64_t{m_image.pointCount} - 1)}, m_sound);
+            m_findings.error(FindingKind::TargetOutOfRange, k, row,
+                             {num(target), num(std::int64_t{m_image.pointCount} - 1)}, m_sound);
         }
-        if (link.linkType == placeholderLinkType) {
-            warning(FindingKind::RoutePlaceholder, k, row, {num(link.target)}, m_sound);
-            if (const auto original = duplicatedRow(k, index, link)) {
-                warning(FindingKind::DuplicateLink, k, row, {num(link.target), num(*original)},
-                        m_sound);
+        const auto original = m_duplicates.originalOf(index);
+        if (m_source.linkType(link) == placeholderLinkType) {
+            m_findings.warning(FindingKind::RoutePlaceholder, k, row, {num(target)}, m_sound);
+            if (original) {
+                m_findings.warning(FindingKind::DuplicateLink, k, row,
+                                   {num(target), num(*original)}, m_sound);
             }
             return;
         }
         if (!inRange) {
             return;
         }
-        if (link.target == k) {
-            warning(FindingKind::SelfLink, k, row, {num(link.target)}, m_sound);
+        if (target == k) {
+            m_findings.warning(FindingKind::SelfLink, k, row, {num(target)}, m_sound);
             return;
         }
-        if (const auto original = duplicatedRow(k, index, link)) {
-            warning(FindingKind::DuplicateLink, k, row, {num(link.target), num(*original)},
-                    m_sound);
+        if (original) {
+            m_findings.warning(FindingKind::DuplicateLink, k, row, {num(target), num(*original)},
+                               m_sound);
             return;
         }
-        if (static_cast<std::size_t>(link.target) >= m_image.points.size()) {
+        const auto to = static_cast<std::size_t>(target);
+        if (to >= m_n) {
             return; // the target's record lies past the end of the file
         }
-        const auto target = static_cast<std::size_t>(link.target);
-        const Position& a = m_positions[static_cast<std::size_t>(k)];
-        const Position& b = m_positions[target];
-        const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
-        const double straight = std::sqrt(dx * dx + dy * dy + dz * dz);
-        if (!std::isfinite(link.distance)) {
-            warning(FindingKind::DistanceNotFinite, k, row, {floatText(link.distance)},
-                    m_sound && fitsFloat32(straight));
-        } else if (std::isfinite(straight)) {
-            // A coordinate that is not finite has its own warning.
-            const double difference = std::fabs(double(link.distance) - straight);
-            if (difference > 0.01 * straight && difference > 0.01) {
-                warning(FindingKind::DistanceMismatch, k, row,
-                        {floatText(link.distance), lengthText(straight), num(link.target)},
-                        m_sound && fitsFloat32(straight));
-            }
+        checkJoiningLink(k, row, link, to);
+    }
+
+    /// The rules of a link that joins point k to another point of the file, to. Run
+    /// for nearly every link: what it finds is told by the functions after it.
+    TROVELA_INLINE void checkJoiningLink(std::int32_t k, int row, std::size_t link, std::size_t to) {
+        const auto from = static_cast<std::size_t>(k);
+        const std::int16_t fromType = m_source.type(from);
+        const std::int16_t toType = m_source.type(to);
+        if (m_complete && fromType == toType) {
+            m_groups.join(k, static_cast<std::int32_t>(to));
         }
-        if (m_image.pointsComplete && isRoadType(m_types[static_cast<std::size_t>(k)]) &&
-            isRoadType(m_types[target]) && !m_hasBack[at(k).firstLink + index]) {
-            // Add link writes the link back after the target's last one.
-            warning(FindingKind::MissingBackLink, k, row, {num(link.target)},
-                    m_sound && at(link.target).record.linkCount < 255 && fitsFloat32(straight));
+        const float distance = m_source.distance(link);
+        const float dx = m_source.x(from) - m_source.x(to);
+        const float dy = m_source.y(from) - m_source.y(to);
+        const float dz = m_source.z(from) - m_source.z(to);
+        if (!surelyCloseInFloat(distance, dx * dx + dy * dy + dz * dz)) {
+            checkDistance(k, row, to, distance, squaredDistance(from, to));
+        }
+        if (m_complete && isRoadType(fromType) && isRoadType(toType) &&
+            !check::hasLinkBack(m_source, from, to, m_openPoint, m_openRow)) {
+            missingBackLink(k, row, to, squaredDistance(from, to));
         }
     }
 
-    struct Group {
-        std::int32_t lowest = 0;
-        std::int32_t size = 0;
-    };
+    /// The square of the straight line between two points, in double.
+    double squaredDistance(std::size_t from, std::size_t to) const {
+        const double dx = double(m_source.x(from)) - m_source.x(to);
+        const double dy = double(m_source.y(from)) - m_source.y(to);
+        const double dz = double(m_source.z(from)) - m_source.z(to);
+        return dx * dx + dy * dy + dz * dz;
+    }
 
-    /// Whether point k has no joining link either way.
-    bool isolated(std::int32_t k) const {
-        return !m_leaves[static_cast<std::size_t>(k)] && !m_reached[static_cast<std::size_t>(k)];
+    TROVELA_RARELY_CALLED void checkDistance(std::int32_t k, int row, std::size_t to, float distance, double squared) {
+        if (!std::isfinite(distance)) {
+            m_findings.warning(FindingKind::DistanceNotFinite, k, row, {floatText(distance)},
+                               m_sound && fitsFloat32(std::sqrt(squared)));
+        } else if (std::isfinite(squared)) {
+            // A coordinate that is not finite has its own warning.
+            const double straight = std::sqrt(squared);
+            const double difference = std::fabs(double(distance) - straight);
+            if (difference > 0.01 * straight && difference > 0.01) {
+                m_findings.warning(FindingKind::DistanceMismatch, k, row,
+                                   {floatText(distance), check::lengthText(straight),
+                                    num(static_cast<std::int64_t>(to))},
+                                   m_sound && fitsFloat32(straight));
+            }
+        }
+    }
+
+    TROVELA_RARELY_CALLED void missingBackLink(std::int32_t k, int row, std::size_t to, double squared) {
+        // Add link writes the link back after the target's last one.
+        m_findings.warning(FindingKind::MissingBackLink, k, row,
+                           {num(static_cast<std::int64_t>(to))},
+                           m_sound && m_source.linkCount(to) < 255 &&
+                               fitsFloat32(std::sqrt(squared)));
     }
 
     /// The groups of linked points of each type that links join (N.P. points, and points
-    /// without any link, which are told of as isolated, left out): a type in more than
-    /// one group is told, with its small groups named by their lowest point.
+    /// without any link, which are told of as isolated, left out).
     void checkIslands() {
-        std::vector<std::int16_t> types;
-        std::vector<std::vector<Group>> groupsOf;
-        std::vector<std::int32_t> pointsOf;
-        std::vector<std::int32_t> typeSlot(65536, -1);
-        std::vector<std::uint8_t> counted(m_image.points.size(), 0);
-        for (std::size_t k = 0; k < m_image.points.size(); ++k) {
-            const std::int16_t type = m_image.points[k].record.type;
-            if (type == npPointType || isolated(static_cast<std::int32_t>(k))) {
+        check::IslandCount islands;
+        for (std::size_t k = 0; k < m_source.size(); ++k) {
+            const std::int16_t type = m_source.type(k);
+            if (type == npPointType || isolated(k)) {
                 continue;
             }
-            std::int32_t& slot = typeSlot[static_cast<std::uint16_t>(type)];
-            if (slot < 0) {
-                slot = static_cast<std::int32_t>(types.size());
-                types.push_back(type);
-                groupsOf.emplace_back();
-                pointsOf.push_back(0);
-            }
-            ++pointsOf[static_cast<std::size_t>(slot)];
-            const std::int32_t root = m_groups->find(static_cast<std::int32_t>(k));
-            if (!counted[static_cast<std::size_t>(root)]) {
-                counted[static_cast<std::size_t>(root)] = 1;
-                groupsOf[static_cast<std::size_t>(slot)].push_back(
-                    {static_cast<std::int32_t>(k), m_groups->sizeOf(root)});
-            }
+            const std::int32_t root = m_groups.find(static_cast<std::int32_t>(k));
+            islands.add(type, static_cast<std::int32_t>(k),
+                        !m_ties.countOnce(static_cast<std::size_t>(root)), m_groups.sizeOf(root));
         }
-        std::vector<std::size_t> order(types.size());
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            order[i] = i;
-        }
-        std::sort(order.begin(), order.end(),
-                  [&](std::size_t a, std::size_t b) { return types[a] < types[b]; });
-        for (const std::size_t t : order) {
-            islandsOf(types[t], pointsOf[t], groupsOf[t]);
-        }
+        islands.report(m_findings);
     }
 
-    void islandsOf(std::int16_t type, std::int32_t points, const std::vector<Group>& groups) {
-        if (groups.size() < 2) {
-            return;
-        }
-        // The first of the largest groups, by lowest index, is the type's network.
-        const auto largest =
-            std::max_element(groups.begin(), groups.end(),
-                             [](const Group& a, const Group& b) { return a.size < b.size; });
-        warning(FindingKind::IslandSummary, -1, {},
-                {num(points), num(type), num(std::int64_t(groups.size())), num(largest->size)});
-        int named = 0;
-        int unnamed = 0;
-        for (auto g = groups.begin(); g != groups.end(); ++g) {
-            if (g == largest ||
-                std::int64_t{g->size} * 100 >= std::int64_t{points} * islandNamedPercent) {
-                continue;
-            }
-            if (named < islandsNamedPerType) {
-                warning(FindingKind::IslandGroup, g->lowest, {}, {num(g->size), num(type)});
-                ++named;
-            } else {
-                ++unnamed;
-            }
-        }
-        if (unnamed > 0) {
-            warning(FindingKind::IslandsNotNamed, -1, {}, {num(type), num(unnamed)});
-        }
-    }
-
-    const WaypointImage& m_image;
+    const Source& m_source;
+    const WaypointImage& m_image; ///< the counts and sizes of the file
+    const std::size_t m_n; ///< the point records in the file
+    const bool m_complete; ///< every point record the header counts lies in the file
     /// The file's counts describe records that all lie in it: the fixes can rewrite it.
     bool m_sound = false;
-    std::vector<Finding> m_findings;
+    FindingList m_findings;
     std::vector<std::pair<std::int32_t, FindingKind>> m_xOrder;
+    std::size_t m_xAt = 0; ///< the next of m_xOrder, as the points go by
     std::optional<GroundBox> m_bulk;
-    /// The first point holding each N.P. number (by its 16 bits), or -1.
-    std::vector<std::int32_t> m_npHolders = std::vector<std::int32_t>(65536, -1);
+    std::vector<std::pair<std::int32_t, std::int32_t>> m_npTwice;
+    std::size_t m_npAt = 0;
     /// The open slot's point and row, or none that any link has.
-    std::int32_t m_openPoint = -1;
+    std::int64_t m_openPoint = -1;
     std::size_t m_openRow = 0;
-    /// Bytes, not bits: they are read and written once per link.
-    std::vector<std::uint8_t> m_reached, m_leaves;
-    std::vector<std::int16_t> m_joinTarget;
-    std::vector<std::uint8_t> m_hasBack; ///< per link of the image
-    std::vector<std::int16_t> m_types;
-    /// The coordinates packed, for the straight line of each link to its target.
-    struct Position {
-        float x = 0, y = 0, z = 0;
-    };
-    std::vector<Position> m_positions;
-    /// Points with no more links than this look for duplicates among them.
-    static constexpr std::size_t fewLinks = 24;
-    bool m_fewLinks = true; ///< of the point being checked
-    bool m_anyTwice = true; ///< the point being checked has a target twice among its links
-    std::unique_ptr<UnionFind> m_groups;
-    /// Per target's 16 bits: the point (index + 1) whose first real row m_firstRow holds.
-    std::vector<std::uint32_t> m_firstRowStamp;
-    std::vector<std::int32_t> m_firstRow;
+    check::PointTies m_ties;
+    bool m_reachedKnown = false;
+    check::PointGroups m_groups; ///< only for a file whose point table is whole
+    /// The links of the point being checked.
+    std::array<std::int16_t, 255> m_rowTargets{};
+    std::array<bool, 255> m_rowReal{};
+    check::DuplicateTargets m_duplicates;
 };
 
-/// The values at ranks low and high (0-based, low <= high) of values, which it reorders.
-std::pair<float, float> valuesAtRanks(std::vector<float>& values, std::size_t low,
-                                      std::size_t high) {
-    const auto at = [&](std::size_t rank) { return values.begin() + std::ptrdiff_t(rank); };
-    std::nth_element(values.begin(), at(low), values.end());
-    const float lowValue = values[low];
-    if (high > low) {
-        // What follows the low rank is no less than it: the high rank lies among those.
-        std::nth_element(at(low + 1), at(high), values.end());
-    }
-    return {lowValue, values[high]};
-}
-
-/// A bound as a float; beyond float's range it becomes infinite, which takes in every
-/// float on its side.
-float toFloatBound(double value) {
-    constexpr double limit = std::numeric_limits<float>::max();
-    return value > limit    ? std::numeric_limits<float>::infinity()
-           : value < -limit ? -std::numeric_limits<float>::infinity()
-                            : static_cast<float>(value);
-}
+/// The points of bulkBox's argument, as the box reads them.
+struct ImagePoints {
+    const std::vector<ImagePoint>& points;
+    std::size_t size() const { return points.size(); }
+    float x(std::size_t k) const { return points[k].record.x; }
+    float z(std::size_t k) const { return points[k].record.z; }
+};
 
 } // namespace
 
@@ -683,54 +658,40 @@ std::string_view findingTemplate(FindingKind kind) {
 }
 
 std::string fillTemplate(std::string_view text, const std::vector<std::string>& arguments) {
+    std::size_t length = text.size();
+    for (const std::string& argument : arguments) {
+        length += argument.size();
+    }
     std::string filled;
-    for (std::size_t i = 0; i < text.size(); ++i) {
+    filled.reserve(length);
+    // The text between the %n is copied in runs, each argument in one piece.
+    std::size_t from = 0;
+    for (std::size_t i = text.find('%'); i != std::string_view::npos; i = text.find('%', i + 1)) {
         const std::size_t n = i + 1 < text.size() ? std::size_t(text[i + 1] - '0') : 0;
-        if (text[i] == '%' && n >= 1 && n <= 9 && n <= arguments.size()) {
-            filled += arguments[n - 1];
+        if (n >= 1 && n <= 9 && n <= arguments.size()) {
+            filled.append(text.substr(from, i - from));
+            filled.append(arguments[n - 1]);
+            from = i + 2;
             ++i;
-        } else {
-            filled += text[i];
         }
     }
+    filled.append(text.substr(from));
     return filled;
 }
 
 std::optional<GroundBox> bulkBox(const std::vector<ImagePoint>& points) {
-    const auto finite = [](const ImagePoint& p) {
-        return std::isfinite(p.record.x) && std::isfinite(p.record.z);
-    };
-    const auto count =
-        static_cast<std::size_t>(std::count_if(points.begin(), points.end(), finite));
-    if (count == 0) {
-        return std::nullopt;
-    }
-    // Nearest ranks, rounded outwards: below 200 points they are the least and the
-    // greatest value.
-    const std::size_t last = count - 1;
-    const auto low = static_cast<std::size_t>(std::floor(0.005 * double(last)));
-    const auto high = static_cast<std::size_t>(std::ceil(0.995 * double(last)));
-    // One buffer serves both axes, in turn.
-    std::vector<float> values;
-    values.reserve(count);
-    const auto ranks = [&](float PointRecord::*axis) {
-        values.clear();
-        for (const ImagePoint& p : points) {
-            if (finite(p)) {
-                values.push_back(p.record.*axis);
-            }
-        }
-        return valuesAtRanks(values, low, high);
-    };
-    const auto [minX, maxX] = ranks(&PointRecord::x);
-    const auto [minZ, maxZ] = ranks(&PointRecord::z);
-    const double margin = std::max(0.1 * std::max(double(maxX) - minX, double(maxZ) - minZ), 1.0);
-    return GroundBox{toFloatBound(minX - margin), toFloatBound(maxX + margin),
-                     toFloatBound(minZ - margin), toFloatBound(maxZ + margin)};
+    return bulkBoxOf(ImagePoints{points});
 }
 
 std::vector<Finding> checkWaypointImage(const WaypointImage& image, const CheckOptions& options) {
-    return Checker(image, options).run();
+    const check::ImageSource source(image);
+    return Checker(source, options).run();
+}
+
+std::vector<Finding> checkWaypointBytes(std::span<const std::uint8_t> bytes,
+                                        const CheckOptions& options) {
+    const check::ByteSource source(bytes);
+    return Checker(source, options).run();
 }
 
 std::string_view kindName(FindingKind kind) {
@@ -796,16 +757,30 @@ bool hasErrors(const std::vector<Finding>& findings) {
 }
 
 std::string formatFinding(const Finding& f) {
-    std::string text = f.level == FindingLevel::Error ? "error " : "warning ";
+    // "warning point 32767 link 254: " and the message: one buffer, the numbers
+    // written into it.
+    char where[48];
+    char* end = where;
+    const auto put = [&](std::string_view piece) {
+        end = std::copy(piece.begin(), piece.end(), end);
+    };
+    put(f.level == FindingLevel::Error ? "error " : "warning ");
     if (f.point < 0) {
-        text += "file";
+        put("file");
     } else {
-        text += "point " + num(f.point);
+        put("point ");
+        end = std::to_chars(end, where + sizeof where, f.point).ptr;
         if (f.linkRow) {
-            text += " link " + num(*f.linkRow);
+            put(" link ");
+            end = std::to_chars(end, where + sizeof where, *f.linkRow).ptr;
         }
     }
-    return text + ": " + f.message;
+    put(": ");
+    std::string text;
+    text.reserve(static_cast<std::size_t>(end - where) + f.message.size());
+    text.append(where, end);
+    text.append(f.message);
+    return text;
 }
 
 } // namespace trovela

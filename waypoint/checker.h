@@ -219,6 +219,10 @@ std::optional<GroundBox> bulkBox(const std::vector<ImagePoint>& points);
 /// first, then the errors, then the warnings, each point by point in file order.
 std::vector<Finding> checkWaypointImage(const WaypointImage& image,
                                         const CheckOptions& options = {});
+/// The same findings for the bytes of a file, read where they lie: no decoded copy of
+/// its points and links is made, which a program that only checks the file can spare.
+std::vector<Finding> checkWaypointBytes(std::span<const std::uint8_t> bytes,
+                                        const CheckOptions& options = {});
 
 bool hasErrors(const std::vector<Finding>& findings);
 

@@ -175,6 +175,12 @@ inline std::vector<CheckedFile> checkedFiles() {
         checkedFile({{point(0), {{1, 1, 0.509f}}}, {point(0.5f), {{0, 1, 0.5f}}}}), {});
     add("within 1% though over 0.01",
         checkedFile({{point(0), {{1, 1, 100.9f}}}, {point(100), {{0, 1, 99.1f}}}}), {});
+    add("just over 1% and 0.01 either way",
+        checkedFile({{point(0), {{1, 1, 101.02f}}}, {point(100), {{0, 1, 98.98f}}}}),
+        {"warning point 0 link 0: distance 101.02 differs from the straight-line distance 100 "
+         "to point 1",
+         "warning point 1 link 0: distance 98.98 differs from the straight-line distance 100 "
+         "to point 0"});
     auto np = [](float x, std::int16_t number) {
         PointRecord p = npPoint(x);
         p.np = number;
@@ -196,6 +202,22 @@ inline std::vector<CheckedFile> checkedFiles() {
         {"warning point 0 link 0: link type 255 is the placeholder an unfinished route leaves "
          "(target 1)",
          "warning point 0 link 0: target 1 is also the target of link 1"});
+    {
+        // Past two dozen links a point's targets are sorted to find the copies.
+        FixturePoint many{point(0), {{1, 255, 0}}};
+        QStringList copies = {"warning point 0 link 0: link type 255 is the placeholder an "
+                              "unfinished route leaves (target 1)",
+                              "warning point 0 link 0: target 1 is also the target of link 1"};
+        for (int row = 1; row <= 25; ++row) {
+            many.links.push_back({1, 1, 5});
+            if (row > 1) {
+                copies << QString("warning point 0 link %1: target 1 is also the target of link 1")
+                              .arg(row);
+            }
+        }
+        add("the same target many times among many links",
+            checkedFile({many, {point(3, 4, 0), {{0, 1, 5}}}}), copies);
+    }
     add("a placeholder left by a route",
         checkedFile({{point(0), {{1, 1, 5}, {0, 255, 7}}}, {point(3, 4, 0), {{0, 1, 5}}}}),
         {"warning point 0 link 1: link type 255 is the placeholder an unfinished route leaves "

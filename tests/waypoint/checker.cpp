@@ -21,6 +21,34 @@ QStringList findingLines(const Bytes& bytes) {
     return lines;
 }
 
+/// A random network of n points of mixed types (road types and others, N.P. points
+/// among them) with placeholders, links to themselves, repeated targets and targets
+/// outside the file. A varied one also has points at random places, N.P. numbers held
+/// twice, points of many links and distances of every kind.
+std::vector<FixturePoint> randomNetwork(std::mt19937& random, int n, bool varied) {
+    const std::int16_t types[] = {1, 2, 4, 3, 16};
+    std::vector<FixturePoint> points;
+    for (int k = 0; k < n; ++k) {
+        FixturePoint p{point(float(k)), {}};
+        if (varied) {
+            p.record = point(float(random() % 40), float(random() % 3), float(k));
+        }
+        p.record.type = types[random() % 5];
+        if (varied) {
+            p.record.np = static_cast<std::int16_t>(random() % 4 == 0 ? random() % 3 : 0);
+        }
+        const int links = varied && random() % 10 == 0 ? 25 + int(random() % 10)
+                                                       : int(random() % (varied ? 6 : 7));
+        for (int row = 0; row < links; ++row) {
+            const auto target = static_cast<std::int16_t>(int(random() % (n + 2)) - 1);
+            const std::int16_t linkType = random() % 8 == 0 ? 255 : 1;
+            p.links.push_back({target, linkType, varied ? float(random() % 30) : 1.0f});
+        }
+        points.push_back(std::move(p));
+    }
+    return points;
+}
+
 } // namespace
 
 class CheckerTest : public QObject {
@@ -39,6 +67,7 @@ class CheckerTest : public QObject {
         QFETCH(Bytes, bytes);
         QFETCH(QStringList, expected);
         QCOMPARE(findingLines(bytes), expected);
+        QCOMPARE(checkWaypointBytes(bytes), checkWaypointImage(parseWaypointImage(bytes)));
     }
 
     void messagesAreTheirTemplatesFilledIn() {
@@ -104,6 +133,8 @@ class CheckerTest : public QObject {
             const Bytes cut(sound.begin(), sound.begin() + static_cast<std::ptrdiff_t>(size));
             const auto findings = checkWaypointImage(parseWaypointImage(cut));
             QCOMPARE(hasErrors(findings), size != sound.size());
+            // The bytes read in place say the same, and read nothing outside them.
+            QCOMPARE(checkWaypointBytes(cut), findings);
         }
         std::uint64_t state = 5;
         for (int round = 0; round < 3000; ++round) {
@@ -111,7 +142,7 @@ class CheckerTest : public QObject {
             overwriteRandomBytes(bytes, state, 4);
             const WaypointImage image = parseWaypointImage(bytes);
             QVERIFY(image.points.size() * 30 + image.links.size() * 8 <= bytes.size());
-            (void)checkWaypointImage(image);
+            QCOMPARE(checkWaypointBytes(bytes), checkWaypointImage(image));
         }
     }
 
@@ -129,27 +160,34 @@ class CheckerTest : public QObject {
         QVERIFY(!image.sizeMatches());
     }
 
+    void bytesAndImageAgreeOnRandomNetworks() {
+        // Mixed types, placeholders, links to themselves and outside the file, targets
+        // held twice, points of many links, an open slot now and then: reading the bytes
+        // in place finds what the decoded image does, finding for finding.
+        std::mt19937 random(11);
+        for (int round = 0; round < 60; ++round) {
+            const int n = 2 + int(random() % 50);
+            const std::vector<FixturePoint> points = randomNetwork(random, n, true);
+            const Bytes bytes = checkedFile(points);
+            CheckOptions options;
+            if (round % 2 == 1) {
+                const int k = int(random() % std::uint32_t(n));
+                options.openSlot = LinkSlot{k, int(random() % 3)};
+            }
+            QCOMPARE(checkWaypointBytes(bytes, options),
+                     checkWaypointImage(parseWaypointImage(bytes), options));
+        }
+    }
+
     void missingLinksBackMatchAModel() {
         // Random networks of mixed types (road types and others, N.P. points among them)
         // with placeholders, links to themselves, repeated targets and targets outside
         // the file: the links told as having no link back are exactly those the model
         // finds, a real first link between two road points with no real link back.
         std::mt19937 random(7);
-        const std::int16_t types[] = {1, 2, 4, 3, 16};
         for (int round = 0; round < 40; ++round) {
             const int n = 2 + int(random() % 60);
-            std::vector<FixturePoint> points;
-            for (int k = 0; k < n; ++k) {
-                FixturePoint p{point(float(k)), {}};
-                p.record.type = types[random() % 5];
-                const int links = int(random() % 7);
-                for (int row = 0; row < links; ++row) {
-                    const auto target = static_cast<std::int16_t>(int(random() % (n + 2)) - 1);
-                    const std::int16_t linkType = random() % 8 == 0 ? 255 : 1;
-                    p.links.push_back({target, linkType, 1.0f});
-                }
-                points.push_back(std::move(p));
-            }
+            const std::vector<FixturePoint> points = randomNetwork(random, n, false);
             const auto road = [&](int k) {
                 return isRoadType(points[std::size_t(k)].record.type);
             };
