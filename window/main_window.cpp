@@ -7,7 +7,6 @@
 #include "window/edit_menu.h"
 #include "window/link_list_dialog.h"
 #include "lang/ui_texts.h"
-#include "widgets/artwork.h"
 #include "widgets/digit_only_filter.h"
 #include "widgets/fitted_text.h"
 #include "widgets/flat_widgets.h"
@@ -44,10 +43,8 @@ void setControlText(QObject* control, TextProperty property, const QString& text
         }
     } else if (auto* label = qobject_cast<QLabel*>(control)) {
         label->setText(text);
-        fitCaption(*label);
     } else if (auto* option = qobject_cast<QRadioButton*>(control)) {
         option->setText(text);
-        fitCaption(*option);
     } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
         button->setText(text); // a button fits its caption as it draws it
     } else if (auto* frame = qobject_cast<QGroupBox*>(control)) {
@@ -56,6 +53,16 @@ void setControlText(QObject* control, TextProperty property, const QString& text
         menu->setTitle(text);
     } else if (auto* action = qobject_cast<QAction*>(control)) {
         action->setText(text);
+    }
+}
+
+/// Fits the caption of a label or an option to its control (a button fits its own as
+/// it draws it, a frame's title needs none).
+void fitCaptionOf(QObject* control) {
+    if (auto* label = qobject_cast<QLabel*>(control)) {
+        fitCaption(*label);
+    } else if (auto* option = qobject_cast<QRadioButton*>(control)) {
+        fitCaption(*option);
     }
 }
 
@@ -110,7 +117,6 @@ MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
     // The route options change before the message that ends a route.
     m_messageBoxes->setBeforeMessage([this] { showRouteOptions(); });
     setFont(controlFont({}));
-    setWindowIcon(trovelaIcon());
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("Form1.client"));
@@ -119,6 +125,11 @@ MainWindow::MainWindow(LanguageSetting languageSetting, QWidget* parent)
     // The window's size follows its fixed content: the client area and the menu bar.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     m_controlsByName = buildControls(*client);
+    // Fitted once the language's texts are in: measuring the design's own captions,
+    // which the language replaces, would load fonts for nothing.
+    for (QObject* control : std::as_const(m_controlsByName)) {
+        m_unfittedCaptions.insert(control);
+    }
     buildMenus(*menuBar(), m_controlsByName);
     checkLanguageTableNames(m_controlsByName);
     m_ui = findControls(m_controlsByName);
@@ -236,9 +247,17 @@ void MainWindow::applyLanguage() {
     const char code = m_editor.languageCode();
     useQtTranslations(code); // the file dialogs speak the language too
     for (const AppliedText& text : textsForLanguage(code)) {
-        setControlText(m_controlsByName.value(QString::fromUtf8(text.control)), text.property,
-                       QString::fromUtf8(text.text));
+        QObject* control = m_controlsByName.value(QString::fromUtf8(text.control));
+        setControlText(control, text.property, QString::fromUtf8(text.text));
+        if (text.property != TextProperty::Tooltip) {
+            m_unfittedCaptions.insert(control);
+        }
     }
+    // Each caption once, with its new text.
+    for (QObject* control : std::as_const(m_unfittedCaptions)) {
+        fitCaptionOf(control);
+    }
+    m_unfittedCaptions.clear();
     // The 13 items are made once; later only their texts change, so the chosen
     // entry stays chosen.
     QComboBox* types = m_ui.types;

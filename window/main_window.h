@@ -23,6 +23,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <filesystem>
 #include <functional>
@@ -219,6 +220,8 @@ class MainWindow : public QMainWindow, private EditorListener {
     Editor m_editor;
     /// Every control by name: what the language table names, and control<T>().
     ControlsByName m_controlsByName;
+    /// The captions whose text changed since they were last fitted to their controls.
+    QSet<QObject*> m_unfittedCaptions;
     MainWindowControls m_ui; ///< the controls the actions use
     DigitOnlyFilter* m_digitOnly = nullptr;
     CheckBinChooser m_chooseCheckBin;

@@ -2,7 +2,6 @@
 
 #include "window/main_window_layout.h"
 #include "widgets/artwork.h"
-#include "widgets/fitted_text.h"
 #include "widgets/flat_widgets.h"
 #include "widgets/fonts.h"
 
@@ -19,6 +18,7 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cassert>
+#include <optional>
 #include <unordered_map>
 
 namespace trovela {
@@ -146,17 +146,8 @@ QWidget* makeControl(const ControlSpec& design, QWidget* parent) {
     if (*design.toolTip) {
         widget->setToolTip(QString::fromUtf8(design.toolTip));
     }
-    if (style.flags & look::saveCursor) {
-        widget->setCursor(saveCursor());
-    }
     if (style.flags & look::hidden) {
         widget->hide();
-    }
-    // Once the control has its font and size.
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-        fitCaption(*label);
-    } else if (auto* option = qobject_cast<QRadioButton*>(widget)) {
-        fitCaption(*option);
     }
     return widget;
 }
@@ -224,6 +215,7 @@ void orderTabStops(const ControlsByName& controls) {
 
 ControlsByName buildControls(QWidget& client) {
     ControlsByName controls;
+    std::optional<QCursor> pen; // the save buttons' cursor, decoded once for all of them
     for (const ControlSpec& design : mainWindowLayout()) {
         QWidget* parent =
             design.parent.empty()
@@ -232,6 +224,12 @@ ControlsByName buildControls(QWidget& client) {
         assert(parent);
         QWidget* widget = makeControl(design, parent);
         controls.insert(widget->objectName(), widget);
+        if (design.style.flags & look::saveCursor) {
+            if (!pen) {
+                pen = saveCursor();
+            }
+            widget->setCursor(*pen);
+        }
         if (design.kind == ControlKind::Shape) {
             widget->lower(); // a filled rectangle lies beneath the controls of its frame
         }

@@ -32,7 +32,9 @@ class GraphicButton;
 using ControlsByName = QHash<QString, QObject*>;
 
 /// Builds every frame and control of the design table inside client, in the table's
-/// order, and sets the order Tab moves the focus in by the window's groups.
+/// order, and sets the order Tab moves the focus in by the window's groups. The
+/// captions of labels and options are left as designed, not yet fitted (fitCaption):
+/// the window's language replaces most of them first.
 ControlsByName buildControls(QWidget& client);
 /// Builds the menus of the menu table into menuBar and adds them and their items to
 /// controls.

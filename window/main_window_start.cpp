@@ -3,6 +3,7 @@
 #include "window/main_window.h"
 #include "lang/explanations.h"
 #include "lang/lang_setting.h"
+#include "widgets/after_first_paint.h"
 #include "widgets/artwork.h"
 #include "widgets/path_text.h"
 #include "waypoint/file_failure.h"
@@ -18,7 +19,13 @@ namespace trovela {
 void identifyEditor() {
     QCoreApplication::setApplicationName(QStringLiteral("trovela"));
     QGuiApplication::setDesktopFileName(QStringLiteral(TROVELA_APP_ID));
-    QGuiApplication::setWindowIcon(trovelaIcon());
+    // Every window without an icon of its own shows the application's.
+    static bool iconComing = false;
+    if (!iconComing) {
+        iconComing = true;
+        afterFirstPaint(*QCoreApplication::instance(),
+                        [] { QGuiApplication::setWindowIcon(trovelaIcon()); });
+    }
 }
 
 std::filesystem::path userConfigFolder() {

@@ -15,7 +15,8 @@ class MainWindow;
 
 /// Names the running application as the install does: "trovela", after which the
 /// user's configuration folder is named, and the desktop entry with which the desktop
-/// matches the editor's windows and their icon. Call once the QApplication exists.
+/// matches the editor's windows and their icon; the windows get the program's icon
+/// right after the first of them has painted. Call once the QApplication exists.
 void identifyEditor();
 
 /// The folder for the editor's settings in the user's configuration

@@ -9,6 +9,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -59,6 +61,7 @@ class EditorStartTest : public QObject {
     Q_OBJECT
   private slots:
     void initTestCase();
+    void windowsGetTheIconOnceTheFirstHasPainted();
     void fileOnTheCommandLineShowsItsPointZero();
     void relativePathIsOpenedAsItsFullPath();
     void fileThatCannotBeOpenedStartsWithNoDocument_data();
@@ -71,6 +74,22 @@ class EditorStartTest : public QObject {
 
 void EditorStartTest::initTestCase() {
     identifyEditor();
+}
+
+// The first window shown in this process: the icon is given after its first paint.
+void EditorStartTest::windowsGetTheIconOnceTheFirstHasPainted() {
+    TempFolder program;
+    UserConfigHome config;
+    const auto window = startEditor(program.root(), std::nullopt);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QList<QSize> sizes{{16, 16}, {22, 22}, {24, 24},   {32, 32},
+                             {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+    QTRY_COMPARE(window->windowIcon().availableSizes(), sizes);
+    QVERIFY(!window->windowIcon().pixmap(32, 32).toImage().isNull());
+    // Every later window shows it too.
+    const QWidget other;
+    QCOMPARE(other.windowIcon().availableSizes(), sizes);
 }
 
 void EditorStartTest::fileOnTheCommandLineShowsItsPointZero() {

@@ -44,7 +44,6 @@ class MainWindowTest : public QObject {
     void coloursAreExactOnScreen_data();
     void coloursAreExactOnScreen();
     void saveButtonsCarryTheirOwnCursor();
-    void windowHasAnIcon();
     void dialogTitleFollowsTheLanguage();
     void openDialogOffersCheckBinFilesAndKeepsTheLastChoice();
 };
@@ -253,12 +252,6 @@ void MainWindowTest::saveButtonsCarryTheirOwnCursor() {
         QCOMPARE(cursor.pixmap().size(), QSize(32, 32));
     }
     QCOMPARE(f.get<QPushButton>("Command2")->cursor().shape(), Qt::ArrowCursor);
-}
-
-void MainWindowTest::windowHasAnIcon() {
-    WindowFixture f;
-    QVERIFY(!f.window.windowIcon().isNull());
-    QVERIFY(!f.window.windowIcon().pixmap(32, 32).toImage().isNull());
 }
 
 void MainWindowTest::dialogTitleFollowsTheLanguage() {
