@@ -125,7 +125,7 @@ else
     done
     display=$(head -1 "$build/xvfb.display")
     [ -n "$display" ] || { cat "$build/xvfb.log"; echo "bench/run.sh: Xvfb did not start" >&2; exit 2; }
-    gui_filter=(--benchmark_filter='gui_scroll_step|gui_add|map_open|map_picture')
+    gui_filter=(--benchmark_filter='gui_scroll_step|gui_add|map_open|map_route|map_picture')
     run_gui "$build/bench-gui-xvfb.json" QT_QPA_PLATFORM=xcb DISPLAY=":$display"
     run_start "$build/bench-start-xvfb.json" QT_QPA_PLATFORM=xcb DISPLAY=":$display"
     stop_xvfb
