@@ -133,10 +133,13 @@ void CrashConsistency::killedAddLeavesTheOldFileOrTheNewOne() {
     fs::create_directories(temporaryFolder);
     const auto path = folder / "check.bin";
     std::mt19937 random(12345);
-    // Kill moments spread over the whole run, a little past its end too.
-    std::uniform_int_distribution<long long> moment(0, m_runTime.count() * 5 / 4);
+    // Kill moments spread over the whole run, a little past its end too. A loaded
+    // machine runs the tool slower than the run timed at the start: the moments follow
+    // the longest full run seen, and the kills go on past 200 until both outcomes came.
+    auto runTime = m_runTime;
+    std::uniform_int_distribution<long long> moment(0, runTime.count() * 5 / 4);
     int oldSeen = 0, newSeen = 0, namedLeftovers = 0, backupAt = -1;
-    for (int kill = 0; kill < 200; ++kill) {
+    for (int kill = 0; kill < 200 || ((oldSeen == 0 || newSeen == 0) && kill < 1000); ++kill) {
         const QByteArray which = QString("kill %1").arg(kill).toUtf8();
         writeBytes(path, m_old);
         const auto besideBefore = namesBeside(folder, "check.bin");
@@ -171,7 +174,11 @@ void CrashConsistency::killedAddLeavesTheOldFileOrTheNewOne() {
         // What the kills left so far must not stop the next Add from working.
         if (kill % 25 == 0) {
             writeBytes(path, m_old);
+            QElapsedTimer timer;
+            timer.start();
             const int status = waitFor(startAdd(path, temporaryFolder));
+            runTime = std::max(runTime, std::chrono::nanoseconds(timer.nsecsElapsed()));
+            moment = std::uniform_int_distribution<long long>(0, runTime.count() * 5 / 4);
             QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
             QCOMPARE(readBytes(path), m_new);
         }
@@ -234,7 +241,9 @@ void CrashConsistency::fileReplacedDuringAddIsNotWrittenOver() {
     std::mt19937 random(777);
     std::uniform_int_distribution<long long> moment(0, m_runTime.count());
     int refused = 0, done = 0;
-    for (int run = 0; run < 40; ++run) {
+    // Past 40 runs until one was refused: on a loaded machine the tool may start slower
+    // than the run timed at the start, so that early renames come before its read.
+    for (int run = 0; run < 40 || (refused == 0 && run < 400); ++run) {
         const QByteArray which = QString("run %1").arg(run).toUtf8();
         writeBytes(path, m_old);
         writeBytes(theirs, other);
