@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 
 namespace trovela {
@@ -116,6 +117,7 @@ const MapData& MapCanvas::data() const {
 }
 
 void MapCanvas::setData(std::shared_ptr<const MapData> data) {
+    keepSelectionFor(data.get());
     m_data = std::move(data);
     m_reading = false;
     m_style.reset();
@@ -177,6 +179,7 @@ void MapCanvas::adoptLoaded(std::shared_ptr<const MapData> data, NetworkLayer la
         adoptLayer(std::move(layer)); // the edit changed nothing the map shows
         return;
     }
+    keepSelectionFor(data.get());
     m_data = std::move(data);
     m_reading = false;
     // The style the layer was painted in, unless the options changed since it was asked.
@@ -473,6 +476,31 @@ void MapCanvas::paintSelection(QPainter& painter, const QRect& area) const {
     }
     painter.drawPixmapFragments(stamps.constData(), static_cast<int>(stamps.size()),
                                 m_selectionStamp);
+}
+
+void MapCanvas::keepSelectionFor(const MapData* next) {
+    // The selection names points by index. An edit that renumbers them (a move along
+    // the X order, its undo, the X-order fix, another program's change) would leave it
+    // naming other points, which the next edit on the selection would change: it goes
+    // unless every selected index still holds a point at the same place, of the same
+    // type (a new Y, as the selection's own Y edit writes, keeps it).
+    if (m_selection.empty() || !m_data) {
+        return;
+    }
+    const bool same = next && std::all_of(m_selection.begin(), m_selection.end(),
+                                          [&](std::int32_t k) {
+        const auto at = static_cast<std::size_t>(k);
+        if (at >= m_data->points.size() || at >= next->points.size()) {
+            return false;
+        }
+        const MapPoint& was = m_data->points[at];
+        const MapPoint& now = next->points[at];
+        return std::memcmp(&was.x, &now.x, sizeof was.x) == 0 &&
+               std::memcmp(&was.z, &now.z, sizeof was.z) == 0 && was.type == now.type;
+    });
+    if (!same) {
+        setSelection({});
+    }
 }
 
 void MapCanvas::setSelection(std::vector<std::int32_t> points) {

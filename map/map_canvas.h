@@ -168,6 +168,8 @@ class MapCanvas : public QWidget {
     /// options on show.
     void restyle();
     void updateCurrentLinks();
+    /// Drops the selection unless next holds the selected points where they were.
+    void keepSelectionFor(const MapData* next);
     void paintSelection(QPainter& painter, const QRect& area) const;
 
     std::shared_ptr<const MapData> m_data;

@@ -107,6 +107,31 @@ class MapMoveLinkTest : public QObject {
         QCOMPARE(s.bytes(), fiveLinkedPoints());
     }
 
+    void aSelectionGoesWhenAMoveRenumbersItsPoints_data() {
+        QTest::addColumn<bool>("pastTheLast");
+        QTest::addColumn<std::vector<std::int32_t>>("kept");
+        QTest::newRow("a move in place keeps it") << false << std::vector<std::int32_t>{0, 3};
+        // Point 2 becomes the last: index 3 holds another point, which an edit of the
+        // selection would change.
+        QTest::newRow("a move past the last drops it") << true << std::vector<std::int32_t>{};
+    }
+    void aSelectionGoesWhenAMoveRenumbersItsPoints() {
+        QFETCH(bool, pastTheLast);
+        QFETCH(std::vector<std::int32_t>, kept);
+        Session s;
+        QVERIFY(s.settled());
+        s.canvas->setSelection({0, 3});
+        s.key(Qt::Key_M);
+        const QPoint to = pastTheLast ? s.at(4) + QPoint(8, -30) : s.at(2) + QPoint(23, -17);
+        QTest::mousePress(s.canvas, Qt::LeftButton, {}, s.at(2));
+        QTest::mouseMove(s.canvas, (s.at(2) + to) / 2);
+        QTest::mouseMove(s.canvas, to);
+        QTest::mouseRelease(s.canvas, Qt::LeftButton, {}, to);
+        QVERIFY(s.bytes() != fiveLinkedPoints());
+        QVERIFY(s.settled());
+        QCOMPARE(s.canvas->selection(), kept);
+    }
+
     void escAndStillReleasesWriteNothing() {
         Session s;
         s.key(Qt::Key_M);
