@@ -50,9 +50,12 @@ std::size_t firstHolding(const PointSlice& slice, std::int16_t np) {
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const std::uint8_t* at = numbers + i * stride;
-        const bool any = (loadInt16(at) == np) | (loadInt16(at + stride) == np) |
-                         (loadInt16(at + 2 * stride) == np) | (loadInt16(at + 3 * stride) == np);
-        if (any) {
+        // Bitwise on purpose: the four tests without a branch between them.
+        const int any = static_cast<int>(loadInt16(at) == np) |
+                        static_cast<int>(loadInt16(at + stride) == np) |
+                        static_cast<int>(loadInt16(at + 2 * stride) == np) |
+                        static_cast<int>(loadInt16(at + 3 * stride) == np);
+        if (any != 0) {
             break;
         }
     }
